@@ -1,0 +1,77 @@
+#include "profile.h"
+
+#include "atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using settings::CProfile;
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+    fs::path m_folder;
+};
+
+TEST_F(ProfileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+    const CProfile profile(m_folder / "meter.ini");
+    EXPECT_EQ(profile.GetInt("COM Setting", "BaudRate", 115200), 115200);
+    EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM1");
+
+    ASSERT_FALSE(profile.WriteString("COM Setting", "Port", "COM3"));
+    ASSERT_FALSE(profile.WriteInt("Counter", "Devider", -2));
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), "[COM Setting]\nPort=COM3\n[Counter]\nDevider=-2\n");
+    EXPECT_EQ(profile.GetInt("counter", "DEVIDER", 0), -2);
+}
+
+TEST_F(ProfileTest, EachReadSeesTheFileAsItIsNow) {
+    const CProfile profile(m_folder / "meter.ini");
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), "[Counter]\nInput=12abc\nType=\n"));
+    EXPECT_EQ(profile.GetInt("Counter", "Input", 5), 12);
+    EXPECT_EQ(profile.GetInt("Counter", "Type", 5), 5);  // an empty value takes the default
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), "[Counter]\nInput=abc\n"));
+    EXPECT_EQ(profile.GetInt("Counter", "Input", 5), 0);
+}
+
+TEST_F(ProfileTest, HandEditedFileSurvivesAWrite) {
+    const CProfile profile(m_folder / "meter.ini");
+    const std::string original =
+        "; bench 3 instrument\r\n[COM Setting]\r\nPort=/dev/ttyUSB0\r\nBaudRate = 57600 ; fast\r\n\r\n"
+        "[Programmer]\r\nChip=24C02\r\n";
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), original));
+    ASSERT_FALSE(profile.WriteString("Programmer", "Chip", "93C46 (8 bit)"));
+    std::string expected = original;
+    expected.replace(expected.find("24C02"), 5, "93C46 (8 bit)");
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), expected);
+    EXPECT_EQ(profile.GetInt("COM Setting", "BaudRate", 0), 57600);
+}
+
+TEST_F(ProfileTest, UnwritableLocationIsAnErrorValue) {
+    const CProfile profile(m_folder / "no such folder" / "meter.ini");
+    EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM2"));
+}
+
+TEST_F(ProfileTest, UnreadableExistingFileIsNotOverwritten) {
+    // A folder where the file should be cannot be read as a file; writing must not replace it.
+    const CProfile profile(m_folder / "meter.ini");
+    fs::create_directory(profile.File());
+    EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM2"));
+    EXPECT_TRUE(fs::is_directory(profile.File()));
+}
+
+TEST(ProfileLocation, IsTheExecutableNameWithIni) {
+    const fs::path expected = fs::read_symlink("/proc/self/exe").string() + ".ini";
+    EXPECT_EQ(CProfile::BesideExecutable(), expected);
+}
+
+}  // namespace
