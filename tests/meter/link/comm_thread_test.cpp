@@ -76,6 +76,15 @@ TEST_F(ReceiveThread, StopThreadEndsAThreadThatHasNotReachedItsFirstWait) {
     }
 }
 
+TEST(CommThread, PortThatFailedToOpenEndsTheThreadWithMinusOne) {
+    RecordingEvents events;
+    CCommLink link(events);
+    CSerialPort port("/nonexistent/ttyMeter");
+    CommThreadParam param{&port, &link};
+    ASSERT_TRUE(port.StartThread(commlink::CommThread, &param));
+    EXPECT_EQ(port.StopThread(), -1);
+}
+
 struct WatchedThread {
     CommThreadParam param;
     std::promise<int> ended;
