@@ -1,0 +1,34 @@
+#pragma once
+
+// The byte layout of the catalogue file `progr.ini`. It has no header, magic number or checksum:
+//
+//   type-name count   u16, or 0xFFFF then u32 when the count is 65535 or more
+//   type names        that many strings
+//   chip count        i32
+//   chips             per chip: the name as a string, then the 12 bytes of its ChipParams
+//
+// A string is a length and that many bytes: a length below 255 in one byte; up to 65533 as 0xFF and a u16;
+// longer as 0xFF, 0xFFFF and a u32. A reader also meets 0xFF 0xFFFE followed by a length of the same
+// form and twice that many bytes of UTF-16LE text. Every number is little-endian.
+
+#include "catalogue_result.h"
+#include "chip_data.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalogue {
+
+// Reads a whole file. On success both lists are replaced; on failure they are left as they were and the
+// result says what is wrong and at which byte. Nothing is read beyond `file`, and no list or string is
+// allocated larger than the bytes that are left could fill.
+[[nodiscard]] CatalogueResult ParseCatalogue(std::string_view file, std::vector<std::string>& typeNames,
+                                             std::vector<ChipData>& chips);
+
+// The file for both lists, in the shortest form of each count and length. Fails only for what the layout
+// cannot hold (more than 2^31 - 1 chips, or a count or length of 2^32 - 1 or more); `file` is then untouched.
+[[nodiscard]] CatalogueResult SerializeCatalogue(const std::vector<std::string>& typeNames,
+                                                 const std::vector<ChipData>& chips, std::string& file);
+
+}  // namespace catalogue
