@@ -1,6 +1,7 @@
 #include "port_settings.h"
 
 #include "atomic_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,12 @@ namespace fs = std::filesystem;
 
 class PortSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("port_settings_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
     settings::CProfile Profile(const std::string& text) {
-        const fs::path file = m_folder / "meter.ini";
+        const fs::path file = m_temp / "meter.ini";
         EXPECT_FALSE(fileio::WriteFileAtomically(file, text));
         return settings::CProfile(file);
     }
-    fs::path m_folder;
+    testsupport::TempFolder m_temp;
 };
 
 TEST_F(PortSettingsTest, MissingSectionGivesTheDefaultLine) {
