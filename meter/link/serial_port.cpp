@@ -1,0 +1,299 @@
+#include "serial_port.h"
+
+// project
+#include "line_settings.h"
+
+// standard
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+// system
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace commlink {
+
+namespace {
+
+constexpr std::uint32_t IMMEDIATE_READ_INTERVAL = 0xFFFFFFFF;
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+}  // namespace
+
+CSerialPort::CSerialPort(const char* device) {
+    m_hComm = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_hComm < 0) {
+        Fail(errno);
+        return;
+    }
+    // Root passes TIOCEXCL, so the lock is what keeps a second program off the port there.
+    if (::ioctl(m_hComm, TIOCEXCL) != 0) {
+        CloseDevice();
+        return;
+    }
+    if (::flock(m_hComm, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        CloseDevice();
+        Fail(error);
+        return;
+    }
+    if (::tcgetattr(m_hComm, &m_OldSettings) != 0) {
+        CloseDevice();
+        return;
+    }
+    termios raw = m_OldSettings;
+    ApplyRawMode(raw);
+    m_hWakeUp = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_hWakeUp < 0 || ::tcsetattr(m_hComm, TCSANOW, &raw) != 0) {
+        CloseDevice();
+        return;
+    }
+
+    SetBaudRate(19200);
+    SetFraming(0, 8, 0);
+    SetHandshake(HS_DTRDSR | HS_RTSCTS, 100, 100, 0x11, 0x13);
+    SetQueueSizes(4096, 4096);
+    SetReadTimeouts(IMMEDIATE_READ_INTERVAL, 0, 0);
+    SetWriteTimeouts(0, 1000);
+    SetStatusInsertion(0);
+    SetEventMask(EVENT_CHARS_RECEIVED);
+    Purge();
+}
+
+CSerialPort::~CSerialPort() {
+    StopThread();
+    if (!IsOpen()) return;
+    ::tcflush(m_hComm, TCIOFLUSH);
+    ::tcsetattr(m_hComm, TCSANOW, &m_OldSettings);
+    ::ioctl(m_hComm, TIOCNXCL);
+    ::close(m_hWakeUp);
+    ::close(m_hComm);
+}
+
+bool CSerialPort::Fail(int error) {
+    m_dwLastError.store(static_cast<std::uint32_t>(error), std::memory_order_relaxed);
+    return false;
+}
+
+// Leaves the object closed with errno of the step that failed.
+void CSerialPort::CloseDevice() {
+    const int error = errno;
+    if (m_hWakeUp >= 0) ::close(m_hWakeUp);
+    ::close(m_hComm);
+    m_hWakeUp = -1;
+    m_hComm = -1;
+    Fail(error);
+}
+
+bool CSerialPort::ChangeSettings(const std::function<bool(termios&)>& change) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    termios settings{};
+    if (::tcgetattr(m_hComm, &settings) != 0) return Fail(errno);
+    if (!change(settings)) return Fail(EINVAL);
+    if (::tcsetattr(m_hComm, TCSANOW, &settings) != 0) return Fail(errno);
+    return true;
+}
+
+bool CSerialPort::SetBaudRate(std::uint32_t speed) {
+    return ChangeSettings([speed](termios& settings) { return ApplySpeed(settings, speed); });
+}
+
+bool CSerialPort::SetFraming(std::uint8_t parity, std::uint8_t dataBits, std::uint8_t stopBits) {
+    return ChangeSettings(
+        [=](termios& settings) { return ApplyFraming(settings, parity, dataBits, stopBits); });
+}
+
+bool CSerialPort::SetHandshake(std::uint32_t flags, std::uint16_t /*xonLimit*/, std::uint16_t /*xoffLimit*/,
+                               std::uint8_t xonChar, std::uint8_t xoffChar) {
+    const bool changed = ChangeSettings([=](termios& settings) {
+        ApplyHandshake(settings, flags, xonChar, xoffChar);
+        return true;
+    });
+    if (!changed) return false;
+    // With CRTSCTS the driver takes RTS over; a pseudo-terminal has no modem lines at all.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(m_hComm, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) return Fail(errno);
+    return true;
+}
+
+bool CSerialPort::SetQueueSizes(std::uint32_t /*inputBytes*/, std::uint32_t /*outputBytes*/) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    return IsOpen() || Fail(EBADF);
+}
+
+bool CSerialPort::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (!IsOpen()) return Fail(EBADF);
+    // The receive thread relies on reads that never block; VMIN = VTIME = 0 already gives that.
+    return (interval == IMMEDIATE_READ_INTERVAL && multiplier == 0 && constant == 0) || Fail(EINVAL);
+}
+
+bool CSerialPort::SetWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (!IsOpen()) return Fail(EBADF);
+    m_nWriteMultiplier = multiplier;
+    m_nWriteConstant = constant;
+    return true;
+}
+
+bool CSerialPort::SetStatusInsertion(std::uint8_t escape) {
+    return ChangeSettings([escape](termios& settings) {
+        settings.c_iflag &= ~PARMRK;
+        return escape == 0;
+    });
+}
+
+bool CSerialPort::SetEventMask(std::uint32_t mask) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    m_dwEventMask.store(mask, std::memory_order_release);
+    if (::eventfd_write(m_hWakeUp, 1) != 0) return Fail(errno);
+    return true;
+}
+
+bool CSerialPort::Purge() {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (::tcflush(m_hComm, TCIOFLUSH) != 0) return Fail(errno);
+    return true;
+}
+
+std::size_t CSerialPort::Read(std::span<std::uint8_t> buffer, bool waitForAll) {
+    if (!IsOpen()) return 0;
+    int waiting = 0;
+    if (::ioctl(m_hComm, FIONREAD, &waiting) != 0) {
+        Fail(errno);
+        waiting = 0;
+    }
+    const std::size_t count = waitForAll ? buffer.size() : std::min(buffer.size(), static_cast<std::size_t>(waiting));
+    if (count == 0) return 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(m_hComm, buffer.data(), count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        Fail(errno);
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+std::size_t CSerialPort::Write(std::span<const std::uint8_t> bytes) {
+    if (!IsOpen()) return 0;
+    const std::uint64_t limit = std::uint64_t{m_nWriteMultiplier} * bytes.size() + m_nWriteConstant;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t done = ::write(m_hComm, bytes.data() + written, bytes.size() - written);
+        if (done > 0) {
+            written += static_cast<std::size_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno != EAGAIN) {
+            Fail(errno);
+            break;
+        }
+        // The output queue is full: wait for room, within what is left of the time-out.
+        const int timeout = limit == 0 ? -1 : MillisecondsLeft(deadline);
+        if (timeout == 0) {
+            Fail(ETIMEDOUT);
+            break;
+        }
+        pollfd room{m_hComm, POLLOUT, 0};
+        const int ready = ::poll(&room, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            Fail(errno);
+            break;
+        }
+        if (ready == 0) {
+            Fail(ETIMEDOUT);
+            break;
+        }
+        if (!(room.revents & POLLOUT)) {
+            Fail(EIO);
+            break;
+        }
+    }
+    return written;
+}
+
+bool CSerialPort::WaitEvent() {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (!IsOpen()) return Fail(EBADF);
+    m_dwEvents = 0;
+    return true;
+}
+
+void CSerialPort::DrainWakeUps() {
+    eventfd_t count = 0;
+    ::eventfd_read(m_hWakeUp, &count);
+}
+
+std::uint32_t CSerialPort::GetEvent(bool wait) {
+    if (!IsOpen()) {
+        Fail(EBADF);
+        return 0;
+    }
+    for (;;) {
+        const std::uint32_t mask = m_dwEventMask.load(std::memory_order_acquire);
+        if (mask == 0 || m_bStopRequested.load(std::memory_order_acquire)) {
+            m_dwEvents = 0;
+            return 0;
+        }
+        const short watched = (mask & EVENT_CHARS_RECEIVED) ? POLLIN : 0;
+        pollfd fds[2] = {{m_hComm, watched, 0}, {m_hWakeUp, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait ? -1 : 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return 0;
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            DrainWakeUps();
+            continue;
+        }
+        // A vanished device reports the hang-up at once and for ever: ending the wait here is what
+        // keeps the receive thread from spinning on it.
+        const short received = ready > 0 ? fds[0].revents : 0;
+        if (!(received & POLLIN) || (received & (POLLHUP | POLLERR | POLLNVAL))) {
+            m_dwEvents = 0;
+            Fail(ready < 0 ? errno : EIO);
+            return 0;
+        }
+        m_dwEvents = EVENT_CHARS_RECEIVED;
+        return m_dwEvents;
+    }
+}
+
+bool CSerialPort::StartThread(ThreadFunction function, void* parameter) {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (m_hThread.joinable()) return Fail(static_cast<int>(ERROR_THREAD_EXISTS));
+    m_bStopRequested.store(false, std::memory_order_release);
+    void* argument = parameter ? parameter : this;
+    try {
+        m_hThread = std::thread([this, function, argument] { m_nThreadExitCode = function(argument); });
+    } catch (const std::system_error& error) {
+        return Fail(error.code().value());
+    }
+    return true;
+}
+
+int CSerialPort::StopThread() {
+    m_dwLastError.store(0, std::memory_order_relaxed);
+    if (!m_hThread.joinable()) return 0;
+    // The flag covers a thread that has not yet set its own mask: clearing the mask alone would be
+    // undone by it, and the thread would then wait for ever.
+    m_bStopRequested.store(true, std::memory_order_release);
+    SetEventMask(0);
+    m_hThread.join();
+    return m_nThreadExitCode;
+}
+
+}  // namespace commlink

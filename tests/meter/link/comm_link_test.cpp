@@ -1,0 +1,110 @@
+// project
+#include "comm_link.h"
+#include "recording_events.h"
+#include "serial_port.h"
+
+// standard
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using commlink::CCommLink;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing_support::RecordingEvents;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t length) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return bytes;
+}
+
+struct PieceCase {
+    std::size_t length;
+    std::size_t piece;
+};
+
+TEST(CommLink, ReplyArrivingInPiecesIsGatheredWholeAndPostedOnce) {
+    const PieceCase cases[] = {
+        {3, 1},
+        {1024, 300},
+        {CCommLink::MAX_REPLY_LENGTH, CCommLink::READ_CHUNK},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE("length " + std::to_string(c.length) + " in pieces of " + std::to_string(c.piece));
+        RecordingEvents events;
+        CCommLink link(events);
+        const Bytes reply = Pattern(c.length);
+        link.ExpectReply(static_cast<std::uint16_t>(c.length));
+        for (std::size_t start = 0; start < reply.size(); start += c.piece) {
+            EXPECT_EQ(events.Count("response"), 0) << "before the piece at " << start;
+            const std::size_t end = std::min(reply.size(), start + c.piece);
+            link.TakeReceivedBytes(std::span(reply).subspan(start, end - start));
+        }
+        EXPECT_THAT(events.Log(), ElementsAre("response", "Data RX red"));
+        EXPECT_THAT(link.Reply(), ElementsAreArray(reply));
+    }
+}
+
+TEST(CommLink, BytesBeyondTheExpectedCountAreDropped) {
+    RecordingEvents events;
+    CCommLink link(events);
+    link.ExpectReply(3);
+    link.TakeReceivedBytes(Bytes{0x11});
+    link.TakeReceivedBytes(Bytes{0x22, 0x33, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5});
+    EXPECT_EQ(events.Count("response"), 1);
+    EXPECT_THAT(link.Reply(), ElementsAre(0x11, 0x22, 0x33));
+
+    // The five extra bytes must not turn up at the start of the next reply either.
+    link.ExpectReply(2);
+    link.TakeReceivedBytes(Bytes{0x44, 0x55});
+    EXPECT_EQ(events.Count("response"), 2);
+    EXPECT_THAT(link.Reply(), ElementsAre(0x44, 0x55));
+}
+
+TEST(CommLink, BytesWhileNothingIsExpectedAreDroppedAndLeaveTheReplyAlone) {
+    RecordingEvents events;
+    CCommLink link(events);
+    link.TakeReceivedBytes(Bytes{0x01, 0x02});
+    EXPECT_THAT(link.Reply(), IsEmpty());
+    EXPECT_THAT(events.Log(), IsEmpty());
+
+    link.ExpectReply(2);
+    link.TakeReceivedBytes(Bytes{0xA0, 0xA1});
+    link.TakeReceivedBytes(Bytes{0x99, 0x98, 0x97});
+    EXPECT_THAT(link.Reply(), ElementsAre(0xA0, 0xA1));
+    EXPECT_EQ(events.Count("response"), 1);
+
+    link.ExpectReply(0);
+    link.TakeReceivedBytes(Bytes{0x99});
+    EXPECT_THAT(link.Reply(), IsEmpty());
+    EXPECT_EQ(events.Count("response"), 1);
+}
+
+TEST(CommLink, SendByteWithoutAUsablePortBeepsForEachByteAndTurnsErrorRed) {
+    // A port whose open failed must count as no port at all.
+    const std::unique_ptr<commlink::CSerialPort> failedPort =
+        std::make_unique<commlink::CSerialPort>("/nonexistent/ttyMeter");
+    for (commlink::CSerialPort* port : {static_cast<commlink::CSerialPort*>(nullptr), failedPort.get()}) {
+        SCOPED_TRACE(port ? "failed port" : "no port");
+        RecordingEvents events;
+        CCommLink link(events);
+        link.AttachPort(port);
+        for (const std::uint8_t byte : {0x80, 0x81, 0x82}) EXPECT_FALSE(link.SendByte(byte));
+        const std::vector<std::string> perByte = {"Data TX green", "beep", "Data TX red", "Error red"};
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), perByte.begin(), perByte.end());
+        EXPECT_EQ(events.Log(), expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// project
+#include "pseudo_terminal.h"
+#include "serial_port.h"
+
+// standard
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using commlink::CSerialPort;
+using testing::ElementsAre;
+using testing_support::PseudoTerminal;
+
+std::size_t OpenDescriptors() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(SerialPort, FailedOpenLeavesAClosedObjectThatHoldsNothing) {
+    struct Case {
+        const char* device;
+        int error;
+    };
+    const Case cases[] = {{"/nonexistent/ttyMeter", ENOENT}, {"/dev/null", ENOTTY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const std::size_t before = OpenDescriptors();
+        {
+            const CSerialPort port(c.device);
+            EXPECT_FALSE(port.IsOpen());
+            EXPECT_EQ(port.LastError(), static_cast<std::uint32_t>(c.error));
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+}
+
+TEST(SerialPort, HeldDeviceIsBusyUntilItsHolderCloses) {
+    const PseudoTerminal terminal;
+    {
+        const CSerialPort holder(terminal.Device().c_str());
+        ASSERT_TRUE(holder.IsOpen());
+        ASSERT_EQ(holder.LastError(), 0U);
+        const CSerialPort second(terminal.Device().c_str());
+        EXPECT_FALSE(second.IsOpen());
+        EXPECT_EQ(second.LastError(), static_cast<std::uint32_t>(EBUSY));
+    }
+    const CSerialPort afterwards(terminal.Device().c_str());
+    EXPECT_TRUE(afterwards.IsOpen());
+    EXPECT_EQ(afterwards.LastError(), 0U);
+}
+
+TEST(SerialPort, OpenAppliesTheDefaultLineAndCloseRestoresTheOldSettings) {
+    PseudoTerminal terminal;
+    terminal.OpenObserver();
+    const termios before = terminal.ObservedSettings();
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    {
+        const CSerialPort port(terminal.Device().c_str());
+        ASSERT_EQ(port.LastError(), 0U);
+        const termios line = terminal.ObservedSettings();
+        EXPECT_EQ(cfgetospeed(&line), speed_t{B19200});
+        EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD),
+                  tcflag_t{CS8 | CRTSCTS | CLOCAL | CREAD});
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ISTRIP | ICRNL | PARMRK | INPCK), tcflag_t{INPCK});
+        EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
+        EXPECT_EQ(line.c_oflag & OPOST, 0U);
+        EXPECT_EQ(line.c_cc[VMIN], 0);
+        EXPECT_EQ(line.c_cc[VTIME], 0);
+    }
+    const termios after = terminal.ObservedSettings();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(SerialPort, SettingsReachTheDeviceAndWhatTheLineCannotDoIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<bool(CSerialPort&)> apply;
+        int error;  // 0 when the change succeeds
+        tcflag_t cflagMask;
+        tcflag_t cflag;
+        tcflag_t iflagMask;
+        tcflag_t iflag;
+    };
+    const tcflag_t speedBits = CBAUD | CBAUDEX;
+    const tcflag_t xonXoff = IXON | IXOFF;
+    // The port starts with the defaults: 19200 baud, 8N1, RTS/CTS.
+    const Case cases[] = {
+        {"115200 baud", [](CSerialPort& p) { return p.SetBaudRate(115200); }, 0, speedBits, B115200, 0, 0},
+        {"unknown speed", [](CSerialPort& p) { return p.SetBaudRate(12345); }, EINVAL, speedBits, B19200, 0, 0},
+        // A pseudo-terminal keeps only the stop bits of the framing.
+        {"even 7 2", [](CSerialPort& p) { return p.SetFraming(2, 7, 2); }, 0, CSTOPB, CSTOPB, 0, 0},
+        {"9 data bits", [](CSerialPort& p) { return p.SetFraming(0, 9, 0); }, EINVAL, CSTOPB, 0, 0, 0},
+        {"no handshake", [](CSerialPort& p) { return p.SetHandshake(0, 100, 100, 0x11, 0x13); }, 0, CRTSCTS, 0, xonXoff, 0},
+        {"RTS/CTS", [](CSerialPort& p) { return p.SetHandshake(commlink::HS_RTSCTS, 100, 100, 0x11, 0x13); }, 0, CRTSCTS, CRTSCTS, xonXoff, 0},
+        {"XON/XOFF", [](CSerialPort& p) { return p.SetHandshake(commlink::HS_XONXOFF, 100, 100, 0x11, 0x13); }, 0, CRTSCTS, 0, xonXoff, xonXoff},
+        {"DTR/DSR", [](CSerialPort& p) { return p.SetHandshake(commlink::HS_DTRDSR, 100, 100, 0x11, 0x13); }, 0, CRTSCTS, 0, xonXoff, 0},
+        {"status insertion", [](CSerialPort& p) { return p.SetStatusInsertion(0xFF); }, EINVAL, 0, 0, PARMRK, 0},
+        {"timed reads", [](CSerialPort& p) { return p.SetReadTimeouts(10, 0, 0); }, EINVAL, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PseudoTerminal terminal;
+        terminal.OpenObserver();
+        CSerialPort port(terminal.Device().c_str());
+        ASSERT_EQ(port.LastError(), 0U);
+        EXPECT_EQ(c.apply(port), c.error == 0);
+        EXPECT_EQ(port.LastError(), static_cast<std::uint32_t>(c.error));
+        const termios line = terminal.ObservedSettings();
+        EXPECT_EQ(line.c_cflag & c.cflagMask, c.cflag);
+        EXPECT_EQ(line.c_iflag & c.iflagMask, c.iflag);
+    }
+}
+
+TEST(SerialPort, ReadTakesWhatIsWaitingAndStartsNoReadWhenNothingIs) {
+    PseudoTerminal terminal;
+    CSerialPort port(terminal.Device().c_str());
+    ASSERT_EQ(port.LastError(), 0U);
+    std::array<std::uint8_t, 1024> buffer{};
+
+    // A read on an empty non-blocking terminal would fail with EAGAIN and leave it in LastError().
+    EXPECT_EQ(port.Read(buffer, false), 0U);
+    EXPECT_EQ(port.LastError(), 0U);
+
+    terminal.Send({1, 2, 3, 4, 5});
+    ASSERT_EQ(port.GetEvent(true), commlink::EVENT_CHARS_RECEIVED);
+    ASSERT_EQ(port.Read(buffer, false), 5U);
+    EXPECT_THAT(std::span(buffer).first(5), ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_EQ(port.Read(buffer, false), 0U);
+    EXPECT_EQ(port.LastError(), 0U);
+    EXPECT_EQ(port.GetEvent(false), 0U);
+}
+
+TEST(SerialPort, WriteSendsAndStopsShortWhenTheWriteTimeOutRunsOut) {
+    PseudoTerminal terminal;
+    CSerialPort port(terminal.Device().c_str());
+    ASSERT_EQ(port.LastError(), 0U);
+    const std::uint8_t command = 0x80;
+    EXPECT_EQ(port.Write(std::span(&command, 1)), 1U);
+    EXPECT_THAT(terminal.Receive(1), ElementsAre(0x80));
+
+    // Nobody reads the other side, so the terminal's queue fills up.
+    ASSERT_TRUE(port.SetWriteTimeouts(0, 50));
+    const std::vector<std::uint8_t> flood(1 << 20, 0x55);
+    const std::size_t written = port.Write(flood);
+    EXPECT_LT(written, flood.size());
+    EXPECT_EQ(port.LastError(), static_cast<std::uint32_t>(ETIMEDOUT));
+}
+
+std::atomic<bool> g_threadWaiting{false};
+
+int WaitUntilReleased(void* parameter) {
+    auto& port = *static_cast<CSerialPort*>(parameter);
+    port.WaitEvent();
+    g_threadWaiting = true;
+    while (port.GetEvent(true) != 0) {
+    }
+    return 7;
+}
+
+TEST(SerialPort, OneThreadAtATimeAndStopThreadEndsItsWaitAndReturnsItsExitCode) {
+    PseudoTerminal terminal;
+    CSerialPort port(terminal.Device().c_str());
+    ASSERT_EQ(port.LastError(), 0U);
+    EXPECT_EQ(port.StopThread(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        g_threadWaiting = false;
+        ASSERT_TRUE(port.StartThread(WaitUntilReleased, nullptr));
+        EXPECT_FALSE(port.StartThread(WaitUntilReleased, nullptr));
+        EXPECT_EQ(port.LastError(), commlink::ERROR_THREAD_EXISTS);
+        while (!g_threadWaiting) std::this_thread::yield();
+        // Give it time to block in poll; the outcome does not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(port.StopThread(), 7);
+    }
+    EXPECT_EQ(port.StopThread(), 0);
+}
+
+}  // namespace
