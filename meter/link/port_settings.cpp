@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace serial {
+namespace commlink {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string PortAfterSelection(const std::string& port, int index) {
     return "COM" + std::to_string(index + 1);
 }
 
-}  // namespace serial
+}  // namespace commlink

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace serial {
+namespace commlink {
 
 inline constexpr const char* kComSection = "COM Setting";
 
@@ -50,4 +50,4 @@ struct CPortSettings {
 // kept when nothing is chosen.
 [[nodiscard]] std::string PortAfterSelection(const std::string& port, int index);
 
-}  // namespace serial
+}  // namespace commlink

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace serial {
+namespace commlink {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ TEST(PortSelection, PreselectsFromComNamesAndNeverCorruptsOthers) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace commlink
