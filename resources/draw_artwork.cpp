@@ -175,9 +175,9 @@ QImage ChipIcon(int size) {
 
 // ---- counter display: seven-segment digits, yellow on blue ---------------------------------------------
 
-const QColor kDigitBackground(0x0B, 0x1F, 0x6B);
-const QColor kDigitLit(0xFF, 0xE0, 0x3A);
-const QColor kDigitUnlit(0x16, 0x2E, 0x85);
+const QColor kDigitBackground(49, 76, 253);
+const QColor kDigitLit(255, 255, 0);
+const QColor kDigitUnlit(66, 94, 255);
 
 // Segments a..g in the usual order: top, top right, bottom right, bottom, bottom left, top left, middle.
 QPolygonF Segment(int index) {
@@ -228,10 +228,10 @@ void DrawDigits() {
 
 QImage UnitPlate(const QString& unit) {
     QImage image(70, 35, QImage::Format_ARGB32);
-    image.fill(QColor(0xC6, 0x28, 0x28));
+    image.fill(QColor(0xE0, 0x20, 0x20));
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(QColor(0x0B, 0x1F, 0x6B));
+    p.setPen(kDigitBackground);
     p.setFont(CaptionFont(24));
     p.drawText(image.rect(), Qt::AlignCenter, unit);
     return image;
