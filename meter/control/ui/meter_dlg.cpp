@@ -125,22 +125,33 @@ CMeterDlg::~CMeterDlg() {
 void CMeterDlg::SelectPage(MeterPage page) {
     DeletePage();
     m_engine.SetPage(page);
-    static constexpr int kPageTemplates[] = {0, 136, 137, 154};
-    m_pPage = new QWidget(this);
-    m_pPage->setObjectName(dialogs::ResourceName(kPageTemplates[page]));
-    m_pPage->setGeometry(0, 0, dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
+    if (page == PAGE_FREQ) {
+        m_pFreqPage = new counter::CFreqDlg(m_profile, this);
+        m_pCounterData = std::make_unique<CCounterPageAdapter>(*m_pFreqPage);
+        m_pPage = m_pFreqPage;
+    } else {
+        // Pages still to come are plain areas of the page's size.
+        static constexpr int kPageTemplates[] = {0, 136, 137, 154};
+        m_pPage = new QWidget(this);
+        m_pPage->setObjectName(dialogs::ResourceName(kPageTemplates[page]));
+        m_pPage->resize(dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
+    }
+    m_pPage->move(0, 0);
     m_pPage->lower();  // the button column stays on top where the page reaches under it
     m_pPage->show();
 }
 
 void CMeterDlg::DeletePage() {
     if (!m_pPage) return;
+    if (m_pFreqPage) m_pFreqPage->SaveSettings();
+    m_pCounterData.reset();
+    m_pFreqPage = nullptr;
     m_pPage->hide();
     delete m_pPage;
     m_pPage = nullptr;
 }
 
-ICounterPageData* CMeterDlg::CounterPage() { return nullptr; }
+ICounterPageData* CMeterDlg::CounterPage() { return m_pCounterData.get(); }
 ISweepPageData* CMeterDlg::SweepPage() { return nullptr; }
 IProgrammerPageData* CMeterDlg::ProgrammerPage() { return nullptr; }
 

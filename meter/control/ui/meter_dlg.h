@@ -8,6 +8,7 @@
 #include "comm_link.h"
 #include "comm_thread.h"
 #include "meter_codes.h"
+#include "page_adapters.h"
 #include "port_settings.h"
 #include "profile.h"
 #include "progress_dlg.h"
@@ -97,7 +98,9 @@ private:
     QPixmap m_greenLamp;
     QPixmap m_redLamp;
     std::string m_strStatus;
-    QWidget* m_pPage = nullptr;
+    QWidget* m_pPage = nullptr;  // the page shown, whichever it is
+    counter::CFreqDlg* m_pFreqPage = nullptr;
+    std::unique_ptr<CCounterPageAdapter> m_pCounterData;
     bool m_bEnding = false;
 };
 
