@@ -1,4 +1,5 @@
 #include "atomic_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("atomic_file_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    fs::path m_folder;
+    testsupport::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.Path();
 };
 
 TEST_F(AtomicFileTest, CreatesReplacesAndKeepsPermissions) {

@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "atomic_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,8 @@ using settings::CProfile;
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    fs::path m_folder;
+    testsupport::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.Path();
 };
 
 TEST_F(ProfileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {

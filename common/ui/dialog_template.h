@@ -1,0 +1,76 @@
+#pragma once
+
+// Windows laid out from declarative templates: each dialog lists its controls once, with resource
+// number, kind, text and place in dialog units, in a table that reads like the layout it implements.
+// Every control's objectName is its resource number in decimal, so code and tests find controls by it.
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <span>
+
+class QDialog;
+
+namespace dialogs {
+
+enum class ControlKind {
+    PushButton,
+    DefaultPushButton,
+    Label,         // static text, left-aligned, wrapping at its width
+    GroupBox,
+    RadioButton,   // radio buttons that follow one another form one exclusive group
+    CheckBox,
+    LineEdit,
+    NumberEdit,    // digits only, right-aligned
+    ListBox,
+    SortedListBox,
+    ProgressBar,
+    Picture,       // a static picture; its text names an image resource
+    Frame,         // a filled rectangle; its text names the colour
+    BitmapButton,  // a push button drawn from pictures; its text is their common path without U/D/X
+};
+
+enum ControlFlag : unsigned {
+    kNoFlags = 0,
+    kDisabled = 1u << 0,
+    kAutoSize = 1u << 1,         // size from the text (labels whose layout gives only a position)
+    kDisabledPicture = 1u << 2,  // a bitmap button that has a picture for its disabled state
+};
+
+// A control without a resource number (a label, a group box) has id -1 and no objectName.
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    const char* text;
+    int x, y, cx, cy;  // dialog units
+    unsigned flags = kNoFlags;
+};
+
+struct DialogTemplate {
+    int id;
+    const char* caption;
+    int cx, cy;  // client area, dialog units
+    std::span<const ControlTemplate> controls;
+};
+
+// The dialog font: 8-point sans serif.
+[[nodiscard]] QFont DialogFont();
+void ApplyDialogFont(QWidget* widget);
+
+// Gives `dialog` the template's caption, font and fixed client size and creates its controls.
+void BuildDialog(QDialog* dialog, const DialogTemplate& layout);
+
+// Creates the controls of a template inside any widget (pages are child widgets, not dialogs).
+void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls);
+
+// The control with this resource number.
+[[nodiscard]] QWidget* Control(const QWidget* parent, int id);
+template <typename T>
+[[nodiscard]] T* ControlAs(const QWidget* parent, int id) {
+    return qobject_cast<T*>(Control(parent, id));
+}
+
+[[nodiscard]] QString ResourceName(int id);
+
+}  // namespace dialogs

@@ -1,0 +1,46 @@
+#pragma once
+
+// Codes that the main window, its state machine and the pages share.
+
+#include <cstdint>
+
+namespace control {
+
+// Page shown by the main window.
+enum MeterPage : std::uint8_t {
+    PAGE_NONE = 0,
+    PAGE_AFM = 1,
+    PAGE_FREQ = 2,
+    PAGE_PROG = 3,
+};
+
+// States of the conversation with the instrument; the values are the state codes.
+enum class State : std::uint8_t {
+    Idle = 0,
+    Hello = 1,
+    Identify = 2,
+    Failed = 3,
+    CounterRead = 4,
+    SweepRead = 5,
+    CounterSetup = 6,
+    SweepSetup = 8,
+    UpgradeRequest = 12,
+    UpgradeTransfer = 14,
+    UpgradeDone = 15,
+    UpgradeFailed = 16,
+    ChipReadSetup = 17,
+    ChipReadData = 18,
+    ChipWriteSetup = 19,
+    ChipWriteData = 20,
+    Closing = 255,
+};
+
+// The four status lamps of the main window.
+enum class Lamp : std::uint8_t {
+    Connect,
+    DataTx,
+    DataRx,
+    Error,
+};
+
+}  // namespace control

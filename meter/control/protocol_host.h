@@ -1,0 +1,93 @@
+#pragma once
+
+// What the state machine needs from the world around it: the link, the one timer, the main window's
+// lamps, status text and messages, the progress window, and the data of the page shown. The main window
+// implements it; tests implement it with a virtual clock and a recorded wire.
+
+#include "meter_codes.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace control {
+
+// The counter page as the state machine sees it.
+class ICounterPageData {
+public:
+    virtual ~ICounterPageData() = default;
+    [[nodiscard]] virtual int GateIndex() const = 0;
+    [[nodiscard]] virtual int InputIndex() const = 0;
+    // The three count bytes in arrival order.
+    virtual void StoreCount(std::span<const std::uint8_t, 3> countBytes) = 0;
+    virtual void ShowFrequency() = 0;
+};
+
+// The frequency-response page as the state machine sees it.
+class ISweepPageData {
+public:
+    virtual ~ISweepPageData() = default;
+    // The eight bytes that follow the sweep set-up command, in wire order.
+    [[nodiscard]] virtual std::array<std::uint8_t, 8> SweepParameterBytes() const = 0;
+    // The 1024 sample bytes in arrival order.
+    virtual void StoreBlock(std::span<const std::uint8_t> samples) = 0;
+    virtual void DrawResponse() = 0;
+};
+
+// The programmer page as the state machine sees it.
+class IProgrammerPageData {
+public:
+    virtual ~IProgrammerPageData() = default;
+    // The chip buffer: its size is the chip's size; a read fills it, a write sends it.
+    [[nodiscard]] virtual std::span<std::uint8_t> ChipBuffer() = 0;
+    virtual void OnReadDone() = 0;
+    // A write ended well; the page starts its verify (by requesting a chip read).
+    virtual void OnVerify() = 0;
+};
+
+class IProtocolHost {
+public:
+    virtual ~IProtocolHost() = default;
+
+    // Link. OpenPort is the connect step: it opens the port (or applies the settings again to the open
+    // one), starts the receive thread and writes the port lines of the status text; false when it failed
+    // and has told the user why.
+    [[nodiscard]] virtual bool OpenPort() = 0;
+    virtual void ClosePort() = 0;
+    // Makes ready for a reply of `count` bytes: the write position goes back to 0, then the count is set.
+    virtual void ExpectReply(std::uint16_t count) = 0;
+    virtual void SendByte(std::uint8_t byte) = 0;
+    // The reply gathered so far, from its first byte.
+    [[nodiscard]] virtual std::span<const std::uint8_t> Reply() const = 0;
+    // The pause after each byte of a firmware line.
+    virtual void PauseAfterLineByte() = 0;
+
+    // The one timer; starting it replaces a running one.
+    virtual void StartTimer(int milliseconds) = 0;
+    virtual void StopTimer() = 0;
+
+    // Main window.
+    virtual void SetLamp(Lamp lamp, bool green) = 0;
+    virtual void EnableConfig(bool enabled) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void AppendStatusText(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Ends the main window (the program then ends).
+    virtual void EndDialog() = 0;
+
+    // Progress window; it keeps the main window disabled while it is open.
+    virtual void ProgressOpen() = 0;
+    virtual void ProgressClose() = 0;
+    virtual void ProgressSetLimits(int lower, int upper) = 0;
+    virtual void ProgressSetLabel(const std::string& text) = 0;
+    // May handle pending events of the window thread before it moves the bar.
+    virtual void ProgressSetPosition(int position) = 0;
+
+    // The page shown, or null when that page is not shown.
+    [[nodiscard]] virtual ICounterPageData* CounterPage() = 0;
+    [[nodiscard]] virtual ISweepPageData* SweepPage() = 0;
+    [[nodiscard]] virtual IProgrammerPageData* ProgrammerPage() = 0;
+};
+
+}  // namespace control

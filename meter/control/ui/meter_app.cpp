@@ -1,0 +1,19 @@
+#include "meter_app.h"
+
+#include "dialog_template.h"
+#include "meter_dlg.h"
+
+namespace control {
+
+CMeterApp::CMeterApp(int& argc, char** argv)
+    : QApplication(argc, argv), m_settings(settings::CProfile::BesideExecutable()) {
+    setFont(dialogs::DialogFont());
+}
+
+int CMeterApp::Run() {
+    CMeterDlg dialog(m_settings);
+    dialog.exec();
+    return 0;
+}
+
+}  // namespace control

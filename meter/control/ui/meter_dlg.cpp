@@ -1,0 +1,289 @@
+#include "meter_dlg.h"
+
+#include "about_dlg.h"
+#include "bitmap_button.h"
+#include "connect_step.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+#include "select_port_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QShortcut>
+
+#include <chrono>
+#include <thread>
+
+namespace control {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_AFM = 1003;
+constexpr int ID_FREQ = 1004;
+constexpr int ID_PROG = 1005;
+constexpr int ID_CONNECT = 1013;
+constexpr int ID_CONFIG = 1009;
+constexpr int ID_LAMP_CONNECT = 1014;
+constexpr int ID_LAMP_ERROR = 1015;
+constexpr int ID_LAMP_RX = 1016;
+constexpr int ID_LAMP_TX = 1017;
+constexpr int ID_STATUS = 1022;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_AFM, ControlKind::BitmapButton, ":/meter/AFM", 523, 7, 0, 0},
+    {ID_FREQ, ControlKind::BitmapButton, ":/meter/FREQ", 523, 23, 0, 0},
+    {ID_PROG, ControlKind::BitmapButton, ":/meter/PROG", 523, 39, 0, 0},
+    {ID_LAMP_CONNECT, ControlKind::Picture, ":/meter/149.png", 523, 57, 0, 0},
+    {-1, ControlKind::Label, "Connect", 531, 58, 0, 0, dialogs::kAutoSize},
+    {ID_LAMP_TX, ControlKind::Picture, ":/meter/149.png", 523, 74, 0, 0},
+    {-1, ControlKind::Label, "Data TX", 531, 75, 0, 0, dialogs::kAutoSize},
+    {ID_LAMP_RX, ControlKind::Picture, ":/meter/149.png", 523, 91, 0, 0},
+    {-1, ControlKind::Label, "Data RX", 531, 92, 0, 0, dialogs::kAutoSize},
+    {ID_LAMP_ERROR, ControlKind::Picture, ":/meter/148.png", 523, 108, 0, 0},
+    {-1, ControlKind::Label, "Error", 531, 109, 0, 0, dialogs::kAutoSize},
+    {ID_CONNECT, ControlKind::BitmapButton, ":/meter/CONNECT", 523, 122, 0, 0},
+    {ID_CONFIG, ControlKind::BitmapButton, ":/meter/CONFIG", 523, 139, 0, 0, dialogs::kDisabledPicture},
+    {ID_STATUS, ControlKind::Label, "", 523, 157, 35, 172},
+    {-1, ControlKind::Picture, ":/meter/147.png", 530, 337, 0, 0},
+};
+constexpr dialogs::DialogTemplate kTemplate{102, "Meter", 566, 367, kControls};
+
+// Pages fill the left of the window, under the button column.
+constexpr int kPageWidth = 526;
+constexpr int kPageHeight = 366;
+
+int LampId(Lamp lamp) {
+    switch (lamp) {
+    case Lamp::Connect: return ID_LAMP_CONNECT;
+    case Lamp::DataTx: return ID_LAMP_TX;
+    case Lamp::DataRx: return ID_LAMP_RX;
+    case Lamp::Error: return ID_LAMP_ERROR;
+    }
+    return ID_LAMP_ERROR;
+}
+
+Lamp FromLinkLamp(commlink::Lamp lamp) {
+    switch (lamp) {
+    case commlink::Lamp::DataTx: return Lamp::DataTx;
+    case commlink::Lamp::DataRx: return Lamp::DataRx;
+    case commlink::Lamp::Error: return Lamp::Error;
+    }
+    return Lamp::Error;
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    icon.addFile(":/meter/128.png", QSize(32, 32));
+    icon.addFile(":/meter/128-16.png", QSize(16, 16));
+    return icon;
+}
+
+}  // namespace
+
+CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
+    : QDialog(parent),
+      m_profile(std::move(profile)),
+      m_portSettings(commlink::CPortSettings::Read(m_profile)),
+      m_link(*this),
+      m_engine(*this),
+      m_greenLamp(":/meter/148.png"),
+      m_redLamp(":/meter/149.png") {
+    dialogs::BuildDialog(this, kTemplate);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_engine.OnTimer(); });
+
+    const auto onClick = [this](int id, auto handler) {
+        connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
+    };
+    onClick(ID_AFM, [this] { SelectPage(PAGE_AFM); });
+    onClick(ID_FREQ, [this] { SelectPage(PAGE_FREQ); });
+    onClick(ID_PROG, [this] { SelectPage(PAGE_PROG); });
+    onClick(ID_CONNECT, [this] { OnConnect(); });
+    onClick(ID_CONFIG, [this] { OnConfig(); });
+
+    auto* about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
+}
+
+CMeterDlg::~CMeterDlg() {
+    // The receive thread must end before the link it fills goes away.
+    ClosePort();
+    DeletePage();
+}
+
+// ---- page selection -----------------------------------------------------------------------------------
+
+void CMeterDlg::SelectPage(MeterPage page) {
+    DeletePage();
+    m_engine.SetPage(page);
+    if (page == PAGE_FREQ) {
+        m_pFreqPage = new counter::CFreqDlg(m_profile, this);
+        m_pCounterData = std::make_unique<CCounterPageAdapter>(*m_pFreqPage);
+        m_pPage = m_pFreqPage;
+    } else {
+        // Pages still to come are plain areas of the page's size.
+        static constexpr int kPageTemplates[] = {0, 136, 137, 154};
+        m_pPage = new QWidget(this);
+        m_pPage->setObjectName(dialogs::ResourceName(kPageTemplates[page]));
+        m_pPage->resize(dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
+    }
+    m_pPage->move(0, 0);
+    m_pPage->lower();  // the button column stays on top where the page reaches under it
+    m_pPage->show();
+}
+
+void CMeterDlg::DeletePage() {
+    if (!m_pPage) return;
+    if (m_pFreqPage) m_pFreqPage->SaveSettings();
+    m_pCounterData.reset();
+    m_pFreqPage = nullptr;
+    m_pPage->hide();
+    delete m_pPage;
+    m_pPage = nullptr;
+}
+
+ICounterPageData* CMeterDlg::CounterPage() { return m_pCounterData.get(); }
+ISweepPageData* CMeterDlg::SweepPage() { return nullptr; }
+IProgrammerPageData* CMeterDlg::ProgrammerPage() { return nullptr; }
+
+// ---- buttons ------------------------------------------------------------------------------------------
+
+void CMeterDlg::OnConnect() { m_engine.OnConnect(); }
+
+void CMeterDlg::OnConfig() {
+    commlink::CSelectPort dialog(this);
+    dialog.m_nSelection = commlink::PreselectedPortIndex(m_portSettings.m_strPort);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_portSettings.m_strPort = commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection);
+    if (const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort))
+        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+}
+
+void CMeterDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction("&About Meter...", this, &CMeterDlg::OnAbout);
+    menu.exec(event->globalPos());
+}
+
+// ---- closing ------------------------------------------------------------------------------------------
+
+void CMeterDlg::CloseRequest() { m_engine.OnCloseRequest(); }
+
+void CMeterDlg::reject() {
+    if (m_bEnding)
+        QDialog::reject();
+    else
+        CloseRequest();
+}
+
+void CMeterDlg::closeEvent(QCloseEvent* event) {
+    if (m_bEnding) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    CloseRequest();
+}
+
+void CMeterDlg::EndDialog() {
+    m_bEnding = true;
+    DeletePage();
+    QDialog::reject();
+}
+
+// ---- link ---------------------------------------------------------------------------------------------
+
+bool CMeterDlg::OpenPort() {
+    const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
+    const commlink::ConnectResult result = commlink::OpenPort(m_portSettings, device, m_pPort, m_threadParam, m_link);
+    if (!result.ok) {
+        QMessageBox::warning(this, "Error", QString::fromStdString(result.error));
+        return false;
+    }
+    SetStatusText(m_portSettings.StatusText());
+    return true;
+}
+
+void CMeterDlg::ClosePort() { commlink::ClosePort(m_pPort, m_link); }
+
+void CMeterDlg::ExpectReply(std::uint16_t count) { m_link.ExpectReply(count); }
+
+void CMeterDlg::SendByte(std::uint8_t byte) { (void)m_link.SendByte(byte); }
+
+std::span<const std::uint8_t> CMeterDlg::Reply() const { return m_link.Reply(); }
+
+void CMeterDlg::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+void CMeterDlg::PostCommResponse() {
+    QMetaObject::invokeMethod(this, [this] { m_engine.OnCommResponse(); }, Qt::QueuedConnection);
+}
+
+void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
+    const Lamp which = FromLinkLamp(lamp);
+    const bool green = colour == commlink::LampColour::Green;
+    QMetaObject::invokeMethod(this, [this, which, green] { SetLamp(which, green); }, Qt::QueuedConnection);
+}
+
+void CMeterDlg::Beep() { QApplication::beep(); }
+
+// ---- timer --------------------------------------------------------------------------------------------
+
+void CMeterDlg::StartTimer(int milliseconds) { m_timer.start(milliseconds); }
+
+void CMeterDlg::StopTimer() { m_timer.stop(); }
+
+// ---- window -------------------------------------------------------------------------------------------
+
+void CMeterDlg::SetLamp(Lamp lamp, bool green) {
+    dialogs::ControlAs<QLabel>(this, LampId(lamp))->setPixmap(green ? m_greenLamp : m_redLamp);
+}
+
+void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }
+
+void CMeterDlg::SetStatusText(const std::string& text) {
+    m_strStatus = text;
+    ShowStatus();
+}
+
+void CMeterDlg::AppendStatusText(const std::string& text) {
+    m_strStatus += text;
+    ShowStatus();
+}
+
+void CMeterDlg::ShowStatus() {
+    dialogs::ControlAs<QLabel>(this, ID_STATUS)->setText(StatusText());
+}
+
+QString CMeterDlg::StatusText() const {
+    QString text = QString::fromStdString(m_strStatus);
+    text.replace("\r\n", "\n");
+    return text;
+}
+
+void CMeterDlg::ShowMessage(const std::string& text) {
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
+}
+
+// ---- progress window ----------------------------------------------------------------------------------
+
+void CMeterDlg::ProgressOpen() { (void)m_Progress.Open(this); }
+void CMeterDlg::ProgressClose() { m_Progress.Close(); }
+void CMeterDlg::ProgressSetLimits(int lower, int upper) { m_Progress.SetLimits(lower, upper); }
+void CMeterDlg::ProgressSetLabel(const std::string& text) { m_Progress.SetLabel(QString::fromStdString(text)); }
+void CMeterDlg::ProgressSetPosition(int position) { m_Progress.SetPosition(position); }
+
+}  // namespace control

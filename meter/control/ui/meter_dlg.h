@@ -1,0 +1,107 @@
+#pragma once
+
+// The one window of the program: the page shown on the left, and on the right the page buttons, the
+// four status lamps, Connect and Config, and the status text. It owns the serial link and runs the
+// conversation with the instrument through the state machine.
+
+#include "comm_events.h"
+#include "comm_link.h"
+#include "comm_thread.h"
+#include "meter_codes.h"
+#include "page_adapters.h"
+#include "port_settings.h"
+#include "profile.h"
+#include "progress_dlg.h"
+#include "protocol_engine.h"
+#include "protocol_host.h"
+#include "serial_port.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+
+namespace dialogs {
+class CBitmapButton;
+}
+
+namespace control {
+
+class CMeterDlg : public QDialog, private IProtocolHost, private commlink::CCommEvents {
+    Q_OBJECT
+public:
+    explicit CMeterDlg(settings::CProfile profile, QWidget* parent = nullptr);
+    ~CMeterDlg() override;
+
+    void SelectPage(MeterPage page);
+    void OnConnect();
+    void OnConfig();
+    void OnAbout();
+
+    [[nodiscard]] const CProtocolEngine& Engine() const { return m_engine; }
+    [[nodiscard]] QString StatusText() const;
+    [[nodiscard]] QWidget* PageWidget() const { return m_pPage; }
+    [[nodiscard]] CProgressDlg& Progress() { return m_Progress; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // IProtocolHost
+    bool OpenPort() override;
+    void ClosePort() override;
+    void ExpectReply(std::uint16_t count) override;
+    void SendByte(std::uint8_t byte) override;
+    [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
+    void PauseAfterLineByte() override;
+    void StartTimer(int milliseconds) override;
+    void StopTimer() override;
+    void SetLamp(Lamp lamp, bool green) override;
+    void EnableConfig(bool enabled) override;
+    void SetStatusText(const std::string& text) override;
+    void AppendStatusText(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void EndDialog() override;
+    void ProgressOpen() override;
+    void ProgressClose() override;
+    void ProgressSetLimits(int lower, int upper) override;
+    void ProgressSetLabel(const std::string& text) override;
+    void ProgressSetPosition(int position) override;
+    [[nodiscard]] ICounterPageData* CounterPage() override;
+    [[nodiscard]] ISweepPageData* SweepPage() override;
+    [[nodiscard]] IProgrammerPageData* ProgrammerPage() override;
+
+    // CCommEvents: called on the receive thread, so both only queue work for the window thread.
+    void PostCommResponse() override;
+    void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
+    void Beep() override;
+
+    void CloseRequest();
+    void DeletePage();
+    void ShowStatus();
+
+    settings::CProfile m_profile;
+    commlink::CPortSettings m_portSettings;
+    commlink::CCommLink m_link;
+    std::unique_ptr<commlink::CSerialPort> m_pPort;
+    commlink::CommThreadParam m_threadParam;
+    CProtocolEngine m_engine;
+    CProgressDlg m_Progress;
+    QTimer m_timer;
+    QPixmap m_greenLamp;
+    QPixmap m_redLamp;
+    std::string m_strStatus;
+    QWidget* m_pPage = nullptr;  // the page shown, whichever it is
+    counter::CFreqDlg* m_pFreqPage = nullptr;
+    std::unique_ptr<CCounterPageAdapter> m_pCounterData;
+    bool m_bEnding = false;
+};
+
+}  // namespace control

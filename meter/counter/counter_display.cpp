@@ -1,0 +1,69 @@
+#include "counter_display.h"
+
+#include <cstdio>
+
+namespace counter {
+
+std::uint32_t CountFromBytes(std::span<const std::uint8_t, 3> countBytes) {
+    return countBytes[0] + 256u * countBytes[1] + 65536u * countBytes[2];
+}
+
+std::string FormatFrequency(std::uint32_t count, int gateIndex, int inputIndex) {
+    const double value = count;
+    const bool divided = inputIndex != 0;
+    double shown = 0;
+    const char* format = nullptr;
+    switch (gateIndex) {
+    case 0:
+        shown = divided ? value : value / 10;
+        format = divided ? "%.0f" : "%.1f";
+        break;
+    case 1:
+        shown = divided ? value * 10 : value;
+        format = "%.0f";
+        break;
+    case 2:
+        shown = divided ? value / 10 : value / 100;
+        format = divided ? "%.1f" : "%.2f";
+        break;
+    case 3:
+        shown = divided ? value : value / 10;
+        format = divided ? "%.0f" : "%.1f";
+        break;
+    default:
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, format, shown);
+    return text;
+}
+
+std::optional<int> UnitImage(int gateIndex) {
+    if (gateIndex == 0 || gateIndex == 1) return IMAGE_HZ;
+    if (gateIndex == 2 || gateIndex == 3) return IMAGE_KHZ;
+    return std::nullopt;
+}
+
+std::array<std::optional<int>, DIGIT_POSITIONS> MapDigits(const std::string& text) {
+    std::array<std::optional<int>, DIGIT_POSITIONS> images{};
+    const int length = static_cast<int>(text.size());
+    for (int position = DIGIT_POSITIONS - 1; position >= 0; --position) {
+        if (length < position) {
+            images[position] = IMAGE_BLANK;
+            continue;
+        }
+        // Position `length` holds the first character, position 1 the last, position 0 the terminator.
+        const char c = position == 0 ? '\0' : text[static_cast<size_t>(length - position)];
+        if (c == ' ')
+            images[position] = IMAGE_BLANK;
+        else if (c == '-')
+            images[position] = IMAGE_MINUS;
+        else if (c == '.')
+            images[position] = IMAGE_POINT;
+        else if (c >= '0' && c <= '9')
+            images[position] = IMAGE_DIGIT_0 + (c - '0');
+    }
+    return images;
+}
+
+}  // namespace counter

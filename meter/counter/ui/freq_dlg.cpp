@@ -1,0 +1,132 @@
+#include "freq_dlg.h"
+
+#include "counter_display.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+namespace counter {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_DIGIT_0 = 1045;  // digit position i is 1045 + i, position 0 rightmost
+constexpr int ID_UNIT = 1025;
+constexpr int ID_GATE_LAMPS[] = {1026, 1028, 1030, 1032};
+constexpr int ID_INPUT_LAMPS[] = {1034, 1036};
+constexpr int IMAGE_LAMP_ON = 148;
+constexpr int IMAGE_LAMP_OFF = 149;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {-1, ControlKind::GroupBox, "Frequency", 6, 7, 397, 71},
+    {1054, ControlKind::Picture, ":/meter/203.png", 14, 18, 33, 49},
+    {1053, ControlKind::Picture, ":/meter/203.png", 47, 18, 33, 49},
+    {1052, ControlKind::Picture, ":/meter/203.png", 80, 18, 33, 49},
+    {1051, ControlKind::Picture, ":/meter/203.png", 113, 18, 33, 49},
+    {1050, ControlKind::Picture, ":/meter/203.png", 146, 18, 33, 49},
+    {1049, ControlKind::Picture, ":/meter/203.png", 178, 18, 33, 49},
+    {1048, ControlKind::Picture, ":/meter/203.png", 211, 18, 33, 49},
+    {1047, ControlKind::Picture, ":/meter/203.png", 244, 18, 33, 49},
+    {1046, ControlKind::Picture, ":/meter/203.png", 277, 18, 33, 49},
+    {1045, ControlKind::Picture, ":/meter/203.png", 310, 18, 33, 49},
+    {ID_UNIT, ControlKind::Picture, ":/meter/167.png", 348, 45, 47, 22},
+    {-1, ControlKind::GroupBox, "Counter time", 411, 7, 72, 72},
+    {1026, ControlKind::Picture, ":/meter/149.png", 423, 19, 7, 10},
+    {1027, ControlKind::Label, "10 seconds", 431, 19, 38, 10},
+    {1028, ControlKind::Picture, ":/meter/149.png", 423, 33, 7, 10},
+    {1029, ControlKind::Label, "1 second", 431, 33, 38, 10},
+    {1030, ControlKind::Picture, ":/meter/149.png", 423, 47, 7, 10},
+    {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10},
+    {1032, ControlKind::Picture, ":/meter/149.png", 423, 61, 7, 10},
+    {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10},
+    {-1, ControlKind::GroupBox, "Input Select", 411, 83, 72, 44},
+    {1034, ControlKind::Picture, ":/meter/149.png", 423, 97, 7, 10},
+    {1035, ControlKind::Label, "1 : 1", 431, 97, 38, 10},
+    {1036, ControlKind::Picture, ":/meter/149.png", 423, 111, 7, 10},
+    {1037, ControlKind::Label, "10 : 1", 431, 111, 38, 10},
+    {-1, ControlKind::Frame, "black", 6, 132, 510, 226},
+};
+
+constexpr int kPageWidth = 526;
+constexpr int kPageHeight = 366;
+
+}  // namespace
+
+CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
+    : QWidget(parent), m_profile(std::move(profile)), m_settings(CCounterSettings::Load(m_profile)) {
+    setObjectName("137");
+    for (int id = IMAGE_KHZ; id <= IMAGE_HZ; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
+    for (int id = IMAGE_POINT; id <= IMAGE_BLANK; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
+    m_images[IMAGE_LAMP_ON] = QPixmap(":/meter/148.png");
+    m_images[IMAGE_LAMP_OFF] = QPixmap(":/meter/149.png");
+
+    dialogs::BuildControls(this, kControls);
+    setFixedSize(dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
+    for (int id = 1026; id <= 1037; ++id) dialogs::Control(this, id)->installEventFilter(this);
+
+    SelectGate(m_settings.gateIndex);
+    SelectInput(m_settings.inputIndex);
+}
+
+void CFreqDlg::ShowImage(int controlId, int imageId) {
+    auto* picture = dialogs::ControlAs<QLabel>(this, controlId);
+    if (imageId < 0)
+        picture->clear();
+    else
+        picture->setPixmap(m_images.value(imageId));
+}
+
+void CFreqDlg::SelectGate(int gate) {
+    m_settings.gateIndex = static_cast<std::uint8_t>(gate);
+    for (int g = 0; g < 4; ++g) ShowImage(ID_GATE_LAMPS[g], g == gate ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
+    ShowUnit();
+}
+
+void CFreqDlg::SelectInput(int input) {
+    m_settings.inputIndex = static_cast<std::uint8_t>(input);
+    for (int v = 0; v < 2; ++v) ShowImage(ID_INPUT_LAMPS[v], v == input ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
+}
+
+void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(m_settings.gateIndex).value_or(-1)); }
+
+void CFreqDlg::ShowFrequency() {
+    const std::string text = FormatFrequency(CountFromBytes(countBytes), m_settings.gateIndex, m_settings.inputIndex);
+    const auto images = MapDigits(text);
+    for (int position = 0; position < DIGIT_POSITIONS; ++position) {
+        if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);
+    }
+}
+
+void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
+    std::copy(bytes.begin(), bytes.end(), countBytes.begin());
+}
+
+void CFreqDlg::SaveSettings() {
+    if (const std::error_code error = m_settings.Save(m_profile))
+        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+}
+
+void CFreqDlg::paintEvent(QPaintEvent* event) {
+    ShowFrequency();
+    ShowUnit();
+    QWidget::paintEvent(event);
+}
+
+bool CFreqDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    const int id = watched->objectName().toInt();
+    if (id >= 1026 && id <= 1033)
+        SelectGate((id - 1026) / 2);
+    else if (id >= 1034 && id <= 1037)
+        SelectInput((id - 1034) / 2);
+    return true;
+}
+
+}  // namespace counter

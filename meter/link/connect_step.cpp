@@ -1,0 +1,55 @@
+#include "connect_step.h"
+
+#include "comm_link.h"
+
+#include <cstring>
+#include <new>
+
+namespace commlink {
+
+namespace {
+
+constexpr std::uint16_t kXonLimit = 100;
+constexpr std::uint16_t kXoffLimit = 100;
+constexpr std::uint8_t kXonChar = 0x11;
+constexpr std::uint8_t kXoffChar = 0x13;
+
+void ApplySettings(CSerialPort& port, const CPortSettings& settings) {
+    // Failures are not reported: the port keeps whatever the device accepted.
+    const CommConfig& config = settings.m_CommConfig;
+    (void)port.SetBaudRate(config.BaudRate);
+    (void)port.SetFraming(config.Parity, config.ByteSize, config.StopBits);
+    (void)port.SetHandshake(static_cast<std::uint32_t>(settings.HandshakeFlags()), kXonLimit, kXoffLimit, kXonChar,
+                            kXoffChar);
+}
+
+}  // namespace
+
+ConnectResult OpenPort(const CPortSettings& settings, const std::string& device, std::unique_ptr<CSerialPort>& port,
+                       CommThreadParam& param, CCommLink& link) {
+    const bool created = !port;
+    if (created) {
+        std::unique_ptr<CSerialPort> opened(new (std::nothrow) CSerialPort(device.c_str()));
+        if (!opened) return {false, "Error creating port object!"};
+        if (!opened->IsOpen() || opened->LastError() != 0)
+            return {false, std::strerror(static_cast<int>(opened->LastError()))};
+        port = std::move(opened);
+    }
+    ApplySettings(*port, settings);
+    if (created) {
+        param = {port.get(), &link};
+        link.AttachPort(port.get());
+        if (!port->StartThread(CommThread, &param)) {
+            ClosePort(port, link);
+            return {false, "Error starting comm thread!"};
+        }
+    }
+    return {true, {}};
+}
+
+void ClosePort(std::unique_ptr<CSerialPort>& port, CCommLink& link) {
+    link.AttachPort(nullptr);
+    port.reset();
+}
+
+}  // namespace commlink

@@ -1,0 +1,30 @@
+#pragma once
+
+// The connect step: open the port when none is open, apply the line settings (again, on an open
+// port), and start the receive thread for a newly opened port.
+
+#include "comm_thread.h"
+#include "port_settings.h"
+#include "serial_port.h"
+
+#include <memory>
+#include <string>
+
+namespace commlink {
+
+class CCommLink;
+
+struct ConnectResult {
+    bool ok = false;
+    // What the user is told when it failed: the system's text for the error, or a fixed message.
+    std::string error;
+};
+
+// `port` and `param` are the owner's; `param` must live as long as the receive thread.
+[[nodiscard]] ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
+                                     std::unique_ptr<CSerialPort>& port, CommThreadParam& param, CCommLink& link);
+
+// Detaches the port from the link and deletes it, which ends the receive thread.
+void ClosePort(std::unique_ptr<CSerialPort>& port, CCommLink& link);
+
+}  // namespace commlink

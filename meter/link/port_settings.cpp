@@ -1,0 +1,74 @@
+#include "port_settings.h"
+
+#include <cstdio>
+
+namespace commlink {
+
+namespace {
+
+// Puts the low `width` bits of `value` into the flag word at `shift`, leaving the other bits alone.
+void SetFlagBits(std::uint32_t& flags, int shift, int width, int value) {
+    const std::uint32_t mask = ((1u << width) - 1u) << shift;
+    flags = (flags & ~mask) | ((static_cast<std::uint32_t>(value) << shift) & mask);
+}
+
+bool IsComName(const std::string& port) {
+    return port.size() >= 4 && (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
+           (port[2] == 'M' || port[2] == 'm') && port.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
+}  // namespace
+
+CPortSettings CPortSettings::Read(const settings::CProfile& profile) {
+    CPortSettings result;
+    CommConfig& config = result.m_CommConfig;
+    result.m_strPort = profile.GetString(kComSection, "Port", "COM1");
+    config.BaudRate = static_cast<std::uint32_t>(profile.GetInt(kComSection, "BaudRate", 115200));
+    config.ByteSize = static_cast<std::uint8_t>(profile.GetInt(kComSection, "ByteSize", 8));
+    config.Parity = static_cast<std::uint8_t>(profile.GetInt(kComSection, "Parity", 0));
+    config.StopBits = static_cast<std::uint8_t>(profile.GetInt(kComSection, "StopBits", 0));
+    SetFlagBits(config.Flags, 4, 2, profile.GetInt(kComSection, "DtrControl", 0));
+    SetFlagBits(config.Flags, 12, 2, profile.GetInt(kComSection, "RtsControl", 0));
+    SetFlagBits(config.Flags, 2, 1, profile.GetInt(kComSection, "OutxCtsFlow", 0));
+    SetFlagBits(config.Flags, 3, 1, profile.GetInt(kComSection, "OutxDsrFlow", 0));
+    SetFlagBits(config.Flags, 8, 1, profile.GetInt(kComSection, "OutX", 0));
+    SetFlagBits(config.Flags, 9, 1, profile.GetInt(kComSection, "InX", 0));
+    config.dwProviderSubType = static_cast<std::uint32_t>(profile.GetInt(kComSection, "Provider", 1));
+    return result;
+}
+
+int CPortSettings::HandshakeFlags() const {
+    const std::uint32_t w = m_CommConfig.Flags;
+    return static_cast<int>(((w >> 4) | (w >> 12)) & 3u);
+}
+
+std::string CPortSettings::StatusText() const {
+    char speed[16];
+    char bits[16];
+    std::snprintf(speed, sizeof speed, "%d", static_cast<int>(m_CommConfig.BaudRate));
+    std::snprintf(bits, sizeof bits, "%d", static_cast<int>(m_CommConfig.ByteSize));
+    return m_strPort + "\r\n" + speed + "\r\n" + bits + " bit";
+}
+
+std::string DevicePathForPort(const std::string& port, const settings::CProfile& profile) {
+    if (!port.empty() && port.front() == '/') return port;
+    if (IsComName(port) && port.size() <= 6) {
+        const int number = std::stoi(port.substr(3));
+        const std::string fallback = "/dev/ttyS" + std::to_string(number > 0 ? number - 1 : 0);
+        if (number >= 1 && number <= 4) return profile.GetString(kComSection, "COM" + std::to_string(number), fallback);
+        return fallback;
+    }
+    return "/dev/" + port;
+}
+
+int PreselectedPortIndex(const std::string& port) {
+    if (!IsComName(port) || port.size() != 4) return -1;
+    return (port[3] >= '1' && port[3] <= '4') ? port[3] - '1' : -1;
+}
+
+std::string PortAfterSelection(const std::string& port, int index) {
+    if (index < 0 || index > 3) return (!port.empty() && port.front() == '/') ? port : std::string("COM1");
+    return "COM" + std::to_string(index + 1);
+}
+
+}  // namespace commlink

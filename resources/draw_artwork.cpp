@@ -1,0 +1,270 @@
+// Draws every picture of the two programs into resources/meter and resources/korvel.
+//
+//   draw-artwork <resources folder>
+//
+// The pictures are plain PNG files compiled into the programs; replacing one by hand works as well as
+// changing the drawing here and running this again.
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString g_folder;
+
+void Save(const QImage& image, const QString& program, const QString& name) {
+    const QString path = g_folder + "/" + program + "/" + name + ".png";
+    if (!image.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+QImage Blank(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QFont CaptionFont(int pixelSize) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+// A 48 x 21 instrument-panel key: raised when released, sunk and lit when pressed, flat grey when disabled.
+enum class KeyState { Released, Pressed, Disabled };
+
+QImage PanelKey(const QString& caption, const QColor& accent, KeyState state) {
+    QImage image = Blank(48, 21);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(0.5, 0.5, 47, 20);
+    QLinearGradient fill(0, 0, 0, 21);
+    if (state == KeyState::Disabled) {
+        fill.setColorAt(0, QColor(0xC8, 0xC8, 0xC8));
+        fill.setColorAt(1, QColor(0xB0, 0xB0, 0xB0));
+    } else if (state == KeyState::Pressed) {
+        fill.setColorAt(0, QColor(0x20, 0x26, 0x2E));
+        fill.setColorAt(1, QColor(0x34, 0x3C, 0x46));
+    } else {
+        fill.setColorAt(0, QColor(0x52, 0x5C, 0x68));
+        fill.setColorAt(1, QColor(0x2A, 0x31, 0x3A));
+    }
+    p.setPen(QPen(QColor(0x14, 0x18, 0x1C), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(body, 3, 3);
+
+    // The accent strip on the left says what kind of key it is; it glows while pressed.
+    if (state != KeyState::Disabled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(state == KeyState::Pressed ? accent.lighter(140) : accent);
+        p.drawRoundedRect(QRectF(3, 4, 3, 13), 1, 1);
+    }
+    // Bevel: light above when raised, light below when sunk.
+    if (state != KeyState::Disabled) {
+        p.setPen(QPen(QColor(255, 255, 255, state == KeyState::Pressed ? 40 : 90), 1));
+        const qreal y = state == KeyState::Pressed ? 19.5 : 1.5;
+        p.drawLine(QPointF(3, y), QPointF(45, y));
+    }
+
+    p.setFont(CaptionFont(caption.size() > 5 ? 8 : 10));
+    const int shift = state == KeyState::Pressed ? 1 : 0;
+    const QRect textRect(8 + shift, shift, 39, 21);
+    if (state == KeyState::Disabled) {
+        p.setPen(QColor(255, 255, 255, 200));
+        p.drawText(textRect.translated(1, 1), Qt::AlignCenter, caption);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+    } else {
+        p.setPen(state == KeyState::Pressed ? accent.lighter(170) : QColor(0xF2, 0xF4, 0xF6));
+    }
+    p.drawText(textRect, Qt::AlignCenter, caption);
+    return image;
+}
+
+void DrawKeys(const QString& program, const QString& name, const QString& caption, const QColor& accent,
+              bool withDisabled) {
+    Save(PanelKey(caption, accent, KeyState::Released), program, name + "U");
+    Save(PanelKey(caption, accent, KeyState::Pressed), program, name + "D");
+    if (withDisabled) Save(PanelKey(caption, accent, KeyState::Disabled), program, name + "X");
+}
+
+// An 8 x 15 LED.
+QImage Lamp(const QColor& colour) {
+    QImage image = Blank(8, 15);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(250), 1));
+    QLinearGradient fill(0, 0, 8, 0);
+    fill.setColorAt(0, colour.lighter(130));
+    fill.setColorAt(0.5, colour);
+    fill.setColorAt(1, colour.darker(140));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 7, 14), 2.5, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawRoundedRect(QRectF(2, 2, 2, 5), 1, 1);
+    return image;
+}
+
+// The meter's icon: a response curve on a dark screen.
+QImage MeterIcon(int size) {
+    QImage image = Blank(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(0x14, 0x18, 0x1C), 1.2));
+    p.setBrush(QColor(0x1B, 0x3A, 0x5C));
+    p.drawRoundedRect(QRectF(1, 3, 30, 26), 4, 4);
+    p.setPen(QPen(QColor(0x3E, 0x5E, 0x80), 0.8));
+    for (int x = 8; x < 30; x += 7) p.drawLine(QPointF(x, 5), QPointF(x, 27));
+    QPainterPath curve;
+    curve.moveTo(3, 25);
+    curve.cubicTo(10, 25, 12, 7, 16, 7);
+    curve.cubicTo(20, 7, 22, 25, 29, 25);
+    p.setPen(QPen(QColor(0xFF, 0xD5, 0x4A), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    return image;
+}
+
+// The decoration under the status text: a probe tip and a wave.
+QImage ProbeIcon() {
+    QImage image = Blank(32, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x2A, 0x31, 0x3A), 2.5, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath wave;
+    wave.moveTo(2, 16);
+    for (int i = 0; i <= 28; ++i) wave.lineTo(2 + i, 16 - 9 * std::sin(i * 3.14159 / 7));
+    p.drawPath(wave);
+    p.setPen(QPen(QColor(0xC6, 0x28, 0x28), 2));
+    p.drawEllipse(QPointF(16, 16), 14, 14);
+    return image;
+}
+
+// Korvel's icon: an 8-pin chip.
+QImage ChipIcon(int size) {
+    QImage image = Blank(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xB8, 0xBE, 0xC6));
+    for (int i = 0; i < 4; ++i) {
+        p.drawRect(QRectF(3, 6 + i * 6, 5, 3));
+        p.drawRect(QRectF(24, 6 + i * 6, 5, 3));
+    }
+    p.setPen(QPen(QColor(0x10, 0x10, 0x10), 1));
+    p.setBrush(QColor(0x26, 0x2A, 0x30));
+    p.drawRoundedRect(QRectF(7, 2, 18, 28), 2, 2);
+    p.setBrush(QColor(0x50, 0x56, 0x5E));
+    p.drawEllipse(QPointF(16, 5), 2.5, 2.5);
+    p.setPen(QColor(0xFF, 0xD5, 0x4A));
+    p.setFont(CaptionFont(7));
+    p.drawText(QRectF(7, 10, 18, 16), Qt::AlignCenter, "24C");
+    return image;
+}
+
+// ---- counter display: seven-segment digits, yellow on blue ---------------------------------------------
+
+const QColor kDigitBackground(49, 76, 253);
+const QColor kDigitLit(255, 255, 0);
+const QColor kDigitUnlit(66, 94, 255);
+
+// Segments a..g in the usual order: top, top right, bottom right, bottom, bottom left, top left, middle.
+QPolygonF Segment(int index) {
+    const qreal left = 9, right = 37, top = 7, middle = 39, bottom = 71, t = 6;
+    const qreal slant = 3;  // a slight forward lean reads as a display, not a font
+    auto at = [&](qreal x, qreal y) { return QPointF(x + slant * (bottom - y) / (bottom - top), y); };
+    auto horizontal = [&](qreal y) {
+        return QPolygonF({at(left + 2, y), at(left + t, y - t / 2), at(right - t, y - t / 2), at(right - 2, y),
+                          at(right - t, y + t / 2), at(left + t, y + t / 2)});
+    };
+    auto vertical = [&](qreal x, qreal y0, qreal y1) {
+        return QPolygonF({at(x, y0 + 2), at(x + t / 2, y0 + t), at(x + t / 2, y1 - t), at(x, y1 - 2),
+                          at(x - t / 2, y1 - t), at(x - t / 2, y0 + t)});
+    };
+    switch (index) {
+    case 0: return horizontal(top);
+    case 1: return vertical(right, top, middle);
+    case 2: return vertical(right, middle, bottom);
+    case 3: return horizontal(bottom);
+    case 4: return vertical(left, middle, bottom);
+    case 5: return vertical(left, top, middle);
+    default: return horizontal(middle);
+    }
+}
+
+QImage DigitCell(unsigned segments, bool point) {
+    QImage image(50, 80, QImage::Format_ARGB32);
+    image.fill(kDigitBackground);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 7; ++i) {
+        p.setBrush((segments >> i) & 1u ? kDigitLit : kDigitUnlit);
+        p.drawPolygon(Segment(i));
+    }
+    p.setBrush(point ? kDigitLit : kDigitUnlit);
+    p.drawEllipse(QPointF(44, 71), 3.5, 3.5);
+    return image;
+}
+
+void DrawDigits() {
+    static constexpr unsigned kPatterns[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    for (int digit = 0; digit < 10; ++digit) Save(DigitCell(kPatterns[digit], false), "meter", QString::number(192 + digit));
+    Save(DigitCell(0, true), "meter", "191");   // decimal point
+    Save(DigitCell(0x40, false), "meter", "202");  // minus
+    Save(DigitCell(0, false), "meter", "203");  // blank
+}
+
+QImage UnitPlate(const QString& unit) {
+    QImage image(70, 35, QImage::Format_ARGB32);
+    image.fill(QColor(0xE0, 0x20, 0x20));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(kDigitBackground);
+    p.setFont(CaptionFont(24));
+    p.drawText(image.rect(), Qt::AlignCenter, unit);
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw-artwork <resources folder>\n");
+        return 2;
+    }
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_folder + "/meter");
+    QDir().mkpath(g_folder + "/korvel");
+
+    const QColor page(0x4F, 0xA3, 0xE0), link(0x43, 0xC0, 0x5A), setup(0xE0, 0xA4, 0x3A);
+    DrawKeys("meter", "AFM", "AFM", page, false);
+    DrawKeys("meter", "FREQ", "FREQ", page, false);
+    DrawKeys("meter", "PROG", "PROG", page, false);
+    DrawKeys("meter", "CONNECT", "Connect", link, false);
+    DrawKeys("meter", "CONFIG", "Config", setup, true);
+    Save(Lamp(QColor(0x2E, 0xC4, 0x40)), "meter", "148");
+    Save(Lamp(QColor(0xE5, 0x39, 0x35)), "meter", "149");
+    Save(MeterIcon(32), "meter", "128");
+    Save(MeterIcon(16), "meter", "128-16");
+    Save(ProbeIcon(), "meter", "147");
+    DrawDigits();
+    Save(UnitPlate("Hz"), "meter", "168");
+    Save(UnitPlate("kHz"), "meter", "167");
+    Save(ChipIcon(32), "korvel", "128");
+    Save(ChipIcon(16), "korvel", "128-16");
+    return 0;
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// A host for the state machine on a virtual clock: the wire is a byte log, replies are fed in by the
+// test, and the one timer fires when the test advances the clock.
+
+#include "protocol_engine.h"
+#include "protocol_host.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace control::testing {
+
+class FakeCounterPage : public ICounterPageData {
+public:
+    int gate = 0;
+    int input = 0;
+    std::vector<std::uint8_t> stored;
+    std::vector<std::string>* log = nullptr;
+    [[nodiscard]] int GateIndex() const override { return gate; }
+    [[nodiscard]] int InputIndex() const override { return input; }
+    void StoreCount(std::span<const std::uint8_t, 3> countBytes) override {
+        stored.assign(countBytes.begin(), countBytes.end());
+    }
+    void ShowFrequency() override { log->push_back("ShowFrequency"); }
+};
+
+class FakeSweepPage : public ISweepPageData {
+public:
+    std::array<std::uint8_t, 8> bytes{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<std::uint8_t> stored;
+    std::vector<std::string>* log = nullptr;
+    [[nodiscard]] std::array<std::uint8_t, 8> SweepParameterBytes() const override { return bytes; }
+    void StoreBlock(std::span<const std::uint8_t> samples) override { stored.assign(samples.begin(), samples.end()); }
+    void DrawResponse() override { log->push_back("DrawResponse"); }
+};
+
+class FakeProgrammerPage : public IProgrammerPageData {
+public:
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onVerify;
+    [[nodiscard]] std::span<std::uint8_t> ChipBuffer() override { return buffer; }
+    void OnReadDone() override { log->push_back("OnReadDone"); }
+    void OnVerify() override {
+        log->push_back("OnVerify");
+        if (onVerify) onVerify();
+    }
+};
+
+class FakeProtocolHost : public IProtocolHost {
+public:
+    FakeProtocolHost() {
+        counter.log = &log;
+        sweep.log = &log;
+        programmer.log = &log;
+    }
+
+    // ---- what the test drives
+    CProtocolEngine* engine = nullptr;
+    bool openSucceeds = true;
+    MeterPage shownPage = PAGE_NONE;
+    std::function<void(int)> onProgressPosition;
+
+    // Bytes from the instrument, gathered as the receive thread does; a complete reply is delivered.
+    void Receive(std::vector<std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) {
+            if (expected == 0) continue;
+            reply.push_back(byte);
+            if (--expected == 0) engine->OnCommResponse();
+        }
+    }
+    // Runs the clock forward, firing the periodic timer on the way.
+    void Advance(int milliseconds) {
+        const long long end = now + milliseconds;
+        while (timerDue && *timerDue <= end) {
+            now = *timerDue;
+            timerDue = now + timerPeriod;
+            engine->OnTimer();
+        }
+        now = end;
+    }
+    std::vector<std::uint8_t> TakeWire() { return std::exchange(wire, {}); }
+    [[nodiscard]] bool TimerRunning() const { return timerDue.has_value(); }
+    [[nodiscard]] long long TimerLeft() const { return timerDue ? *timerDue - now : -1; }
+
+    // ---- what the test reads
+    std::vector<std::uint8_t> wire;
+    std::vector<std::uint8_t> reply;
+    std::uint16_t expected = 0;
+    bool portOpen = false;
+    int opens = 0;
+    std::map<Lamp, bool> lamps{{Lamp::Connect, false}, {Lamp::DataTx, false}, {Lamp::DataRx, false}, {Lamp::Error, true}};
+    bool configEnabled = true;
+    std::string status;
+    std::vector<std::string> messages;
+    std::vector<std::string> log;
+    bool progressOpen = false;
+    std::string progressLabel;
+    std::vector<int> progressPositions;
+    std::pair<int, int> progressLimits{0, 100};
+    bool ended = false;
+    long long now = 0;
+    std::optional<long long> timerDue;
+    int timerPeriod = 0;
+
+    FakeCounterPage counter;
+    FakeSweepPage sweep;
+    FakeProgrammerPage programmer;
+
+    // ---- IProtocolHost
+    bool OpenPort() override {
+        if (!openSucceeds) return false;
+        portOpen = true;
+        ++opens;
+        status = "COM1\r\n115200\r\n8 bit";
+        return true;
+    }
+    void ClosePort() override { portOpen = false; }
+    void ExpectReply(std::uint16_t count) override {
+        reply.clear();
+        expected = count;
+    }
+    void SendByte(std::uint8_t byte) override {
+        if (portOpen) {
+            wire.push_back(byte);
+        } else {
+            ++failedBytes;
+            lamps[Lamp::Error] = false;
+        }
+    }
+    [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return reply; }
+    void PauseAfterLineByte() override { ++pauses; }
+    void StartTimer(int milliseconds) override {
+        timerPeriod = milliseconds;
+        timerDue = now + milliseconds;
+    }
+    void StopTimer() override { timerDue.reset(); }
+    void SetLamp(Lamp lamp, bool green) override { lamps[lamp] = green; }
+    void EnableConfig(bool enabled) override { configEnabled = enabled; }
+    void SetStatusText(const std::string& text) override { status = text; }
+    void AppendStatusText(const std::string& text) override { status += text; }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        log.push_back("message " + text);
+    }
+    void EndDialog() override { ended = true; }
+    void ProgressOpen() override { progressOpen = true; }
+    void ProgressClose() override { progressOpen = false; }
+    void ProgressSetLimits(int lower, int upper) override { progressLimits = {lower, upper}; }
+    void ProgressSetLabel(const std::string& text) override { progressLabel = text; }
+    void ProgressSetPosition(int position) override {
+        if (!progressOpen) log.push_back("position set on a closed progress window");
+        progressPositions.push_back(position);
+        if (onProgressPosition) onProgressPosition(position);
+    }
+    [[nodiscard]] ICounterPageData* CounterPage() override { return shownPage == PAGE_FREQ ? &counter : nullptr; }
+    [[nodiscard]] ISweepPageData* SweepPage() override { return shownPage == PAGE_AFM ? &sweep : nullptr; }
+    [[nodiscard]] IProgrammerPageData* ProgrammerPage() override {
+        return shownPage == PAGE_PROG ? &programmer : nullptr;
+    }
+
+    int pauses = 0;
+    int failedBytes = 0;
+};
+
+}  // namespace control::testing

@@ -1,0 +1,497 @@
+#include "fake_protocol_host.h"
+#include "protocol_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace control {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ProtocolEngineTest : public ::testing::Test {
+protected:
+    ProtocolEngineTest() { host.engine = &engine; }
+
+    void Show(MeterPage page) {
+        host.shownPage = page;
+        engine.SetPage(page);
+    }
+    // Connect, answer the hello and the identification; what the page's cycle sends is left on the wire.
+    void ConnectAndIdentify() {
+        engine.OnConnect();
+        ASSERT_EQ(host.TakeWire(), Bytes{0x80});
+        host.Receive({0xA0});
+        ASSERT_EQ(host.TakeWire(), Bytes{0x81});
+        host.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
+    }
+    void ExpectLinkLost() {
+        EXPECT_EQ(host.status, "No device");
+        EXPECT_FALSE(host.portOpen);
+        EXPECT_FALSE(host.lamps[Lamp::Connect]);
+        EXPECT_FALSE(host.lamps[Lamp::Error]);
+        EXPECT_TRUE(host.configEnabled);
+        EXPECT_FALSE(host.TimerRunning());
+    }
+    static Bytes ChipBlock() { return {0x80, 0x10, 0x00, 0x01, 0x20, 0x10, 0x10, 0x08, 0xA0, 0x00, 0x10, 0x00}; }
+
+    testing::FakeProtocolHost host;
+    CProtocolEngine engine{host};
+};
+
+TEST_F(ProtocolEngineTest, ConnectWithNoPageIdentifiesAndStops) {
+    ConnectAndIdentify();
+    EXPECT_EQ(host.status, "COM1\r\n115200\r\n8 bit\r\nSIM 1.0");
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    EXPECT_TRUE(host.lamps[Lamp::Connect]);
+    EXPECT_FALSE(host.configEnabled);
+    EXPECT_FALSE(host.TimerRunning());
+    host.Advance(60000);
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_EQ(host.status, "COM1\r\n115200\r\n8 bit\r\nSIM 1.0");
+}
+
+TEST_F(ProtocolEngineTest, FailedConnectStepChangesNothing) {
+    host.openSucceeds = false;
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_TRUE(host.configEnabled);
+    EXPECT_FALSE(host.TimerRunning());
+}
+
+TEST_F(ProtocolEngineTest, IdentificationEndsAtFirstZero) {
+    engine.OnConnect();
+    host.Receive({0xA0});
+    host.Receive({'A', 'B', 'C', 0, 0, 0, 0, 0});
+    EXPECT_EQ(host.status, "COM1\r\n115200\r\n8 bit\r\nABC");
+}
+
+// Every acknowledged exchange: the right byte leads on, any other byte sends nothing more and drops the
+// link 500 ms later.
+TEST_F(ProtocolEngineTest, AcknowledgementsLeadOnOrFail) {
+    struct Row {
+        const char* name;
+        State state;
+        std::uint8_t good;
+        State next;
+        std::uint8_t nextCommand;
+    } rows[] = {
+        {"hello", State::Hello, 0xA0, State::Identify, 0x81},
+        {"counter set-up", State::CounterSetup, 0xA2, State::CounterRead, 0x84},
+        {"sweep set-up", State::SweepSetup, 0xA6, State::SweepRead, 0x88},
+        {"upgrade", State::UpgradeRequest, 0x55, State::UpgradeTransfer, 0x55},
+        {"chip read set-up", State::ChipReadSetup, 0xB0, State::ChipReadData, 0x91},
+        {"chip write set-up", State::ChipWriteSetup, 0xB0, State::ChipWriteData, 0x92},
+    };
+    for (const Row& row : rows) {
+        for (const bool good : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (good ? " acknowledged" : " refused"));
+            testing::FakeProtocolHost fresh;
+            CProtocolEngine machine(fresh);
+            fresh.engine = &machine;
+            fresh.shownPage = PAGE_PROG;
+            machine.SetPage(PAGE_PROG);
+            fresh.programmer.buffer.assign(16, 0);
+            machine.OnConnect();
+            machine.EnterState(row.state);
+            fresh.TakeWire();
+            fresh.Receive({static_cast<std::uint8_t>(good ? row.good : row.good ^ 0x01)});
+            if (good) {
+                EXPECT_EQ(machine.GetState(), row.next);
+                ASSERT_FALSE(fresh.wire.empty());
+                EXPECT_EQ(fresh.wire.back(), row.nextCommand);
+                continue;
+            }
+            EXPECT_EQ(machine.GetState(), State::Failed);
+            EXPECT_TRUE(fresh.TakeWire().empty());
+            fresh.Advance(499);
+            EXPECT_TRUE(fresh.portOpen);
+            fresh.Advance(1);
+            EXPECT_EQ(fresh.status, "No device");
+            EXPECT_FALSE(fresh.portOpen);
+            EXPECT_FALSE(fresh.TimerRunning());
+        }
+    }
+}
+
+// Every exchange that waits for a reply drops the link when its time runs out, and not a moment before.
+TEST_F(ProtocolEngineTest, MissingRepliesDropTheLinkAtTheirLimit) {
+    const std::pair<State, int> rows[] = {
+        {State::Hello, 2000},         {State::Identify, 2000},       {State::CounterSetup, 2000},
+        {State::CounterRead, 10500},  {State::SweepSetup, 2000},     {State::SweepRead, 2000},
+        {State::UpgradeRequest, 2000}, {State::ChipReadSetup, 2000}, {State::ChipWriteSetup, 2000},
+        {State::ChipWriteData, 2000},
+    };
+    for (const auto& [state, limit] : rows) {
+        SCOPED_TRACE(static_cast<int>(state));
+        testing::FakeProtocolHost fresh;
+        CProtocolEngine machine(fresh);
+        fresh.engine = &machine;
+        machine.OnConnect();
+        machine.EnterState(state);
+        fresh.Advance(limit - 1);
+        EXPECT_TRUE(fresh.portOpen);
+        fresh.Advance(1);
+        EXPECT_EQ(fresh.status, "No device");
+        EXPECT_FALSE(fresh.portOpen);
+        EXPECT_FALSE(fresh.TimerRunning());
+        EXPECT_TRUE(fresh.configEnabled);
+    }
+}
+
+TEST_F(ProtocolEngineTest, CounterCycleSendsNextSetupBeforeShowing) {
+    Show(PAGE_FREQ);
+    ConnectAndIdentify();
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x08}));
+    EXPECT_EQ(host.TimerLeft(), 2000);
+    host.Receive({0xA2});
+    EXPECT_EQ(host.TakeWire(), Bytes{0x84});
+    EXPECT_EQ(host.TimerLeft(), 10500);
+    host.Advance(10000);  // the 10 s gate
+    host.log.push_back("count arrives");
+    host.Receive({0x39, 0x30, 0x00});
+    EXPECT_EQ(host.counter.stored, (Bytes{0x39, 0x30, 0x00}));
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x08}));
+    EXPECT_EQ(host.log.back(), "ShowFrequency");
+    EXPECT_EQ(engine.GetState(), State::CounterSetup);
+
+    // A new choice takes effect at the next set-up.
+    host.counter.gate = 3;
+    host.counter.input = 1;
+    host.Receive({0xA2});
+    host.Receive({1, 2, 3});
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x84, 0x82, 0x81}));
+}
+
+TEST_F(ProtocolEngineTest, GateOutsideTheTableSendsTheInputBitAlone) {
+    Show(PAGE_FREQ);
+    host.counter.gate = 9;
+    host.counter.input = 1;
+    ConnectAndIdentify();
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x80}));
+}
+
+TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {
+    Show(PAGE_AFM);
+    ConnectAndIdentify();
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x86, 1, 2, 3, 4, 5, 6, 7, 8}));
+    host.Receive({0xA6});
+    EXPECT_EQ(host.TakeWire(), Bytes{0x88});
+    Bytes block(1024);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i);
+    host.Receive(block);
+    EXPECT_EQ(host.sweep.stored, block);
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x86, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(host.log.back(), "DrawResponse");
+}
+
+TEST_F(ProtocolEngineTest, PageChangeTakesEffectAtTheNextDataReply) {
+    Show(PAGE_FREQ);
+    ConnectAndIdentify();
+    host.Receive({0xA2});
+    host.TakeWire();
+    Show(PAGE_AFM);  // while the count is awaited
+    host.Receive({1, 2, 3});
+    EXPECT_TRUE(host.counter.stored.empty());
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x86, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    host.Receive({0xA6});
+    host.TakeWire();
+    Show(PAGE_PROG);
+    host.Receive(Bytes(1024, 7));
+    EXPECT_TRUE(host.sweep.stored.empty());
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_FALSE(host.TimerRunning());
+}
+
+TEST_F(ProtocolEngineTest, ChipReadDuringCounterCycleTakesNextByteAsAcknowledgement) {
+    Show(PAGE_FREQ);
+    ConnectAndIdentify();
+    host.Receive({0xA2});
+    host.TakeWire();
+    const Bytes block = ChipBlock();
+    engine.OnChipRead(block);
+    Bytes setup{0x90};
+    setup.insert(setup.end(), block.begin(), block.end());
+    setup.push_back(0x0C);
+    EXPECT_EQ(host.TakeWire(), setup);
+    host.Receive({0x12});  // a count byte still in flight
+    EXPECT_EQ(engine.GetState(), State::Failed);
+}
+
+TEST_F(ProtocolEngineTest, ChipReadFillsTheBufferWithoutTimeLimit) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(300, 0);
+    ConnectAndIdentify();
+    engine.OnChipRead(ChipBlock());
+    host.TakeWire();
+    host.Receive({0xB0});
+    EXPECT_EQ(host.TakeWire(), Bytes{0x91});
+    EXPECT_EQ(host.expected, 300);
+    EXPECT_FALSE(host.TimerRunning());
+    host.Advance(3600 * 1000);
+    EXPECT_TRUE(host.portOpen);
+
+    Bytes image(300);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7);
+    host.Receive(image);
+    EXPECT_EQ(host.programmer.buffer, image);
+    EXPECT_EQ(host.log.back(), "OnReadDone");
+    EXPECT_EQ(engine.GetState(), State::Idle);
+}
+
+TEST_F(ProtocolEngineTest, ChipReadOfEmptyBufferWaitsWhileTheWindowStaysUsable) {
+    Show(PAGE_PROG);
+    ConnectAndIdentify();
+    engine.OnChipRead(ChipBlock());
+    host.Receive({0xB0});
+    EXPECT_EQ(engine.GetState(), State::ChipReadData);
+    EXPECT_EQ(host.expected, 0);
+    host.Advance(60000);
+    EXPECT_EQ(engine.GetState(), State::ChipReadData);
+    EXPECT_FALSE(host.progressOpen);
+    // Connect starts over.
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetState(), State::Hello);
+}
+
+TEST_F(ProtocolEngineTest, PageThatAskedGoneEndsTheOperationAndThePageShownTakesOver) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(16, 0);
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.TakeWire();
+    Show(PAGE_FREQ);
+    host.Receive({0xB0});
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x08}));
+}
+
+TEST_F(ProtocolEngineTest, ChipWriteOfSixteenBytes) {
+    Show(PAGE_PROG);
+    for (int i = 0; i < 16; ++i) host.programmer.buffer.push_back(static_cast<std::uint8_t>(0x40 + i));
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.Receive({0xB0});
+    EXPECT_EQ(host.TakeWire().back(), 0x92);
+    EXPECT_TRUE(host.progressOpen);
+    EXPECT_EQ(host.progressLabel, "WRITE TO CHIP");
+    EXPECT_EQ(host.progressLimits, (std::pair<int, int>{0, 16}));
+
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Bytes(host.programmer.buffer.begin(), host.programmer.buffer.begin() + 8));
+    EXPECT_EQ(host.TimerLeft(), 100);
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Bytes(host.programmer.buffer.begin() + 8, host.programmer.buffer.end()));
+    EXPECT_EQ(host.progressPositions, (std::vector<int>{8, 16}));
+
+    // The page's verify posts a read request, which is handled before the 100 ms run out.
+    bool verifyPosted = false;
+    host.programmer.onVerify = [&] { verifyPosted = true; };
+    host.Receive({'S'});
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    ASSERT_TRUE(verifyPosted);
+    engine.OnChipRead(ChipBlock());
+    EXPECT_EQ(engine.GetState(), State::ChipReadSetup);
+    EXPECT_EQ(host.TakeWire().front(), 0x90);
+    EXPECT_EQ(host.TimerLeft(), 2000);
+}
+
+TEST_F(ProtocolEngineTest, ChipWriteAnsweredWithAThirdDotDropsTheLink) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(16, 0x5A);
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.Receive({0xB0});
+    host.Receive({'.'});
+    host.Receive({'.'});
+    host.TakeWire();
+    host.Receive({'.'});
+    EXPECT_TRUE(host.TakeWire().empty());
+    host.Advance(100);
+    ExpectLinkLost();
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "OnVerify"), 0);
+}
+
+TEST_F(ProtocolEngineTest, ChipWriteEndedByAnyOtherByteClosesProgressAndDropsTheLink) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(20, 1);
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.Receive({0xB0});
+    host.Receive({'.'});
+    host.Receive({'E'});
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    host.Advance(99);
+    EXPECT_TRUE(host.portOpen);
+    host.Advance(1);
+    ExpectLinkLost();
+}
+
+TEST_F(ProtocolEngineTest, CloseRequestEndsAfterTheLastReplyOrAfter200ms) {
+    Show(PAGE_AFM);
+    ConnectAndIdentify();
+    host.Receive({0xA6});
+    engine.OnCloseRequest();
+    EXPECT_EQ(engine.GetState(), State::Closing);
+    host.Advance(150);
+    host.Receive(Bytes(1024, 0));  // the block that was on its way
+    host.Advance(99);
+    EXPECT_FALSE(host.ended);
+    host.Advance(1);
+    EXPECT_TRUE(host.ended);
+    EXPECT_FALSE(host.portOpen);
+
+    testing::FakeProtocolHost quiet;
+    CProtocolEngine machine(quiet);
+    quiet.engine = &machine;
+    machine.OnCloseRequest();
+    quiet.Advance(199);
+    EXPECT_FALSE(quiet.ended);
+    quiet.Advance(1);
+    EXPECT_TRUE(quiet.ended);
+}
+
+TEST_F(ProtocolEngineTest, RequestWithNoPortOpenFailsEveryByteThenDropsTheLink) {
+    Show(PAGE_PROG);
+    engine.OnChipRead(ChipBlock());
+    EXPECT_EQ(host.failedBytes, 14);
+    EXPECT_FALSE(host.lamps[Lamp::Error]);
+    host.Advance(2000);
+    EXPECT_EQ(host.status, "No device");
+}
+
+// ---- firmware upgrade
+
+class UpgradeTest : public ProtocolEngineTest {
+protected:
+    static Bytes Image(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    void StartTransfer(const Bytes& image) {
+        Show(PAGE_PROG);
+        ConnectAndIdentify();
+        engine.OnFwUpgrade(image);
+        EXPECT_EQ(host.TakeWire(), Bytes{0xAA});
+        host.Receive({0x55});
+        EXPECT_EQ(host.TakeWire(), (Bytes{0x55, 0x55, 0x55, 0x55}));
+        EXPECT_TRUE(host.progressOpen);
+        EXPECT_EQ(host.progressLabel, "UPGRADE");
+    }
+};
+
+TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
+    const Bytes image = Image(":10AA\r\n:20BB\r\n:00FF\r\n");
+    StartTransfer(image);
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Image(":10AA"));
+    EXPECT_EQ(host.progressLabel, "UPGRADE TRANSMITED LINE 2");
+    EXPECT_EQ(host.pauses, 5);
+    host.Receive({0xAA});
+    EXPECT_EQ(host.TakeWire(), Image("\n:20BB"));
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Image("\n:00FF"));
+    EXPECT_EQ(host.progressPositions, (std::vector<int>{6, 13, 20}));
+    EXPECT_EQ(host.TimerLeft(), 2000);
+
+    host.Receive({'S'});
+    EXPECT_EQ(engine.GetState(), State::UpgradeDone);
+    host.Advance(499);
+    EXPECT_TRUE(host.messages.empty());
+    host.Advance(1);
+    EXPECT_EQ(host.status, "No device");
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    EXPECT_FALSE(host.TimerRunning());
+}
+
+TEST_F(UpgradeTest, LastLineWithoutCarriageReturnStopsAtTheEndOfTheImage) {
+    StartTransfer(Image(":00\r\n:01"));
+    host.Receive({'.'});
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Image(":00\n:01"));
+    host.Receive({'.'});  // a request after the whole image has gone
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_EQ(host.progressPositions.back(), 8);
+}
+
+TEST_F(UpgradeTest, ErrorReplyReportsTheLine) {
+    StartTransfer(Image(":00\r\n:01\r\n"));
+    host.Receive({'.'});
+    host.Receive({'E'});
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error Upgrade line 2"});
+    EXPECT_EQ(engine.GetState(), State::UpgradeFailed);
+    EXPECT_TRUE(host.portOpen);  // the port stays open
+    EXPECT_FALSE(host.TimerRunning());
+}
+
+TEST_F(UpgradeTest, TimeOutGivesNoDeviceThenTheLineMessage) {
+    StartTransfer(Image(":00\r\n"));
+    host.Advance(2000);
+    EXPECT_EQ(host.status, "No device");
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error Upgrade line 1"});
+}
+
+TEST_F(UpgradeTest, HoldReplyEndsThroughTheTimeLimit) {
+    StartTransfer(Image(":00\r\n:01\r\n"));
+    host.Receive({'.'});
+    host.TakeWire();
+    host.Receive({'F'});
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_TRUE(host.progressOpen);
+    host.Advance(2000);
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error Upgrade line 2"});
+}
+
+TEST_F(UpgradeTest, ImageIsKeptWhenThePageGoesAwayBeforeTheTransfer) {
+    Show(PAGE_PROG);
+    ConnectAndIdentify();
+    Bytes pageImage = Image(":AB\r\n");
+    engine.OnFwUpgrade(pageImage);
+    std::fill(pageImage.begin(), pageImage.end(), 0xEE);  // the page freed or reused its bytes
+    Show(PAGE_FREQ);
+    host.Receive({0x55});
+    host.TakeWire();
+    host.Receive({'.'});
+    EXPECT_EQ(host.TakeWire(), Image(":AB"));
+}
+
+TEST_F(UpgradeTest, ReplyArrivingWhileTheProgressBarMovesIsHandledAfterwards) {
+    StartTransfer(Image(":00\r\n:01\r\n"));
+    int depth = 0;
+    int deepest = 0;
+    // The progress window lets the window thread run; the loader's next request and its final 'S' come
+    // in meanwhile.
+    host.onProgressPosition = [&](int) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (host.progressPositions.size() == 1) {
+            host.Receive({'.'});
+        } else {
+            host.Receive({'S'});
+            host.Advance(2000);  // even the old timer's expiry comes in here
+        }
+        --depth;
+    };
+    host.Receive({'.'});
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(host.TakeWire(), Image(":00\n:01"));
+    EXPECT_EQ(engine.GetState(), State::UpgradeDone);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "position set on a closed progress window"), 0);
+    host.Advance(500);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});
+}
+
+}  // namespace
+}  // namespace control

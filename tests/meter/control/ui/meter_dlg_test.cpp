@@ -1,0 +1,189 @@
+#include "dialog_units.h"
+#include "meter_dlg.h"
+#include "progress_dlg.h"
+#include "select_port_dlg.h"
+#include "temp_folder.h"
+
+#include "atomic_file.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using dialogs::DluToPixelsX;
+using dialogs::DluToPixelsY;
+
+QWidget* Find(const QWidget* parent, int id) {
+    return parent->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+// Runs `action` on the next modal window that opens (a message box, a dialog).
+void OnNextModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+class MeterDlgTest : public QObject {
+    Q_OBJECT
+
+    testsupport::TempFolder m_folder;
+    settings::CProfile Profile(const std::string& text = "") {
+        const auto file = m_folder / "meter.ini";
+        if (!text.empty()) (void)fileio::WriteFileAtomically(file, text);
+        else std::filesystem::remove(file);
+        return settings::CProfile(file);
+    }
+
+private slots:
+    void windowAndControlsStandWhereTheLayoutPutsThem() {
+        control::CMeterDlg dialog(Profile());
+        QCOMPARE(dialog.windowTitle(), QString("Meter"));
+        QCOMPARE(dialog.size(), QSize(DluToPixelsX(566), DluToPixelsY(367)));
+        struct Place {
+            int id, x, y, width, height;  // position in dialog units, size in pixels
+        } places[] = {
+            {1003, 523, 7, 48, 21},  {1004, 523, 23, 48, 21},  {1005, 523, 39, 48, 21}, {1014, 523, 57, 8, 15},
+            {1017, 523, 74, 8, 15},  {1016, 523, 91, 8, 15},   {1015, 523, 108, 8, 15}, {1013, 523, 122, 48, 21},
+            {1009, 523, 139, 48, 21},
+        };
+        for (const Place& place : places) {
+            QWidget* control = Find(&dialog, place.id);
+            QVERIFY2(control, qPrintable(QString::number(place.id)));
+            QCOMPARE(control->geometry(),
+                     QRect(DluToPixelsX(place.x), DluToPixelsY(place.y), place.width, place.height));
+        }
+        QCOMPARE(Find(&dialog, 1022)->geometry(),
+                 QRect(DluToPixelsX(523), DluToPixelsY(157), DluToPixelsX(35), DluToPixelsY(172)));
+        QVERIFY(Find(&dialog, 1009)->isEnabled());
+    }
+
+    void pageButtonsShowOnePageAtATime() {
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QVERIFY(!dialog.PageWidget());
+        qobject_cast<QAbstractButton*>(Find(&dialog, 1004))->click();
+        QCOMPARE(dialog.PageWidget()->objectName(), QString("137"));
+        QCOMPARE(dialog.PageWidget()->size(), QSize(DluToPixelsX(526), DluToPixelsY(366)));
+        qobject_cast<QAbstractButton*>(Find(&dialog, 1003))->click();
+        QCOMPARE(dialog.PageWidget()->objectName(), QString("136"));
+        QCOMPARE(dialog.findChildren<QWidget*>("137").size(), 0);
+        QCOMPARE(dialog.Engine().GetPage(), control::PAGE_AFM);
+    }
+
+    void missingPortShowsTheSystemTextAndChangesNothing() {
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + (m_folder / "no-such-port").string() + "\n"));
+        QString shown;
+        OnNextModal([&](QWidget* box) {
+            shown = qobject_cast<QMessageBox*>(box)->text();
+            box->close();
+        });
+        dialog.OnConnect();
+        QCOMPARE(shown, QString("No such file or directory"));
+        QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
+        QVERIFY(Find(&dialog, 1009)->isEnabled());
+    }
+
+    void portSelectionPreselectsAndWritesOnOkOnly() {
+        const settings::CProfile profile = Profile("[COM Setting]\nPort=COM2\n");
+        control::CMeterDlg dialog(profile);
+        bool preselected = false;
+        OnNextModal([&](QWidget* box) {
+            preselected = qobject_cast<QRadioButton*>(Find(box, 1019))->isChecked();
+            qobject_cast<QRadioButton*>(Find(box, 1020))->setChecked(true);
+            qobject_cast<QPushButton*>(Find(box, 2))->click();
+        });
+        dialog.OnConfig();
+        QVERIFY(preselected);
+        QCOMPARE(profile.GetString("COM Setting", "Port", ""), std::string("COM2"));
+
+        OnNextModal([&](QWidget* box) {
+            qobject_cast<QRadioButton*>(Find(box, 1020))->setChecked(true);
+            qobject_cast<QPushButton*>(Find(box, 1))->click();
+        });
+        dialog.OnConfig();
+        QCOMPARE(profile.GetString("COM Setting", "Port", ""), std::string("COM3"));
+    }
+
+    void progressWindowDisablesItsOwnerAndShowsThePercentage() {
+        QWidget owner;
+        owner.show();
+        control::CProgressDlg progress;
+        progress.SetLimits(0, 1000);
+        QVERIFY(progress.Open(&owner));
+        QVERIFY(!owner.isEnabled());
+        QVERIFY(progress.isEnabled());
+        QCOMPARE(progress.size(), QSize(DluToPixelsX(186), DluToPixelsY(66)));
+        auto* percent = qobject_cast<QLabel*>(Find(&progress, 1004));
+        QCOMPARE(percent->text(), QString(" 0 %"));
+        progress.SetPosition(370);
+        QCOMPARE(percent->text(), QString("37%"));
+        QCOMPARE(qobject_cast<QProgressBar*>(Find(&progress, 1003))->value(), 370);
+        QTest::keyClick(&progress, Qt::Key_Escape);
+        QTest::keyClick(&progress, Qt::Key_Return);
+        QVERIFY(progress.isVisible());
+        progress.Close();
+        QVERIFY(owner.isEnabled());
+        QVERIFY(!progress.isVisible());
+    }
+
+    void progressPositionAfterTheWindowClosedMeanwhileIsIgnored() {
+        QWidget owner;
+        control::CProgressDlg progress;
+        progress.SetLimits(0, 100);
+        QVERIFY(progress.Open(&owner));
+        QMetaObject::invokeMethod(&progress, [&] { progress.Close(); }, Qt::QueuedConnection);
+        progress.SetPosition(50);
+        QCOMPARE(qobject_cast<QProgressBar*>(Find(&progress, 1003))->value(), 0);
+        QVERIFY(owner.isEnabled());
+    }
+
+    void aboutBoxOpens() {
+        control::CMeterDlg dialog(Profile());
+        QString caption;
+        QString text;
+        OnNextModal([&](QWidget* box) {
+            caption = box->windowTitle();
+            for (QLabel* label : box->findChildren<QLabel*>()) text += label->text();
+            qobject_cast<QPushButton*>(Find(box, 1))->click();
+        });
+        dialog.OnAbout();
+        QCOMPARE(caption, QString("About Meter"));
+        QVERIFY(text.contains("Meter Version 1.30.2"));
+    }
+
+    void closeRequestEndsTheWindowAfter200ms() {
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QElapsedTimer clock;
+        clock.start();
+        dialog.close();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.Engine().GetState(), control::State::Closing);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+        QVERIFY(clock.elapsed() >= 190);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(MeterDlgTest)
+#include "meter_dlg_test.moc"

@@ -1,0 +1,109 @@
+#include "dialog_units.h"
+#include "freq_dlg.h"
+#include "temp_folder.h"
+
+#include "atomic_file.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+QImage Picture(const QWidget* page, int id) {
+    const QLabel* label = page->findChild<QLabel*>(QString::number(id));
+    return label->pixmap().toImage();
+}
+
+QImage Resource(int image) { return QPixmap(QString(":/meter/%1.png").arg(image)).toImage(); }
+
+// The picture on each digit position, 9 down to 0, as resource numbers (0 for none or unknown).
+QList<int> Digits(const QWidget* page) {
+    QList<int> shown;
+    for (int position = 9; position >= 0; --position) {
+        const QImage image = Picture(page, 1045 + position);
+        int found = 0;
+        for (int candidate = 191; candidate <= 203; ++candidate) {
+            if (image == Resource(candidate)) found = candidate;
+        }
+        shown.append(found);
+    }
+    return shown;
+}
+
+class FreqDlgTest : public QObject {
+    Q_OBJECT
+
+    testsupport::TempFolder m_folder;
+    settings::CProfile Profile(const std::string& text) {
+        const auto file = m_folder / "meter.ini";
+        (void)fileio::WriteFileAtomically(file, text);
+        return settings::CProfile(file);
+    }
+
+private slots:
+    void storedChoicesLightTheirLampsAndUnit() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=2\nInput=1\n"), nullptr);
+        QCOMPARE(page.size(), QSize(dialogs::DluToPixelsX(526), dialogs::DluToPixelsY(366)));
+        QCOMPARE(Picture(&page, 1026), Resource(149));
+        QCOMPARE(Picture(&page, 1030), Resource(148));
+        QCOMPARE(Picture(&page, 1034), Resource(149));
+        QCOMPARE(Picture(&page, 1036), Resource(148));
+        QCOMPARE(Picture(&page, 1025), Resource(167));
+        QCOMPARE(page.findChild<QWidget*>("1054")->geometry(),
+                 QRect(dialogs::DluToPixelsX(14), dialogs::DluToPixelsY(18), 50, 80));
+    }
+
+    void clicksOnLampsAndLabelsSelect() {
+        counter::CFreqDlg page(Profile(""), nullptr);
+        page.show();
+        const std::pair<int, std::pair<int, int>> clicks[] = {
+            {1031, {2, 0}}, {1028, {1, 0}}, {1037, {1, 1}}, {1034, {1, 0}}, {1033, {3, 0}}, {1027, {0, 0}},
+        };
+        for (const auto& [id, choice] : clicks) {
+            QTest::mouseClick(page.findChild<QWidget*>(QString::number(id)), Qt::LeftButton);
+            QCOMPARE(page.GateIndex(), choice.first);
+            QCOMPARE(page.InputIndex(), choice.second);
+        }
+        QCOMPARE(Picture(&page, 1026), Resource(148));
+        QCOMPARE(Picture(&page, 1025), Resource(168));
+    }
+
+    void countIsShownOnTheDigits() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=2\n"), nullptr);
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};  // 12345 with the 100 ms gate: 123.45 kHz
+        page.StoreCount(count);
+        page.ShowFrequency();
+        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
+    }
+
+    void firstPaintShowsZeroInTheGateFormat() {
+        counter::CFreqDlg page(Profile(""), nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(Digits(&page), (QList<int>{203, 203, 203, 203, 203, 203, 192, 191, 192, 203}));
+    }
+
+    void gateOutsideTheTableShowsNothing() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=9\n"), nullptr);
+        page.ShowFrequency();
+        for (int lamp : {1026, 1028, 1030, 1032}) QCOMPARE(Picture(&page, lamp), Resource(149));
+        QVERIFY(Picture(&page, 1025).isNull());
+        QCOMPARE(Digits(&page), QList<int>(10, 203));
+    }
+
+    void typeSurvivesAPageClose() {
+        const settings::CProfile profile = Profile("[Counter]\nType=7\n");
+        {
+            counter::CFreqDlg page(profile, nullptr);
+            page.SelectGate(1);
+            page.SaveSettings();
+        }
+        QCOMPARE(profile.GetInt("Counter", "Type", 0), 7);
+        QCOMPARE(profile.GetInt("Counter", "Devider", 0), 1);
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(FreqDlgTest)
+#include "freq_dlg_test.moc"

@@ -1,0 +1,73 @@
+#include "comm_link.h"
+#include "connect_step.h"
+#include "pseudo_terminal.h"
+#include "recording_events.h"
+#include "temp_folder.h"
+
+#include "atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+namespace commlink {
+namespace {
+
+class ConnectStepTest : public ::testing::Test {
+protected:
+    CPortSettings Settings(const std::string& comSection) {
+        const auto file = m_folder / "meter.ini";
+        EXPECT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\n" + comSection));
+        return CPortSettings::Read(settings::CProfile(file));
+    }
+
+    testsupport::TempFolder m_folder;
+    testing_support::RecordingEvents m_events;
+    CCommLink m_link{m_events};
+    std::unique_ptr<CSerialPort> m_port;
+    CommThreadParam m_param;
+};
+
+TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
+    const ConnectResult missing = OpenPort(Settings(""), (m_folder / "none").string(), m_port, m_param, m_link);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "No such file or directory");
+    EXPECT_FALSE(m_port);
+
+    testing_support::PseudoTerminal terminal;
+    CSerialPort holder(terminal.Device().c_str());
+    ASSERT_TRUE(holder.IsOpen());
+    const ConnectResult busy = OpenPort(Settings(""), terminal.Device(), m_port, m_param, m_link);
+    EXPECT_EQ(busy.error, "Device or resource busy");
+    EXPECT_FALSE(m_port);
+}
+
+TEST_F(ConnectStepTest, ConnectTwiceAppliesSettingsAgainWithoutASecondThread) {
+    testing_support::PseudoTerminal terminal;
+    terminal.OpenObserver();
+    ASSERT_TRUE(OpenPort(Settings("BaudRate=115200\n"), terminal.Device(), m_port, m_param, m_link).ok);
+    CSerialPort* const first = m_port.get();
+    const termios before = terminal.ObservedSettings();
+    EXPECT_EQ(cfgetospeed(&before), B115200);
+
+    const ConnectResult again = OpenPort(Settings("BaudRate=9600\nRtsControl=2\n"), terminal.Device(), m_port, m_param, m_link);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(m_port.get(), first);
+    const termios observed = terminal.ObservedSettings();
+    EXPECT_EQ(cfgetospeed(&observed), B9600);
+    EXPECT_NE(observed.c_cflag & CRTSCTS, 0u);
+
+    // The one receive thread delivers a reply.
+    m_link.ExpectReply(1);
+    EXPECT_TRUE(m_link.SendByte(0x80));
+    EXPECT_EQ(terminal.Receive(1), std::vector<std::uint8_t>{0x80});
+    terminal.Send({0xA0});
+    EXPECT_TRUE(m_events.WaitForResponses(1));
+
+    ClosePort(m_port, m_link);
+    EXPECT_FALSE(m_port);
+    EXPECT_FALSE(m_link.SendByte(0x80));
+}
+
+}  // namespace
+}  // namespace commlink
