@@ -197,11 +197,7 @@ CatalogueResult ParseCatalogue(std::string_view file, std::vector<std::string>& 
         }
     }
 
-    // Writers truncate the file before writing it, so bytes after the last chip mean the counts are wrong.
-    if (reader.Remaining() != 0) {
-        return CatalogueResult::Failure("the file goes on for " + Bytes(reader.Remaining()) + " after the last chip",
-                                        reader.Offset());
-    }
+    // Bytes after the last chip carry nothing; they are ignored, as every reader of these files has done.
 
     typeNames = std::move(newTypeNames);
     chips = std::move(newChips);

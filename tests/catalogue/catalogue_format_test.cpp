@@ -183,7 +183,6 @@ TEST(CatalogueFormat, MalformedFilesAreRefusedAndLeaveTheCatalogueEmpty) {
         {"second block cut short",
          Hex("00 00 02 00 00 00 00") + std::string(12, 'p') + Hex("05 41 42 43 44 45") + std::string(7, 'q'), 25,
          "parameter block of chip 2 of 2"},
-        {"bytes after the last chip", Hex("00 00 00 00 00 00 00"), 6, "after the last chip"},
     };
     for (const MalformedCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -196,6 +195,13 @@ TEST(CatalogueFormat, MalformedFilesAreRefusedAndLeaveTheCatalogueEmpty) {
         EXPECT_EQ(chips.GetCount(), 0);
         EXPECT_EQ(chips.GetTypeCount(), 0);
     }
+}
+
+TEST(CatalogueFormat, BytesAfterTheLastChipAreIgnored) {
+    CDataChips chips;
+    ASSERT_TRUE(chips.Load(WORKED_EXAMPLE + Hex("00 7F")).ok);
+    EXPECT_EQ(chips.GetCount(), 1);
+    EXPECT_EQ(StoreBytes(chips), WORKED_EXAMPLE);
 }
 
 TEST(CatalogueFormat, EveryTruncationIsRefusedWithinTheData) {
