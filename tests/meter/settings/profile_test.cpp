@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -66,9 +67,18 @@ TEST_F(ProfileTest, UnreadableExistingFileIsNotOverwritten) {
     EXPECT_TRUE(fs::is_directory(profile.File()));
 }
 
-TEST(ProfileLocation, IsTheExecutableNameWithIni) {
-    const fs::path expected = fs::read_symlink("/proc/self/exe").string() + ".ini";
-    EXPECT_EQ(CProfile::BesideExecutable(), expected);
+// A program copied to another folder, under another name, keeps its settings beside itself.
+TEST(ProfileLocation, FollowsTheExecutableWhereverItIsCopied) {
+    testsupport::TempFolder folder;
+    for (const char* name : {"meter", "mymeter"}) {
+        const fs::path copy = folder / name;
+        fs::copy_file(SETTINGS_PROBE, copy, fs::copy_options::overwrite_existing);
+        const std::string command = copy.string() + " > " + (folder / "out.txt").string();
+        for (int run = 0; run < 2; ++run) ASSERT_EQ(std::system(command.c_str()), 0);
+        const fs::path settingsFile = copy.string() + ".ini";
+        EXPECT_EQ(fileio::ReadWholeFile(folder / "out.txt"), settingsFile.string() + "\n");
+        EXPECT_EQ(CProfile(settingsFile).GetInt("Probe", "Runs", 0), 2) << name;
+    }
 }
 
 }  // namespace
