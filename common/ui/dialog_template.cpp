@@ -17,9 +17,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+
 namespace dialogs {
 
 namespace {
+
+// Labels this high hold one line of text.
+constexpr int kOneLineHeight = 10;
 
 QRect PixelRect(const ControlTemplate& control) {
     return {DluToPixelsX(control.x), DluToPixelsY(control.y), DluToPixelsX(control.cx), DluToPixelsY(control.cy)};
@@ -39,7 +44,7 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
     case ControlKind::Label: {
         auto* label = new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(!(control.flags & kAutoSize));
+        label->setWordWrap(!(control.flags & kAutoSize) && control.cy > kOneLineHeight);
         return label;
     }
     case ControlKind::GroupBox:
@@ -127,6 +132,11 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls) {
         } else if (control.flags & kAutoSize) {
             widget->adjustSize();
             widget->move(rect.topLeft());
+        } else if (control.kind == ControlKind::Label && control.cy <= kOneLineHeight) {
+            // A one-line label keeps to one line: where this font runs wider than the layout's, the label
+            // grows to the right rather than wrapping out of sight.
+            widget->setGeometry(rect);
+            widget->resize(std::max(rect.width(), widget->sizeHint().width()), rect.height());
         } else {
             widget->setGeometry(rect);
         }

@@ -1,31 +1,87 @@
-// Renders the windows of meter into PNG files, for the README and for looking at layouts without a
-// display:
+// Renders the main window of meter into PNG files, for the README and for looking at layouts without a
+// display. With --connect it presses Connect and waits for the instrument's identification first; with
+// --page it shows a page (afm, freq or prog) and, when connected, waits for its first readings.
 //
-//   meter-screenshots <output folder> [settings file]
+//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] <output PNG>
 
 #include "meter_app.h"
 #include "meter_dlg.h"
 
-#include <QDir>
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QPixmap>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--settings FILE] "
+                         "[--wait SECONDS] <output PNG>\n");
+}
+
+// Lets the window and the link run for `milliseconds`.
+void RunFor(QApplication& application, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        application.processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     control::CMeterApp application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: meter-screenshots <output folder> [settings file]\n");
+
+    bool connect = false;
+    std::string page;
+    std::string settingsFile;
+    double waitSeconds = 3;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--connect") {
+            connect = true;
+        } else if (argument == "--page" && i + 1 < argc) {
+            page = argv[++i];
+        } else if (argument == "--settings" && i + 1 < argc) {
+            settingsFile = argv[++i];
+        } else if (argument == "--wait" && i + 1 < argc) {
+            waitSeconds = std::atof(argv[++i]);
+        } else if (output.empty() && argument.rfind("--", 0) != 0) {
+            output = argument;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (output.empty()) {
+        Usage();
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
-    const settings::CProfile profile(argc > 2 ? settings::CProfile(argv[2]) : application.Settings());
 
+    const settings::CProfile profile = settingsFile.empty() ? application.Settings() : settings::CProfile(settingsFile);
     control::CMeterDlg dialog(profile);
     dialog.show();
-    application.processEvents();
-    dialog.grab().save(folder + "/main-window.png");
+    if (page == "afm") dialog.SelectPage(control::PAGE_AFM);
+    if (page == "freq") dialog.SelectPage(control::PAGE_FREQ);
+    if (page == "prog") dialog.SelectPage(control::PAGE_PROG);
+    RunFor(application, 200);
+    if (connect) {
+        dialog.OnConnect();
+        RunFor(application, static_cast<int>(waitSeconds * 1000));
+    }
+    if (!dialog.grab().save(QString::fromLocal8Bit(output.c_str()))) {
+        std::fprintf(stderr, "cannot write %s\n", output.c_str());
+        return 1;
+    }
+    std::printf("%s\n", output.c_str());
     return 0;
 }
