@@ -3,8 +3,8 @@
 namespace protocol {
 
 std::optional<Command> CommandFromCode(std::uint8_t code) {
-    for (const CommandSpec& spec : COMMANDS) {
-        if (spec.command != Command::UpgradeSync && spec.code == code) return spec.command;
+    for (const CommandDescription& description : COMMANDS) {
+        if (description.command != Command::UpgradeSync && description.code == code) return description.command;
     }
     return std::nullopt;
 }

@@ -57,7 +57,7 @@ enum class Command : std::uint8_t {
     UpgradeSync,
 };
 
-struct CommandSpec {
+struct CommandDescription {
     Command command;
     std::string_view name;
     std::uint8_t code;
@@ -90,7 +90,7 @@ inline constexpr std::chrono::milliseconds UPGRADE_LINE_TIME_ALLOWED{2000};
 // The loader takes a line's bytes no faster than this.
 inline constexpr std::chrono::milliseconds UPGRADE_BYTE_PAUSE{1};
 
-inline constexpr std::array<CommandSpec, 11> COMMANDS{{
+inline constexpr std::array<CommandDescription, 11> COMMANDS{{
     {Command::Hello, "CMD_HELLO", CMD_HELLO, 0, REPLY_HELLO, 1, STANDARD_TIME_ALLOWED},
     {Command::Identify, "CMD_IDENTIFY", CMD_IDENTIFY, 0, std::nullopt, IDENTIFY_REPLY_BYTES, STANDARD_TIME_ALLOWED},
     {Command::CounterSetup, "CMD_COUNTER_SETUP", CMD_COUNTER_SETUP, 1, REPLY_COUNTER_SETUP, 1,
@@ -121,7 +121,7 @@ static_assert(
     }(),
     "COMMANDS is indexed by Command");
 
-[[nodiscard]] constexpr const CommandSpec& Spec(Command command) {
+[[nodiscard]] constexpr const CommandDescription& Describe(Command command) {
     return COMMANDS[static_cast<std::size_t>(command)];
 }
 

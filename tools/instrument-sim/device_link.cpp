@@ -1,8 +1,9 @@
 #include "device_link.h"
 
-// Standard
+// System
 #include <unistd.h>
 
+// Standard
 #include <system_error>
 
 namespace sim {

@@ -64,7 +64,7 @@ void CInstrument::Process(std::uint8_t byte, nanoseconds at) {
         break;
     case Mode::Parameters:
         m_received.push_back(byte);
-        if (m_received.size() == protocol::Spec(m_command).parameterBytes) Execute(at);
+        if (m_received.size() == protocol::Describe(m_command).parameterBytes) Execute(at);
         break;
     case Mode::ChipBlock:
         TakeChipBlockByte(byte, at);
@@ -87,7 +87,7 @@ void CInstrument::StartCommand(std::uint8_t code, nanoseconds at) {
     if (!command) return;
     m_command = *command;
     m_received.clear();
-    const std::optional<std::size_t> parameters = protocol::Spec(m_command).parameterBytes;
+    const std::optional<std::size_t> parameters = protocol::Describe(m_command).parameterBytes;
     if (!parameters) {
         m_mode = Mode::ChipBlock;
     } else if (*parameters > 0) {
@@ -219,7 +219,7 @@ void CInstrument::TakeLineByte(std::uint8_t byte, nanoseconds at) {
     }
 }
 
-void CInstrument::Acknowledge(nanoseconds at) { Reply({*protocol::Spec(m_command).acknowledgement}, at); }
+void CInstrument::Acknowledge(nanoseconds at) { Reply({*protocol::Describe(m_command).acknowledgement}, at); }
 
 void CInstrument::Reply(std::vector<std::uint8_t> bytes, nanoseconds at, nanoseconds delay) {
     const ShapedReply shaped = m_faults.Shape(m_command, std::move(bytes));

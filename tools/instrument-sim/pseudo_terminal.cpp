@@ -1,13 +1,15 @@
 #include "pseudo_terminal.h"
 
-// Standard
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+// System
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+// Standard
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace sim {
 

@@ -1,14 +1,16 @@
 #include "pty_server.h"
 
-// Standard
-#include <cerrno>
-#include <csignal>
-#include <cstring>
+// Project
+#include "signal_descriptor.h"
+
+// System
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
+// Standard
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sim {
 
@@ -25,34 +27,6 @@ constexpr nanoseconds VANISH_CHECK_INTERVAL{std::chrono::milliseconds{5}};
 
 // How long to look away from a master that reports a hang-up before polling it again.
 constexpr nanoseconds HANG_UP_RETRY{std::chrono::milliseconds{50}};
-
-class CSignalDescriptor {
-public:
-    CSignalDescriptor() {
-        sigemptyset(&m_signals);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&m_signals, signal);
-        ::sigprocmask(SIG_BLOCK, &m_signals, &m_previous);
-        m_descriptor = ::signalfd(-1, &m_signals, SFD_CLOEXEC);
-    }
-    ~CSignalDescriptor() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-        ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    CSignalDescriptor(const CSignalDescriptor&) = delete;
-    CSignalDescriptor& operator=(const CSignalDescriptor&) = delete;
-
-    [[nodiscard]] int Descriptor() const { return m_descriptor; }
-    // Takes the signal, so that it is not delivered again once the old mask is back.
-    void Consume() const {
-        signalfd_siginfo info{};
-        [[maybe_unused]] const ssize_t got = ::read(m_descriptor, &info, sizeof info);
-    }
-
-private:
-    sigset_t m_signals{};
-    sigset_t m_previous{};
-    int m_descriptor = -1;
-};
 
 timespec ToTimespec(nanoseconds duration) {
     duration = std::max(duration, nanoseconds{0});

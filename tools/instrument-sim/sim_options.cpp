@@ -44,8 +44,8 @@ std::string OptionName(std::string_view commandName) {
 }
 
 std::optional<protocol::Command> CommandByOptionName(std::string_view name) {
-    for (const protocol::CommandSpec& spec : protocol::COMMANDS) {
-        if (OptionName(spec.name) == name) return spec.command;
+    for (const protocol::CommandDescription& description : protocol::COMMANDS) {
+        if (OptionName(description.name) == name) return description.command;
     }
     return std::nullopt;
 }
@@ -267,8 +267,8 @@ std::optional<FaultRule> ParseFaultRule(std::string_view text) {
 
 std::string HelpText() {
     std::string commands;
-    for (const protocol::CommandSpec& spec : protocol::COMMANDS) {
-        commands += (commands.empty() ? "" : ", ") + OptionName(spec.name);
+    for (const protocol::CommandDescription& description : protocol::COMMANDS) {
+        commands += (commands.empty() ? "" : ", ") + OptionName(description.name);
     }
     return "Usage: instrument-sim [OPTION]...\n"
            "A simulated bench instrument on a pseudo-terminal. Prints the device path on standard output\n"

@@ -12,9 +12,9 @@ namespace {
 using protocol::CounterSetting;
 
 TEST(ProtocolTableTest, EveryExchangeOpensWithItsOwnCode) {
-    for (const protocol::CommandSpec& spec : protocol::COMMANDS) {
-        if (spec.command == protocol::Command::UpgradeSync) continue;
-        EXPECT_EQ(protocol::CommandFromCode(spec.code), spec.command) << spec.name;
+    for (const protocol::CommandDescription& description : protocol::COMMANDS) {
+        if (description.command == protocol::Command::UpgradeSync) continue;
+        EXPECT_EQ(protocol::CommandFromCode(description.code), description.command) << description.name;
     }
     // The sync bytes mean something only to the loader.
     EXPECT_EQ(protocol::CommandFromCode(protocol::UPGRADE_SYNC[0]), std::nullopt);
