@@ -1,0 +1,34 @@
+#pragma once
+
+// The data that the instrument's replies carry, read the way the pages use it and written the way the
+// instrument sends it.
+
+// Project
+#include "protocol.h"
+
+// Standard
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace protocol {
+
+inline constexpr std::uint32_t COUNT_MAX = 0xFFFFFF;
+inline constexpr std::size_t SWEEP_POINTS = SWEEP_REPLY_BYTES / 2;
+// Samples carry 10 significant bits; the bits above them are not part of the level.
+inline constexpr std::uint16_t SAMPLE_MAX = 0x3FF;
+
+// The identification text: up to the first zero byte or the end of the reply, whichever comes first.
+[[nodiscard]] std::string IdentificationText(std::span<const std::uint8_t> reply);
+
+[[nodiscard]] std::uint32_t CountFromBytes(std::span<const std::uint8_t, COUNT_REPLY_BYTES> bytes);
+// The low 24 bits of `count`.
+[[nodiscard]] std::array<std::uint8_t, COUNT_REPLY_BYTES> CountToBytes(std::uint32_t count);
+
+// Sample `point` of a sweep reply, within 0 to SAMPLE_MAX.
+[[nodiscard]] std::uint16_t SampleValue(std::span<const std::uint8_t, SWEEP_REPLY_BYTES> block, std::size_t point);
+[[nodiscard]] std::array<std::uint8_t, 2> SampleToBytes(std::uint16_t sample);
+
+}  // namespace protocol

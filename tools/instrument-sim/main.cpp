@@ -1,0 +1,51 @@
+// instrument-sim: a simulated bench instrument on a pseudo-terminal.
+
+// Project
+#include "instrument.h"
+#include "pty_server.h"
+#include "sim_options.h"
+#include "transcript.h"
+
+// Standard
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const sim::ParsedOptions parsed = sim::ParseOptions(arguments);
+    if (!parsed.options) {
+        std::cerr << "instrument-sim: " << parsed.error << "\nTry 'instrument-sim --help'.\n";
+        return 2;
+    }
+    const sim::SimOptions& options = *parsed.options;
+    if (options.help) {
+        std::cout << sim::HelpText();
+        return 0;
+    }
+    // A reader of the device path that has gone away must not end the simulator.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::ofstream transcriptFile;
+    std::unique_ptr<sim::CTranscript> transcript;
+    if (options.transcript) {
+        if (*options.transcript == "-") {
+            transcript = std::make_unique<sim::CTranscript>(std::cerr);
+        } else {
+            transcriptFile.open(*options.transcript, std::ios::out | std::ios::trunc);
+            if (!transcriptFile) {
+                std::cerr << "instrument-sim: cannot write " << options.transcript->string() << '\n';
+                return 1;
+            }
+            transcript = std::make_unique<sim::CTranscript>(transcriptFile);
+        }
+    }
+
+    sim::CInstrument instrument(options.instrument);
+    sim::CPtyServer server(instrument, transcript.get(), std::cout, std::cerr,
+                           {options.link, options.reappearAfter});
+    return server.Run();
+}
