@@ -1,6 +1,9 @@
 #include "protocol_engine.h"
 
-#include "progress_percent.h"
+#include "command_bytes.h"
+#include "firmware_lines.h"
+#include "protocol.h"
+#include "reply_payloads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,46 +13,27 @@ namespace control {
 
 namespace {
 
-// Command and reply bytes (until the shared protocol table lands here).
-constexpr std::uint8_t CMD_HELLO = 0x80;
-constexpr std::uint8_t CMD_IDENTIFY = 0x81;
-constexpr std::uint8_t CMD_COUNTER_SETUP = 0x82;
-constexpr std::uint8_t CMD_COUNTER_READ = 0x84;
-constexpr std::uint8_t CMD_SWEEP_SETUP = 0x86;
-constexpr std::uint8_t CMD_SWEEP_READ = 0x88;
-constexpr std::uint8_t CMD_CHIP_SETUP = 0x90;
-constexpr std::uint8_t CMD_CHIP_READ = 0x91;
-constexpr std::uint8_t CMD_CHIP_WRITE = 0x92;
-constexpr std::uint8_t CMD_UPGRADE = 0xAA;
-constexpr std::uint8_t UPGRADE_SYNC_BYTE = 0x55;
-constexpr std::uint8_t ACK_HELLO = 0xA0;
-constexpr std::uint8_t ACK_COUNTER_SETUP = 0xA2;
-constexpr std::uint8_t ACK_SWEEP_SETUP = 0xA6;
-constexpr std::uint8_t ACK_CHIP_SETUP = 0xB0;
-constexpr std::uint8_t ACK_UPGRADE = 0x55;
-constexpr std::uint8_t REPLY_NEXT = '.';
-constexpr std::uint8_t REPLY_NEXT_LINE_ALT = 0xAA;
-constexpr std::uint8_t REPLY_DONE = 'S';
-constexpr std::uint8_t REPLY_DONE_ALT = 0x00;
-constexpr std::uint8_t REPLY_UPGRADE_HOLD = 'F';
-constexpr std::uint8_t LINE_END = 0x0D;
-constexpr int IDENTIFY_LENGTH = 8;
-constexpr int COUNT_LENGTH = 3;
-constexpr int SWEEP_BLOCK_LENGTH = 1024;
-constexpr int CHUNK_LENGTH = 8;
+using namespace protocol;
 
-constexpr int EXCHANGE_TIME_MS = 2000;
-constexpr int COUNT_TIME_MS = 10500;
+constexpr int EXCHANGE_TIME_MS = static_cast<int>(STANDARD_TIME_ALLOWED.count());
+constexpr int COUNT_TIME_MS = static_cast<int>(COUNT_TIME_ALLOWED.count());
+constexpr int CHUNK_TIME_MS = static_cast<int>(CHIP_CHUNK_TIME_ALLOWED.count());
+constexpr int LINE_TIME_MS = static_cast<int>(UPGRADE_LINE_TIME_ALLOWED.count());
 constexpr int FAILED_DELAY_MS = 500;
 constexpr int UPGRADE_DONE_DELAY_MS = 500;
-constexpr int CHUNK_TIME_MS = 100;
 constexpr int CLOSE_DELAY_MS = 200;
 constexpr int CLOSE_AFTER_REPLY_MS = 100;
 
-std::uint8_t GateInputByte(int gateIndex, int inputIndex) {
-    static constexpr std::uint8_t gateCodes[] = {0x08, 0x04, 0x02, 0x01};
-    const std::uint8_t gate = (gateIndex >= 0 && gateIndex < 4) ? gateCodes[gateIndex] : 0x00;
-    return static_cast<std::uint8_t>(gate | (inputIndex == 1 ? 0x80 : 0x00));
+// The fastest gate stands in for a gate index that has none: the page shows nothing for such a gate, and
+// the short cycle keeps the link alive and takes up the user's next choice at once.
+constexpr std::uint8_t FALLBACK_GATE_INDEX = 3;
+
+std::uint8_t CounterSetupByte(const ICounterPageData* page) {
+    const int gate = page ? page->GateIndex() : 0;
+    const auto input = static_cast<std::uint8_t>(page ? page->InputIndex() : 0);
+    const std::optional<std::uint8_t> byte =
+        gate >= 0 && gate <= 255 ? GateInputByte(static_cast<std::uint8_t>(gate), input) : std::nullopt;
+    return byte.value_or(*GateInputByte(FALLBACK_GATE_INDEX, input));
 }
 
 std::string Format(const char* format, int value) {
@@ -137,7 +121,7 @@ void CProtocolEngine::EnterState(State state) {
         StartTimer(EXCHANGE_TIME_MS);
         break;
     case State::Identify:
-        m_host.ExpectReply(IDENTIFY_LENGTH);
+        m_host.ExpectReply(IDENTIFY_REPLY_BYTES);
         m_host.SendByte(CMD_IDENTIFY);
         StartTimer(EXCHANGE_TIME_MS);
         break;
@@ -145,20 +129,19 @@ void CProtocolEngine::EnterState(State state) {
         StartTimer(FAILED_DELAY_MS);
         break;
     case State::CounterRead:
-        m_host.ExpectReply(COUNT_LENGTH);
+        m_host.ExpectReply(COUNT_REPLY_BYTES);
         m_host.SendByte(CMD_COUNTER_READ);
         StartTimer(COUNT_TIME_MS);
         break;
     case State::SweepRead:
-        m_host.ExpectReply(SWEEP_BLOCK_LENGTH);
+        m_host.ExpectReply(SWEEP_REPLY_BYTES);
         m_host.SendByte(CMD_SWEEP_READ);
         StartTimer(EXCHANGE_TIME_MS);
         break;
     case State::CounterSetup: {
-        const ICounterPageData* page = m_host.CounterPage();
         m_host.ExpectReply(1);
         m_host.SendByte(CMD_COUNTER_SETUP);
-        m_host.SendByte(page ? GateInputByte(page->GateIndex(), page->InputIndex()) : GateInputByte(0, 0));
+        m_host.SendByte(CounterSetupByte(m_host.CounterPage()));
         StartTimer(EXCHANGE_TIME_MS);
         break;
     }
@@ -183,9 +166,9 @@ void CProtocolEngine::EnterState(State state) {
         m_host.ProgressSetLabel("UPGRADE");
         m_nImagePos = 0;
         m_nLine = 1;
-        for (int i = 0; i < 3; ++i) m_host.SendByte(UPGRADE_SYNC_BYTE);
+        for (size_t i = 0; i + 1 < UPGRADE_SYNC.size(); ++i) m_host.SendByte(UPGRADE_SYNC[i]);
         m_host.ExpectReply(1);
-        m_host.SendByte(UPGRADE_SYNC_BYTE);
+        m_host.SendByte(UPGRADE_SYNC.back());
         StartTimer(EXCHANGE_TIME_MS);
         break;
     case State::UpgradeDone:
@@ -228,10 +211,15 @@ void CProtocolEngine::EnterState(State state) {
 }
 
 void CProtocolEngine::SendChipSetup() {
-    m_host.SendByte(CMD_CHIP_SETUP);
-    for (std::uint8_t byte : m_Block) m_host.SendByte(byte);
+    // A block too long for its length byte cannot be sent; the exchange then fails like a refused one.
+    const std::optional<std::vector<std::uint8_t>> command = ChipSetupCommand(m_Block);
+    if (!command) {
+        m_host.ExpectReply(0);
+        return;
+    }
+    for (size_t i = 0; i + 1 < command->size(); ++i) m_host.SendByte((*command)[i]);
     m_host.ExpectReply(1);
-    m_host.SendByte(static_cast<std::uint8_t>(m_Block.size()));
+    m_host.SendByte(command->back());
 }
 
 // ---- replies ------------------------------------------------------------------------------------------
@@ -251,19 +239,17 @@ void CProtocolEngine::HandleCommResponse() {
     case State::UpgradeFailed:
         break;
     case State::Hello:
-        acknowledge(ACK_HELLO, State::Identify);
+        acknowledge(REPLY_HELLO, State::Identify);
         break;
     case State::Identify: {
-        const std::span<const std::uint8_t> text = reply.first(std::min<size_t>(reply.size(), IDENTIFY_LENGTH));
-        const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});
-        m_host.AppendStatusText("\r\n" + std::string(text.begin(), end));
+        m_host.AppendStatusText("\r\n" + IdentificationText(reply));
         ContinueWithPage();
         break;
     }
     case State::CounterRead:
-        if (m_nPage == PAGE_FREQ && reply.size() >= COUNT_LENGTH) {
+        if (m_nPage == PAGE_FREQ && reply.size() >= COUNT_REPLY_BYTES) {
             ICounterPageData* page = m_host.CounterPage();
-            if (page) page->StoreCount(reply.first<COUNT_LENGTH>());
+            if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>());
             EnterState(State::CounterSetup);
             if (page) page->ShowFrequency();
         } else {
@@ -271,9 +257,9 @@ void CProtocolEngine::HandleCommResponse() {
         }
         break;
     case State::SweepRead:
-        if (m_nPage == PAGE_AFM && reply.size() >= SWEEP_BLOCK_LENGTH) {
+        if (m_nPage == PAGE_AFM && reply.size() >= SWEEP_REPLY_BYTES) {
             ISweepPageData* page = m_host.SweepPage();
-            if (page) page->StoreBlock(reply.first(SWEEP_BLOCK_LENGTH));
+            if (page) page->StoreBlock(reply.first(SWEEP_REPLY_BYTES));
             EnterState(State::SweepSetup);
             if (page) page->DrawResponse();
         } else {
@@ -281,20 +267,20 @@ void CProtocolEngine::HandleCommResponse() {
         }
         break;
     case State::CounterSetup:
-        acknowledge(ACK_COUNTER_SETUP, State::CounterRead);
+        acknowledge(REPLY_COUNTER_SETUP, State::CounterRead);
         break;
     case State::SweepSetup:
-        acknowledge(ACK_SWEEP_SETUP, State::SweepRead);
+        acknowledge(REPLY_SWEEP_SETUP, State::SweepRead);
         break;
     case State::UpgradeRequest:
-        acknowledge(ACK_UPGRADE, State::UpgradeTransfer);
+        acknowledge(REPLY_UPGRADE, State::UpgradeTransfer);
         break;
     case State::UpgradeTransfer:
-        if (first == REPLY_NEXT || first == REPLY_NEXT_LINE_ALT) {
+        if (first == REPLY_NEXT || first == REPLY_NEXT_LINE) {
             SendNextLine();
-        } else if (first == REPLY_DONE || first == REPLY_DONE_ALT) {
+        } else if (first == REPLY_DONE || first == REPLY_UPGRADE_DONE) {
             EnterState(State::UpgradeDone);
-        } else if (first == REPLY_UPGRADE_HOLD) {
+        } else if (first == REPLY_UPGRADE_HALT) {
             // The loader has stopped; nothing is sent in answer. The normal time limit still runs, so the
             // transfer ends with its line message instead of leaving the window disabled for good.
             StartTimer(EXCHANGE_TIME_MS);
@@ -304,7 +290,7 @@ void CProtocolEngine::HandleCommResponse() {
         break;
     case State::ChipReadSetup:
     case State::ChipWriteSetup:
-        if (reply.empty() || first != ACK_CHIP_SETUP) {
+        if (reply.empty() || first != REPLY_CHIP_SETUP) {
             EnterState(State::Failed);
         } else if (m_nPage != PAGE_PROG || !m_host.ProgrammerPage()) {
             // The page that asked has gone; the operation ends and the page shown takes over.
@@ -364,27 +350,26 @@ void CProtocolEngine::StoreChipImage() {
 
 void CProtocolEngine::SendNextLine() {
     m_host.ExpectReply(1);
-    const int size = static_cast<int>(m_Image.size());
-    // A last line without a carriage return ends at the end of the image.
-    while (m_nImagePos < size && m_Image[static_cast<size_t>(m_nImagePos)] != LINE_END) {
-        m_host.SendByte(m_Image[static_cast<size_t>(m_nImagePos)]);
+    const FirmwareLine line = CutFirmwareLine(m_Image, static_cast<size_t>(m_nImagePos));
+    for (std::uint8_t byte : line.bytes) {
+        m_host.SendByte(byte);
         m_host.PauseAfterLineByte();
-        ++m_nImagePos;
     }
     ++m_nLine;
-    m_nImagePos = std::min(m_nImagePos + 1, size);
+    m_nImagePos = static_cast<int>(line.nextPosition);
     m_host.ProgressSetLabel(Format("UPGRADE TRANSMITED LINE %d", m_nLine));
     SetProgressPosition(m_nImagePos);
-    StartTimer(EXCHANGE_TIME_MS);
+    StartTimer(LINE_TIME_MS);
 }
 
 void CProtocolEngine::SendNextChunk() {
     m_host.ExpectReply(1);
     IProgrammerPageData* page = m_host.ProgrammerPage();
     const std::span<const std::uint8_t> buffer = page ? page->ChipBuffer() : std::span<std::uint8_t>{};
-    const int size = static_cast<int>(buffer.size());
-    for (int sent = 0; sent < CHUNK_LENGTH && m_nWritePos < size; ++sent, ++m_nWritePos)
-        m_host.SendByte(buffer[static_cast<size_t>(m_nWritePos)]);
+    for (std::uint8_t byte : ChipWriteChunk(buffer, static_cast<size_t>(m_nWritePos))) {
+        m_host.SendByte(byte);
+        ++m_nWritePos;
+    }
     SetProgressPosition(m_nWritePos);
     StartTimer(CHUNK_TIME_MS);
 }

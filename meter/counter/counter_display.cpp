@@ -4,10 +4,6 @@
 
 namespace counter {
 
-std::uint32_t CountFromBytes(std::span<const std::uint8_t, 3> countBytes) {
-    return countBytes[0] + 256u * countBytes[1] + 65536u * countBytes[2];
-}
-
 std::string FormatFrequency(std::uint32_t count, int gateIndex, int inputIndex) {
     const double value = count;
     const bool divided = inputIndex != 0;

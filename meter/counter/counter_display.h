@@ -20,9 +20,6 @@ inline constexpr int IMAGE_HZ = 168;
 
 inline constexpr int DIGIT_POSITIONS = 10;
 
-// count = countBytes[0] + 256 * countBytes[1] + 65536 * countBytes[2].
-[[nodiscard]] std::uint32_t CountFromBytes(std::span<const std::uint8_t, 3> countBytes);
-
 // The frequency text for a count measured with this gate (0 = 10 s, 1 = 1 s, 2 = 100 ms, 3 = 10 ms) and
 // input (0 = 1:1, anything else 10:1): Hz for the two long gates, kHz for the short ones. A gate outside
 // 0 to 3 gives an empty text.

@@ -1,6 +1,7 @@
 #include "freq_dlg.h"
 
 #include "counter_display.h"
+#include "reply_payloads.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
 
@@ -95,7 +96,7 @@ void CFreqDlg::SelectInput(int input) {
 void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(m_settings.gateIndex).value_or(-1)); }
 
 void CFreqDlg::ShowFrequency() {
-    const std::string text = FormatFrequency(CountFromBytes(countBytes), m_settings.gateIndex, m_settings.inputIndex);
+    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), m_settings.gateIndex, m_settings.inputIndex);
     const auto images = MapDigits(text);
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);

@@ -167,12 +167,19 @@ TEST_F(ProtocolEngineTest, CounterCycleSendsNextSetupBeforeShowing) {
     EXPECT_EQ(host.TakeWire(), (Bytes{0x84, 0x82, 0x81}));
 }
 
-TEST_F(ProtocolEngineTest, GateOutsideTheTableSendsTheInputBitAlone) {
+// A gate with no code (a hand-edited settings file) measures with the fastest gate, so the cycle keeps
+// running and the user's next choice takes effect at once.
+TEST_F(ProtocolEngineTest, GateOutsideTheTableMeasuresWithTheFastestGate) {
     Show(PAGE_FREQ);
     host.counter.gate = 9;
     host.counter.input = 1;
     ConnectAndIdentify();
-    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x80}));
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x81}));
+    host.Receive({0xA2});
+    host.counter.gate = 1;
+    host.counter.input = 0;
+    host.Receive({1, 2, 3});
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x84, 0x82, 0x04}));
 }
 
 TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {

@@ -5,13 +5,6 @@
 namespace counter {
 namespace {
 
-TEST(CountFromBytes, FirstByteIsLeastSignificant) {
-    const std::uint8_t bytes[3] = {0x39, 0x30, 0x00};
-    EXPECT_EQ(CountFromBytes(bytes), 12345u);
-    const std::uint8_t full[3] = {0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(CountFromBytes(full), 16777215u);
-}
-
 TEST(FormatFrequency, EveryGateAndInput) {
     struct Case {
         std::uint32_t count;
