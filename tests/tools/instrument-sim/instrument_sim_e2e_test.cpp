@@ -2,14 +2,13 @@
 // termios, in real time.
 
 #include "protocol.h"
+#include "simulator_process.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,11 +18,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::CSimulatorProcess;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kPatience = 5s;
@@ -32,75 +30,6 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
-
-// One running simulator whose standard output is read line by line.
-class CSimulatorProcess {
-public:
-    explicit CSimulatorProcess(std::vector<std::string> arguments) {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-        arguments.insert(arguments.begin(), INSTRUMENT_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, INSTRUMENT_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        m_output = pipe[0];
-    }
-    ~CSimulatorProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0) ::close(m_output);
-    }
-    CSimulatorProcess(const CSimulatorProcess&) = delete;
-    CSimulatorProcess& operator=(const CSimulatorProcess&) = delete;
-
-    // The next line the program prints; nullopt when none comes in time.
-    std::optional<std::string> ReadLine() {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        for (;;) {
-            if (const std::size_t end = m_buffered.find('\n'); end != std::string::npos) {
-                std::string line = m_buffered.substr(0, end);
-                m_buffered.erase(0, end + 1);
-                return line;
-            }
-            pollfd descriptor{m_output, POLLIN, 0};
-            if (::poll(&descriptor, 1, MillisecondsLeft(deadline)) <= 0) return std::nullopt;
-            char chunk[256];
-            const ssize_t got = ::read(m_output, chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
-            m_buffered.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    // Sends `signal` and returns the exit status; nullopt when the program does not end in time.
-    std::optional<int> Stop(int signal) {
-        ::kill(m_pid, signal);
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-            }
-            ::usleep(10'000);
-        }
-        return std::nullopt;
-    }
-
-    [[nodiscard]] bool Started() const { return m_pid > 0 && m_output >= 0; }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_buffered;
-};
 
 // The meter's side of the cable, opened as the meter opens it.
 class CSerialEnd {
