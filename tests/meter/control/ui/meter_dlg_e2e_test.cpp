@@ -1,0 +1,102 @@
+// The main window against the simulated instrument, in real time: what the user sees after Connect.
+
+#include "atomic_file.h"
+#include "meter_dlg.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+QImage Resource(int image) { return QPixmap(QString(":/meter/%1.png").arg(image)).toImage(); }
+
+bool LampIsGreen(const QWidget& dialog, int id) {
+    return dialog.findChild<QLabel*>(QString::number(id))->pixmap().toImage() == Resource(148);
+}
+
+// The frequency text on the digit display, read back from its pictures (positions 9 to 1).
+QString DisplayedText(const QWidget& page) {
+    QString text;
+    for (int position = 9; position >= 1; --position) {
+        const QImage shown = page.findChild<QLabel*>(QString::number(1045 + position))->pixmap().toImage();
+        for (int image = 191; image <= 202; ++image) {
+            if (shown == Resource(image)) text += image == 191 ? '.' : image == 202 ? '-' : QChar('0' + image - 192);
+        }
+    }
+    return text;
+}
+
+class MeterDlgE2eTest : public QObject {
+    Q_OBJECT
+
+    testsupport::TempFolder m_folder;
+
+    // Starts the simulator and gives settings that point at it.
+    settings::CProfile Connectable(testsupport::CSimulatorProcess& simulator, QString* device = nullptr) {
+        const std::optional<std::string> path = simulator.ReadLine();
+        if (!path) return settings::CProfile(m_folder / "none.ini");
+        if (device) *device = QString::fromStdString(*path);
+        const auto file = m_folder / "meter.ini";
+        (void)fileio::WriteFileAtomically(file, "[COM Setting]\nPort=" + *path + "\n");
+        return settings::CProfile(file);
+    }
+
+private slots:
+    void connectShowsThePortThenTheIdentification() {
+        testsupport::CSimulatorProcess simulator({"--identity", "BENCH 2"});
+        QString device;
+        control::CMeterDlg dialog(Connectable(simulator, &device));
+        dialog.show();
+        dialog.OnConnect();
+        QCOMPARE(dialog.StatusText(), device + "\n115200\n8 bit");
+        QVERIFY(LampIsGreen(dialog, 1014));
+        QVERIFY(!dialog.findChild<QWidget*>("1009")->isEnabled());
+        QTRY_COMPARE(dialog.StatusText(), device + "\n115200\n8 bit\nBENCH 2");
+        QVERIFY(LampIsGreen(dialog, 1015));
+        QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
+    }
+
+    void silentInstrumentGivesNoDeviceAfterTwoSeconds() {
+        testsupport::CSimulatorProcess simulator({"--fault", "hello:silent"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        dialog.show();
+        QElapsedTimer clock;
+        clock.start();
+        dialog.OnConnect();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 4000);
+        QVERIFY(clock.elapsed() >= 1990);
+        QVERIFY(!LampIsGreen(dialog, 1014));
+        QVERIFY(!LampIsGreen(dialog, 1015));
+        QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+    }
+
+    // 1 MHz at the input, every gate and both inputs; gate times scaled down a hundredfold.
+    void counterPageShowsTheInputFrequency() {
+        testsupport::CSimulatorProcess simulator({"--input-hz", "1000000", "--time-scale", "0.01"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        dialog.show();
+        dialog.SelectPage(control::PAGE_FREQ);
+        dialog.OnConnect();
+        const struct {
+            int lampId;
+            int inputLampId;
+            const char* text;
+        } readings[] = {
+            {1027, 1035, "1000000.0"}, {1029, 1035, "1000000"}, {1031, 1035, "1000.00"}, {1033, 1035, "1000.0"},
+            {1027, 1037, "1000000"},   {1029, 1037, "1000000"}, {1031, 1037, "1000.0"},  {1033, 1037, "1000"},
+        };
+        for (const auto& reading : readings) {
+            QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>(QString::number(reading.lampId)), Qt::LeftButton);
+            QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>(QString::number(reading.inputLampId)), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(DisplayedText(*dialog.PageWidget()), QString(reading.text), 5000);
+        }
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(MeterDlgE2eTest)
+#include "meter_dlg_e2e_test.moc"
