@@ -265,7 +265,10 @@ void CMeterDlg::AppendStatusText(const std::string& text) {
 }
 
 void CMeterDlg::ShowStatus() {
-    dialogs::ControlAs<QLabel>(this, ID_STATUS)->setText(StatusText());
+    // The column is narrow: a device path may break after any of its slashes.
+    QString shown = StatusText();
+    shown.replace('/', QStringLiteral("/\u200B"));
+    dialogs::ControlAs<QLabel>(this, ID_STATUS)->setText(shown);
 }
 
 QString CMeterDlg::StatusText() const {
