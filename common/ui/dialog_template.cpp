@@ -2,6 +2,7 @@
 
 #include "bitmap_button.h"
 #include "dialog_units.h"
+#include "sorted_list_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -28,6 +31,47 @@ constexpr int kOneLineHeight = 10;
 
 QRect PixelRect(const ControlTemplate& control) {
     return {DluToPixelsX(control.x), DluToPixelsY(control.y), DluToPixelsX(control.cx), DluToPixelsY(control.cy)};
+}
+
+// Refuses an edit that would make the text wider than the field, so the text never scrolls out of view.
+class CFitWidthValidator : public QValidator {
+public:
+    explicit CFitWidthValidator(QLineEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int&) const override {
+        return m_edit->fontMetrics().horizontalAdvance(input) <= Room() ? Acceptable : Invalid;
+    }
+
+private:
+    // The width the line edit draws text in: its contents less the frame, the text margins, the small
+    // margin it keeps on either side and the cursor.
+    [[nodiscard]] int Room() const {
+        constexpr int kSideMargin = 2;
+        constexpr int kCursorWidth = 1;
+        QStyleOptionFrame option;
+        option.initFrom(m_edit);
+        option.rect = m_edit->rect();
+        if (m_edit->hasFrame())
+            option.lineWidth = m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit);
+        const QRect contents = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
+        return contents.marginsRemoved(m_edit->textMargins()).width() - 2 * kSideMargin - kCursorWidth;
+    }
+
+    QLineEdit* m_edit;
+};
+
+// The dialog font is wider than the one the layouts were drawn for, so a label that fills its room there
+// can run into its neighbour here; it is condensed just enough to fit its box instead.
+void CondenseToFit(QLabel* label) {
+    constexpr int kNarrowest = 75;  // percent of the normal width; narrower becomes hard to read
+    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    if (width <= label->width()) return;
+    QFont font = label->font();
+    for (int stretch = 100 * label->width() / width; stretch >= kNarrowest; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->width()) break;
+    }
+    label->setFont(font);
 }
 
 QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGroup*& radioGroup) {
@@ -44,7 +88,7 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
     case ControlKind::Label: {
         auto* label = new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(!(control.flags & kAutoSize) && control.cy > kOneLineHeight);
+        label->setWordWrap(!(control.flags & (kAutoSize | kFitText)) && control.cy > kOneLineHeight);
         return label;
     }
     case ControlKind::GroupBox:
@@ -60,8 +104,11 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
     }
     case ControlKind::CheckBox:
         return new QCheckBox(text, parent);
-    case ControlKind::LineEdit:
-        return new QLineEdit(text, parent);
+    case ControlKind::LineEdit: {
+        auto* edit = new QLineEdit(text, parent);
+        if (control.flags & kNoAutoScroll) edit->setValidator(new CFitWidthValidator(edit));
+        return edit;
+    }
     case ControlKind::NumberEdit: {
         auto* edit = new QLineEdit(text, parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -70,9 +117,8 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
     }
     case ControlKind::ListBox:
     case ControlKind::SortedListBox: {
-        auto* list = new QListWidget(parent);
+        auto* list = control.kind == ControlKind::SortedListBox ? new CSortedListBox(parent) : new QListWidget(parent);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        list->setSortingEnabled(control.kind == ControlKind::SortedListBox);
         return list;
     }
     case ControlKind::ProgressBar: {
@@ -132,7 +178,7 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls) {
         } else if (control.flags & kAutoSize) {
             widget->adjustSize();
             widget->move(rect.topLeft());
-        } else if (control.kind == ControlKind::Label && control.cy <= kOneLineHeight) {
+        } else if (control.kind == ControlKind::Label && control.cy <= kOneLineHeight && !(control.flags & kFitText)) {
             // A one-line label keeps to one line: where this font runs wider than the layout's, the label
             // grows to the right rather than wrapping out of sight.
             widget->setGeometry(rect);
@@ -140,6 +186,8 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls) {
         } else {
             widget->setGeometry(rect);
         }
+        if (control.kind == ControlKind::Label && (control.flags & kFitText))
+            CondenseToFit(qobject_cast<QLabel*>(widget));
         widget->setEnabled(!(control.flags & kDisabled));
     }
 }

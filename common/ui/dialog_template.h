@@ -24,7 +24,7 @@ enum class ControlKind {
     LineEdit,
     NumberEdit,    // digits only, right-aligned
     ListBox,
-    SortedListBox,
+    SortedListBox, // a CSortedListBox: entries in alphabetical order without regard to case
     ProgressBar,
     Picture,       // a static picture; its text names an image resource
     Frame,         // a filled rectangle; its text names the colour
@@ -36,6 +36,8 @@ enum ControlFlag : unsigned {
     kDisabled = 1u << 0,
     kAutoSize = 1u << 1,         // size from the text (labels whose layout gives only a position)
     kDisabledPicture = 1u << 2,  // a bitmap button that has a picture for its disabled state
+    kNoAutoScroll = 1u << 3,     // an edit field that takes no more text than it can show
+    kFitText = 1u << 4,          // a one-line label whose text is drawn narrower where it would not fit
 };
 
 // A control without a resource number (a label, a group box) has id -1 and no objectName.

@@ -1,0 +1,154 @@
+#include "chip_list_dlg.h"
+
+#include "catalogue_access.h"
+#include "catalogue_reports.h"
+#include "data_chips.h"
+#include "dialog_template.h"
+#include "i2c_setup_dlg.h"
+#include "microwire_setup_dlg.h"
+#include "select_type_dlg.h"
+#include "setup_choice.h"
+#include "sorted_list_box.h"
+#include "user_texts.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace korvel {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_CHIP_LIST = 1000;
+constexpr int ID_ADD_NEW = 1001;
+constexpr int ID_EDIT_CHIP = 1002;
+constexpr int ID_DELETE_CHIP = 1003;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_CHIP_LIST, ControlKind::SortedListBox, "", 6, 7, 202, 185},
+    {ID_ADD_NEW, ControlKind::PushButton, "Add New", 218, 7, 50, 14},
+    {ID_EDIT_CHIP, ControlKind::PushButton, "Edit chip", 218, 27, 50, 14},
+    {ID_DELETE_CHIP, ControlKind::PushButton, "Delete Chip", 218, 49, 50, 14},
+    {2, ControlKind::PushButton, "Cancel", 218, 178, 50, 14},
+    {-1, ControlKind::Picture, ":/korvel/128.png", 231, 106, 20, 20},
+    {-1, ControlKind::Label, "Ver. 1.01.0", 225, 133, 36, 8, dialogs::kFitText},
+};
+constexpr dialogs::DialogTemplate kTemplate{102, "Korvel", 275, 199, kControls};
+
+// A list entry carries the chip's name as stored, which the entry's text may not show byte for byte.
+constexpr int kStoredNameRole = Qt::UserRole;
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    icon.addFile(":/korvel/128.png", QSize(32, 32));
+    icon.addFile(":/korvel/128-16.png", QSize(16, 16));
+    return icon;
+}
+
+}  // namespace
+
+CChipListDlg::CChipListDlg(std::filesystem::path folder, QWidget* parent)
+    : QDialog(parent), m_folder(std::move(folder)) {
+    dialogs::BuildDialog(this, kTemplate);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+
+    const auto onClick = [this](int id, void (CChipListDlg::*handler)()) {
+        connect(dialogs::ControlAs<QPushButton>(this, id), &QPushButton::clicked, this, handler);
+    };
+    onClick(ID_ADD_NEW, &CChipListDlg::OnAddNew);
+    onClick(ID_EDIT_CHIP, &CChipListDlg::OnEditChip);
+    onClick(ID_DELETE_CHIP, &CChipListDlg::OnDeleteChip);
+    connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CChipListDlg::reject);
+
+    FillChipList();
+}
+
+void CChipListDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter closes the window as Esc and Cancel do: the window has no OK to give it another meaning.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CChipListDlg::FillChipList() {
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    list->clear();
+    CCatalogueAccess access(m_folder);
+    catalogue::CDataChips chips;
+    if (!LoadCatalogue(this, access, chips)) return;
+    for (const catalogue::ChipData& chip : chips.GetChips()) {
+        const int row = list->AddString(QString::fromStdString(chip.name));
+        list->item(row)->setData(kStoredNameRole, QByteArray::fromStdString(chip.name));
+    }
+}
+
+std::optional<std::string> CChipListDlg::SelectedName() const {
+    const auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    return selected.front()->data(kStoredNameRole).toByteArray().toStdString();
+}
+
+void CChipListDlg::OpenSetup(int typeCode, const ChipSetupTarget& target) {
+    switch (SetupForType(typeCode)) {
+    case SetupKind::I2c: {
+        CI2cSetupDlg setup(m_folder, target, this);
+        setup.exec();
+        break;
+    }
+    case SetupKind::Microwire: {
+        CMicrowireSetupDlg setup(m_folder, target, typeCode, this);
+        setup.exec();
+        break;
+    }
+    case SetupKind::None:
+        break;
+    }
+}
+
+void CChipListDlg::OnAddNew() {
+    CSelectTypeDlg types(m_folder, this);
+    if (types.exec() != QDialog::Accepted) return;
+    OpenSetup(types.m_nSelected, ChipSetupTarget{});
+    FillChipList();
+}
+
+void CChipListDlg::ActOnSelectedChip(const ChipAction& action) {
+    const std::optional<std::string> name = SelectedName();
+    if (!name) return;
+    // A file that cannot be read now is reported by the refill below.
+    CCatalogueAccess access(m_folder);
+    catalogue::CDataChips chips;
+    if (access.Load(chips)) {
+        const int index = chips.FindChip(*name);
+        if (index < chips.GetCount()) action(access, chips, index);
+    }
+    FillChipList();
+}
+
+void CChipListDlg::OnEditChip() {
+    ActOnSelectedChip([this](const CCatalogueAccess&, const catalogue::CDataChips& chips, int index) {
+        OpenSetup(chips.GetTypeCode(index), {false, index, chips.GetName(index)});
+    });
+}
+
+void CChipListDlg::OnDeleteChip() {
+    ActOnSelectedChip([this](const CCatalogueAccess& access, catalogue::CDataChips& chips, int index) {
+        QMessageBox question(QMessageBox::NoIcon, PROGRAM_CAPTION,
+                             QString::fromStdString(RemovalQuestion(chips.GetName(index))),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setDefaultButton(QMessageBox::Yes);
+        if (question.exec() == QMessageBox::Yes && chips.RemoveChip(index)) (void)StoreCatalogue(this, access, chips);
+    });
+}
+
+}  // namespace korvel

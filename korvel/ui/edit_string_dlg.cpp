@@ -1,0 +1,41 @@
+#include "edit_string_dlg.h"
+
+#include "dialog_template.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace korvel {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_TEXT = 1026;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_TEXT, ControlKind::LineEdit, "", 7, 7, 118, 14, dialogs::kNoAutoScroll},
+    {1, ControlKind::DefaultPushButton, "OK", 7, 33, 50, 14},
+    {2, ControlKind::PushButton, "Cancel", 75, 33, 50, 14},
+};
+constexpr dialogs::DialogTemplate kTemplate{133, "Edit string", 132, 54, kControls};
+
+}  // namespace
+
+CEditStringDlg::CEditStringDlg(QWidget* parent) : QDialog(parent) {
+    dialogs::BuildDialog(this, kTemplate);
+    connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CEditStringDlg::accept);
+    connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CEditStringDlg::reject);
+}
+
+int CEditStringDlg::exec() {
+    dialogs::ControlAs<QLineEdit>(this, ID_TEXT)->setText(m_strText);
+    return QDialog::exec();
+}
+
+void CEditStringDlg::accept() {
+    m_strText = dialogs::ControlAs<QLineEdit>(this, ID_TEXT)->text();
+    QDialog::accept();
+}
+
+}  // namespace korvel

@@ -1,0 +1,75 @@
+#include "select_type_dlg.h"
+
+#include "catalogue_reports.h"
+#include "dialog_template.h"
+#include "edit_string_dlg.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <utility>
+
+namespace korvel {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_TYPE_LIST = 1000;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_TYPE_LIST, ControlKind::ListBox, "", 7, 7, 113, 97},
+    {1, ControlKind::DefaultPushButton, "OK", 129, 7, 50, 14},
+    {2, ControlKind::PushButton, "Cancel", 129, 26, 50, 14},
+    {1023, ControlKind::PushButton, "New type", 129, 56, 50, 14, dialogs::kDisabled},
+    {1002, ControlKind::PushButton, "Edit Type", 129, 73, 50, 14},
+    {1003, ControlKind::PushButton, "Delete Type", 129, 90, 50, 14, dialogs::kDisabled},
+};
+constexpr dialogs::DialogTemplate kTemplate{130, "Select Type", 186, 111, kControls};
+
+}  // namespace
+
+CSelectTypeDlg::CSelectTypeDlg(std::filesystem::path folder, QWidget* parent)
+    : QDialog(parent), m_access(std::move(folder)) {
+    dialogs::BuildDialog(this, kTemplate);
+    connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CSelectTypeDlg::OnOK);
+    connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectTypeDlg::reject);
+    connect(dialogs::ControlAs<QPushButton>(this, 1002), &QPushButton::clicked, this, &CSelectTypeDlg::OnEditType);
+
+    if (LoadCatalogue(this, m_access, m_chips)) FillTypeList();
+}
+
+void CSelectTypeDlg::FillTypeList() {
+    auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    list->clear();
+    for (int type = 0; type < m_chips.GetTypeCount(); ++type)
+        list->addItem(QString::fromStdString(m_chips.GetTypeName(type)));
+}
+
+int CSelectTypeDlg::SelectedRow() const {
+    const auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void CSelectTypeDlg::OnEditType() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    CEditStringDlg edit(this);
+    const QString shown = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST)->item(row)->text();
+    edit.m_strText = shown;
+    if (edit.exec() != QDialog::Accepted) return;
+    // A name left as it was keeps its stored bytes, also when they are not in this system's encoding.
+    if (edit.m_strText != shown) m_chips.SetTypeName(row, edit.m_strText.toStdString());
+    FillTypeList();
+}
+
+void CSelectTypeDlg::OnOK() {
+    // A file that could not be read showed no types, so there is no change of the user's to save, and
+    // writing would replace the file's chips with nothing.
+    if (m_access.Loaded()) (void)StoreCatalogue(this, m_access, m_chips);
+    m_nSelected = SelectedRow();
+    accept();
+}
+
+}  // namespace korvel

@@ -1,0 +1,84 @@
+#include "catalogue_access.h"
+#include "temp_folder.h"
+#include "user_texts.h"
+
+#include "atomic_file.h"
+#include "data_chips.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEmptyCatalogue(6, '\0');
+
+class CatalogueAccessTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder m_folder;
+    korvel::CCatalogueAccess m_access{m_folder.Path()};
+    catalogue::CDataChips m_chips;
+
+    void Write(const std::string& name, const std::string& content) {
+        ASSERT_FALSE(fileio::WriteFileAtomically(m_folder / name, content));
+    }
+    [[nodiscard]] std::string Read(const std::string& name) const {
+        return fileio::ReadWholeFile(m_folder / name).value_or("<missing>");
+    }
+};
+
+TEST_F(CatalogueAccessTest, MissingFileIsAnEmptyCatalogueThatStoreCreates) {
+    ASSERT_TRUE(m_access.Load(m_chips));
+    EXPECT_EQ(m_chips.GetTypeCount(), 0);
+    EXPECT_EQ(m_chips.GetCount(), 0);
+    EXPECT_EQ(m_access.File(), m_folder / "progr.ini");
+    ASSERT_TRUE(m_access.Store(m_chips));
+    EXPECT_EQ(Read("progr.ini"), kEmptyCatalogue);
+}
+
+TEST_F(CatalogueAccessTest, WritesBackToTheFileItFoundWhateverItsCase) {
+    Write("PROGR.INI", kEmptyCatalogue);
+    ASSERT_TRUE(m_access.Load(m_chips));
+    m_chips.AddEmpty();
+    ASSERT_TRUE(m_access.Store(m_chips));
+    EXPECT_EQ(Read("PROGR.INI").size(), kEmptyCatalogue.size() + 1 + catalogue::CHIP_PARAMS_SIZE);
+    EXPECT_FALSE(fs::exists(m_folder / "progr.ini"));
+}
+
+TEST_F(CatalogueAccessTest, UnreadableFileIsReportedAndNeverWrittenOver) {
+    const std::string malformed("\x01\x00\x03I2C\x01\x00", 8);  // the chip count is cut short
+    Write("progr.ini", malformed);
+    const catalogue::CatalogueResult loaded = m_access.Load(m_chips);
+    ASSERT_FALSE(loaded);
+    ASSERT_TRUE(loaded.offset);
+    const std::string text = korvel::LoadFailureText(m_access.File(), loaded);
+    EXPECT_NE(text.find((m_folder / "progr.ini").string()), std::string::npos) << text;
+    EXPECT_NE(text.find(catalogue::Describe(loaded)), std::string::npos) << text;
+
+    const catalogue::CatalogueResult stored = m_access.Store(m_chips);
+    EXPECT_FALSE(stored);
+    EXPECT_NE(korvel::StoreFailureText(stored).find("not written over"), std::string::npos);
+    EXPECT_EQ(Read("progr.ini"), malformed);
+
+    // Mended meanwhile: the next Load makes storing possible again.
+    Write("progr.ini", kEmptyCatalogue);
+    ASSERT_TRUE(m_access.Load(m_chips));
+    EXPECT_TRUE(m_access.Store(m_chips));
+}
+
+TEST_F(CatalogueAccessTest, StoreRefusedWithoutLoadAndReportsTheSystemsReason) {
+    EXPECT_FALSE(m_access.Store(m_chips));
+    EXPECT_FALSE(fs::exists(m_folder / "progr.ini"));
+
+    korvel::CCatalogueAccess gone(m_folder / "removed");
+    ASSERT_TRUE(gone.Load(m_chips));
+    const catalogue::CatalogueResult stored = gone.Store(m_chips);
+    ASSERT_FALSE(stored);
+    EXPECT_NE(korvel::StoreFailureText(stored).find("No such file or directory"), std::string::npos)
+        << korvel::StoreFailureText(stored);
+}
+
+}  // namespace
