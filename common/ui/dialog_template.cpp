@@ -199,3 +199,14 @@ QWidget* Control(const QWidget* parent, int id) {
 QString ResourceName(int id) { return QString::number(id); }
 
 }  // namespace dialogs
+
+namespace dialogs {
+
+QIcon ProgramIcon(const QString& base) {
+    QIcon icon;
+    icon.addFile(base + ".png", QSize(32, 32));
+    icon.addFile(base + "-16.png", QSize(16, 16));
+    return icon;
+}
+
+}  // namespace dialogs

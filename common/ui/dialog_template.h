@@ -5,6 +5,7 @@
 // Every control's objectName is its resource number in decimal, so code and tests find controls by it.
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -74,5 +75,8 @@ template <typename T>
 }
 
 [[nodiscard]] QString ResourceName(int id);
+
+// A program's window icon from its 32 x 32 picture `base` + ".png" and its 16 x 16 one `base` + "-16.png".
+[[nodiscard]] QIcon ProgramIcon(const QString& base);
 
 }  // namespace dialogs

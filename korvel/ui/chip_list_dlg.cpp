@@ -43,13 +43,6 @@ constexpr dialogs::DialogTemplate kTemplate{102, "Korvel", 275, 199, kControls};
 // A list entry carries the chip's name as stored, which the entry's text may not show byte for byte.
 constexpr int kStoredNameRole = Qt::UserRole;
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    icon.addFile(":/korvel/128.png", QSize(32, 32));
-    icon.addFile(":/korvel/128-16.png", QSize(16, 16));
-    return icon;
-}
-
 }  // namespace
 
 CChipListDlg::CChipListDlg(std::filesystem::path folder, QWidget* parent)
@@ -57,7 +50,7 @@ CChipListDlg::CChipListDlg(std::filesystem::path folder, QWidget* parent)
     dialogs::BuildDialog(this, kTemplate);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(dialogs::ProgramIcon(":/korvel/128"));
 
     const auto onClick = [this](int id, void (CChipListDlg::*handler)()) {
         connect(dialogs::ControlAs<QPushButton>(this, id), &QPushButton::clicked, this, handler);

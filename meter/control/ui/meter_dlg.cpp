@@ -77,13 +77,6 @@ Lamp FromLinkLamp(commlink::Lamp lamp) {
     return Lamp::Error;
 }
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    icon.addFile(":/meter/128.png", QSize(32, 32));
-    icon.addFile(":/meter/128-16.png", QSize(16, 16));
-    return icon;
-}
-
 }  // namespace
 
 CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
@@ -97,7 +90,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     dialogs::BuildDialog(this, kTemplate);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(dialogs::ProgramIcon(":/meter/128"));
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_engine.OnTimer(); });
 
