@@ -2,7 +2,9 @@
 // display. With --connect it presses Connect and waits for the instrument's identification first; with
 // --page it shows a page (afm, freq or prog) and, when connected, waits for its first readings.
 //
-//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] <output PNG>
+// With --progress it saves the progress window of a transfer at 37 % instead.
+//
+//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] <output PNG>
 
 #include "meter_app.h"
 #include "meter_dlg.h"
@@ -20,7 +22,7 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--settings FILE] "
-                         "[--wait SECONDS] <output PNG>\n");
+                         "[--wait SECONDS] [--progress] <output PNG>\n");
 }
 
 // Lets the window and the link run for `milliseconds`.
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     control::CMeterApp application(argc, argv);
 
     bool connect = false;
+    bool progress = false;
     std::string page;
     std::string settingsFile;
     double waitSeconds = 3;
@@ -49,6 +52,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--connect") {
             connect = true;
+        } else if (argument == "--progress") {
+            progress = true;
         } else if (argument == "--page" && i + 1 < argc) {
             page = argv[++i];
         } else if (argument == "--settings" && i + 1 < argc) {
@@ -78,7 +83,16 @@ int main(int argc, char** argv) {
         dialog.OnConnect();
         RunFor(application, static_cast<int>(waitSeconds * 1000));
     }
-    if (!dialog.grab().save(QString::fromLocal8Bit(output.c_str()))) {
+    QWidget* shown = &dialog;
+    if (progress) {
+        dialog.Progress().SetLimits(0, 1000);
+        (void)dialog.Progress().Open(&dialog);
+        dialog.Progress().SetLabel("WRITE TO CHIP");
+        dialog.Progress().SetPosition(370);
+        RunFor(application, 200);
+        shown = &dialog.Progress();
+    }
+    if (!shown->grab().save(QString::fromLocal8Bit(output.c_str()))) {
         std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -51,7 +52,14 @@ bool CProgressDlg::Open(QWidget* owner) {
     ApplyRange(m_nLower);
     m_pPercent->setText(" 0 %");
     m_pLabel->clear();
-    if (owner) move(owner->mapToGlobal(QPoint(0, 0)));
+    if (owner) {
+        move(owner->mapToGlobal(QPoint(0, 0)));
+        // Kept above its owner by the window system, without being a child that disabling the owner
+        // would disable too.
+        winId();
+        if (windowHandle() && owner->window()->windowHandle())
+            windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
     m_bOpen = true;
     show();
     return true;
