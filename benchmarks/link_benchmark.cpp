@@ -6,17 +6,17 @@
 //
 //   link-benchmark [round trips] [sweep cycles]
 
-#include "comm_events.h"
-#include "comm_link.h"
-#include "comm_thread.h"
-#include "meter_dlg.h"
-#include "profile.h"
-#include "protocol.h"
-#include "serial_port.h"
-#include "simulator_process.h"
-#include "temp_folder.h"
+#include "link/comm_events.h"
+#include "link/comm_link.h"
+#include "link/comm_thread.h"
+#include "control/ui/meter_dlg.h"
+#include "settings/profile.h"
+#include "protocol/protocol.h"
+#include "link/serial_port.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
 
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

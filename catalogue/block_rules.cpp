@@ -1,4 +1,4 @@
-#include "block_rules.h"
+#include "catalogue/block_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // The rules that turn the settings of an I2C or Microwire chip, as Korvel's setup dialogs collect them,
 // into the 12-byte parameter block, and a block back into settings for editing.
 
-#include "chip_params.h"
+#include "catalogue/chip_params.h"
 
 #include <cstdint>
 #include <optional>

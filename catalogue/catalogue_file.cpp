@@ -1,7 +1,7 @@
-#include "catalogue_file.h"
+#include "catalogue/catalogue_file.h"
 
-#include "atomic_file.h"
-#include "data_chips.h"
+#include "common/atomic_file.h"
+#include "catalogue/data_chips.h"
 
 #include <algorithm>
 #include <optional>

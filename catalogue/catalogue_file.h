@@ -3,7 +3,7 @@
 // The catalogue file on disk. Its name is matched without regard to case, as the file was named on systems
 // that do not tell case apart, so that both programs use one and the same file whatever its spelling.
 
-#include "catalogue_result.h"
+#include "catalogue/catalogue_result.h"
 
 #include <filesystem>
 #include <string_view>

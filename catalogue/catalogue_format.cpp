@@ -1,6 +1,6 @@
-#include "catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
-#include "utf16_text.h"
+#include "catalogue/utf16_text.h"
 
 #include <cstdint>
 #include <limits>

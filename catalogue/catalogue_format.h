@@ -11,8 +11,8 @@
 // longer as 0xFF, 0xFFFF and a u32. A reader also meets 0xFF 0xFFFE followed by a length of the same
 // form and twice that many bytes of UTF-16LE text. Every number is little-endian.
 
-#include "catalogue_result.h"
-#include "chip_data.h"
+#include "catalogue/catalogue_result.h"
+#include "catalogue/chip_data.h"
 
 #include <string>
 #include <string_view>

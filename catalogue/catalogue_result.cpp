@@ -1,4 +1,4 @@
-#include "catalogue_result.h"
+#include "catalogue/catalogue_result.h"
 
 namespace catalogue {
 

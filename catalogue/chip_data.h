@@ -2,7 +2,7 @@
 
 // One chip of the catalogue: the name the user picks it by and the block sent to the instrument.
 
-#include "chip_params.h"
+#include "catalogue/chip_params.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "data_chips.h"
+#include "catalogue/data_chips.h"
 
-#include "catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 #include <istream>
 #include <ostream>

@@ -3,9 +3,9 @@
 // The chip catalogue shared by `meter` (which lists chips and sends their blocks) and Korvel (which edits
 // them): the list of type display names and the list of chips, both in file order.
 
-#include "catalogue_result.h"
-#include "chip_data.h"
-#include "chip_params.h"
+#include "catalogue/catalogue_result.h"
+#include "catalogue/chip_data.h"
+#include "catalogue/chip_params.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,4 +1,4 @@
-#include "utf16_text.h"
+#include "catalogue/utf16_text.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Korvel edits the chip catalogue of the folder it is started in.
 
-#include "chip_list_dlg.h"
-#include "dialog_template.h"
+#include "korvel/ui/chip_list_dlg.h"
+#include "common/ui/dialog_template.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "meter_app.h"
+#include "control/ui/meter_app.h"
 
 int main(int argc, char** argv) {
     control::CMeterApp application(argc, argv);

@@ -1,4 +1,4 @@
-#include "bitmap_button.h"
+#include "common/ui/bitmap_button.h"
 
 #include <QPainter>
 

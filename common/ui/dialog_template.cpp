@@ -1,8 +1,8 @@
-#include "dialog_template.h"
+#include "common/ui/dialog_template.h"
 
-#include "bitmap_button.h"
-#include "dialog_units.h"
-#include "sorted_list_box.h"
+#include "common/ui/bitmap_button.h"
+#include "common/dialog_units.h"
+#include "common/ui/sorted_list_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

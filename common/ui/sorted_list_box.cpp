@@ -1,4 +1,4 @@
-#include "sorted_list_box.h"
+#include "common/ui/sorted_list_box.h"
 
 namespace dialogs {
 

@@ -1,7 +1,7 @@
-#include "catalogue_access.h"
+#include "korvel/core/catalogue_access.h"
 
-#include "catalogue_file.h"
-#include "data_chips.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/data_chips.h"
 
 #include <utility>
 

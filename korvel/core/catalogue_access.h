@@ -6,7 +6,7 @@
 // A file that could not be read is never written over: the window's catalogue is then empty, and storing
 // it would replace every chip of the file with nothing.
 
-#include "catalogue_result.h"
+#include "catalogue/catalogue_result.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "field_value.h"
+#include "korvel/core/field_value.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "setup_choice.h"
+#include "korvel/core/setup_choice.h"
 
-#include "chip_params.h"
+#include "catalogue/chip_params.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "setup_displays.h"
+#include "korvel/core/setup_displays.h"
 
 namespace korvel {
 

@@ -3,7 +3,7 @@
 // The binary read-outs of the setup dialogs: what the chip's block will hold in its device address and
 // port bytes, shown while the user edits the pins.
 
-#include "block_rules.h"
+#include "catalogue/block_rules.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "user_texts.h"
+#include "korvel/core/user_texts.h"
 
 namespace korvel {
 

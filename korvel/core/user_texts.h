@@ -2,7 +2,7 @@
 
 // The sentences Korvel shows in its message boxes, apart from the field messages.
 
-#include "catalogue_result.h"
+#include "catalogue/catalogue_result.h"
 
 #include <filesystem>
 #include <string>

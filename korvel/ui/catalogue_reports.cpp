@@ -1,7 +1,7 @@
-#include "catalogue_reports.h"
+#include "korvel/ui/catalogue_reports.h"
 
-#include "data_chips.h"
-#include "user_texts.h"
+#include "catalogue/data_chips.h"
+#include "korvel/core/user_texts.h"
 
 #include <QMessageBox>
 

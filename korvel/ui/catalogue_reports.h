@@ -3,7 +3,7 @@
 // Loading and storing the catalogue for a window, telling the user when the file cannot be read or a
 // change does not reach it.
 
-#include "catalogue_access.h"
+#include "korvel/core/catalogue_access.h"
 
 class QWidget;
 

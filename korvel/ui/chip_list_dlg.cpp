@@ -1,15 +1,15 @@
-#include "chip_list_dlg.h"
+#include "korvel/ui/chip_list_dlg.h"
 
-#include "catalogue_access.h"
-#include "catalogue_reports.h"
-#include "data_chips.h"
-#include "dialog_template.h"
-#include "i2c_setup_dlg.h"
-#include "microwire_setup_dlg.h"
-#include "select_type_dlg.h"
-#include "setup_choice.h"
-#include "sorted_list_box.h"
-#include "user_texts.h"
+#include "korvel/core/catalogue_access.h"
+#include "korvel/ui/catalogue_reports.h"
+#include "catalogue/data_chips.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/ui/i2c_setup_dlg.h"
+#include "korvel/ui/microwire_setup_dlg.h"
+#include "korvel/ui/select_type_dlg.h"
+#include "korvel/core/setup_choice.h"
+#include "common/ui/sorted_list_box.h"
+#include "korvel/core/user_texts.h"
 
 #include <QIcon>
 #include <QKeyEvent>

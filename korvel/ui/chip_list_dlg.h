@@ -4,9 +4,9 @@
 // edit and delete a chip. It keeps no catalogue of its own: each action reads the file afresh, and the
 // list is filled from the file again after every action.
 
-#include "catalogue_access.h"
-#include "chip_setup_dlg.h"
-#include "data_chips.h"
+#include "korvel/core/catalogue_access.h"
+#include "korvel/ui/chip_setup_dlg.h"
+#include "catalogue/data_chips.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "chip_setup_dlg.h"
+#include "korvel/ui/chip_setup_dlg.h"
 
-#include "catalogue_reports.h"
-#include "data_exchange.h"
-#include "dialog_template.h"
-#include "user_texts.h"
+#include "korvel/ui/catalogue_reports.h"
+#include "korvel/ui/data_exchange.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/core/user_texts.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

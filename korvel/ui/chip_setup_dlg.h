@@ -4,9 +4,9 @@
 // catalogue as it was when the dialog opened, and the steps of opening, recalculating and saving. Each
 // dialog adds its own fields, their transfer order, its read-outs and its block.
 
-#include "block_rules.h"
-#include "catalogue_access.h"
-#include "data_chips.h"
+#include "catalogue/block_rules.h"
+#include "korvel/core/catalogue_access.h"
+#include "catalogue/data_chips.h"
 
 #include <QDialog>
 #include <QString>

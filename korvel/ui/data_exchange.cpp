@@ -1,8 +1,8 @@
-#include "data_exchange.h"
+#include "korvel/ui/data_exchange.h"
 
-#include "dialog_template.h"
-#include "field_value.h"
-#include "user_texts.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/core/field_value.h"
+#include "korvel/core/user_texts.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "edit_string_dlg.h"
+#include "korvel/ui/edit_string_dlg.h"
 
-#include "dialog_template.h"
+#include "common/ui/dialog_template.h"
 
 #include <QLineEdit>
 #include <QPushButton>

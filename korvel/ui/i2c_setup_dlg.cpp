@@ -1,8 +1,8 @@
-#include "i2c_setup_dlg.h"
+#include "korvel/ui/i2c_setup_dlg.h"
 
-#include "data_exchange.h"
-#include "dialog_template.h"
-#include "setup_displays.h"
+#include "korvel/ui/data_exchange.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/core/setup_displays.h"
 
 #include <QLineEdit>
 

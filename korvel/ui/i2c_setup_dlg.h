@@ -3,7 +3,7 @@
 // "Setup I2C Memory": the power pins, clock and data pins, write-buffer size and size of an I2C chip,
 // with its device address and port masks shown in binary as they follow from the pins.
 
-#include "chip_setup_dlg.h"
+#include "korvel/ui/chip_setup_dlg.h"
 
 namespace korvel {
 

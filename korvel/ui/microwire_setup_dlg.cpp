@@ -1,9 +1,9 @@
-#include "microwire_setup_dlg.h"
+#include "korvel/ui/microwire_setup_dlg.h"
 
-#include "data_exchange.h"
-#include "dialog_template.h"
-#include "setup_choice.h"
-#include "setup_displays.h"
+#include "korvel/ui/data_exchange.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/core/setup_choice.h"
+#include "korvel/core/setup_displays.h"
 
 #include <QLineEdit>
 

@@ -4,7 +4,7 @@
 // Microwire chip of one of the three Microwire types, with its port masks shown in binary and the word
 // width of its type as a check box the user cannot change.
 
-#include "chip_setup_dlg.h"
+#include "korvel/ui/chip_setup_dlg.h"
 
 namespace korvel {
 

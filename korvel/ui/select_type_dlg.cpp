@@ -1,8 +1,8 @@
-#include "select_type_dlg.h"
+#include "korvel/ui/select_type_dlg.h"
 
-#include "catalogue_reports.h"
-#include "dialog_template.h"
-#include "edit_string_dlg.h"
+#include "korvel/ui/catalogue_reports.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/ui/edit_string_dlg.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 // "Select Type": the catalogue's type names in type-code order, to pick the type of a new chip or to
 // rename a type. The set of types is fixed; renaming is saved with OK, which rewrites the catalogue.
 
-#include "catalogue_access.h"
-#include "data_chips.h"
+#include "korvel/core/catalogue_access.h"
+#include "catalogue/data_chips.h"
 
 #include <QDialog>
 

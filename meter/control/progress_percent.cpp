@@ -1,4 +1,4 @@
-#include "progress_percent.h"
+#include "control/progress_percent.h"
 
 namespace control {
 

@@ -1,9 +1,9 @@
-#include "protocol_engine.h"
+#include "control/protocol_engine.h"
 
-#include "command_bytes.h"
-#include "firmware_lines.h"
-#include "protocol.h"
-#include "reply_payloads.h"
+#include "protocol/command_bytes.h"
+#include "protocol/firmware_lines.h"
+#include "protocol/protocol.h"
+#include "protocol/reply_payloads.h"
 
 #include <algorithm>
 #include <cstdio>

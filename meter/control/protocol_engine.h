@@ -4,8 +4,8 @@
 // bounded by the one timer; a missing or wrong reply drops the link. It touches the outside world only
 // through IProtocolHost, so every path runs in tests on a virtual clock.
 
-#include "meter_codes.h"
-#include "protocol_host.h"
+#include "control/meter_codes.h"
+#include "control/protocol_host.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 // lamps, status text and messages, the progress window, and the data of the page shown. The main window
 // implements it; tests implement it with a virtual clock and a recorded wire.
 
-#include "meter_codes.h"
+#include "control/meter_codes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "counter_display.h"
+#include "counter/counter_display.h"
 
 #include <cstdio>
 

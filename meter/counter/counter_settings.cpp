@@ -1,4 +1,4 @@
-#include "counter_settings.h"
+#include "counter/counter_settings.h"
 
 namespace counter {
 

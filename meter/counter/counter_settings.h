@@ -2,7 +2,7 @@
 
 // The counter page's choices, kept in section "Counter" of the settings file.
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <cstdint>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include "comm_link.h"
+#include "link/comm_link.h"
 
 // project
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 // standard
 #include <array>

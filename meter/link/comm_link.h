@@ -10,7 +10,7 @@
 // m_nExpected; the window thread reads the reply only after PostCommResponse.
 
 // project
-#include "comm_events.h"
+#include "link/comm_events.h"
 
 // standard
 #include <atomic>

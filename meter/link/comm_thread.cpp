@@ -1,8 +1,8 @@
-#include "comm_thread.h"
+#include "link/comm_thread.h"
 
 // project
-#include "comm_link.h"
-#include "serial_port.h"
+#include "link/comm_link.h"
+#include "link/serial_port.h"
 
 // standard
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "connect_step.h"
+#include "link/connect_step.h"
 
-#include "comm_link.h"
+#include "link/comm_link.h"
 
 #include <cstring>
 #include <new>

@@ -3,9 +3,9 @@
 // The connect step: open the port when none is open, apply the line settings (again, on an open
 // port), and start the receive thread for a newly opened port.
 
-#include "comm_thread.h"
-#include "port_settings.h"
-#include "serial_port.h"
+#include "link/comm_thread.h"
+#include "link/port_settings.h"
+#include "link/serial_port.h"
 
 #include <memory>
 #include <string>

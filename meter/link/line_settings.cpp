@@ -1,7 +1,7 @@
-#include "line_settings.h"
+#include "link/line_settings.h"
 
 // project
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 // standard
 #include <optional>

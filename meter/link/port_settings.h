@@ -3,7 +3,7 @@
 // The serial line settings of section "COM Setting", read once when the main window is made, and the
 // rules that turn them into port calls, a device path and the status text.
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <cstdint>
 #include <string>

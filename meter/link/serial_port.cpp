@@ -1,7 +1,7 @@
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 // project
-#include "line_settings.h"
+#include "link/line_settings.h"
 
 // standard
 #include <algorithm>

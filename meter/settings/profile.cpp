@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "settings/profile.h"
 
-#include "atomic_file.h"
-#include "profile_text.h"
+#include "common/atomic_file.h"
+#include "settings/profile_text.h"
 
 #include <cerrno>
 #include <optional>

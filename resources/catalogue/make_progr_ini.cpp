@@ -8,10 +8,10 @@
 // 6 ORG, 8 VCC. The 16-bit Microwire entries also power ORG (pin 6), which selects 16-bit words. A 24C512 has
 // 65536 bytes, one more than the chip size can hold, so it is not listed.
 
-#include "atomic_file.h"
-#include "block_rules.h"
-#include "catalogue_file.h"
-#include "data_chips.h"
+#include "common/atomic_file.h"
+#include "catalogue/block_rules.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/data_chips.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "block_rules.h"
-#include "hex_bytes.h"
+#include "catalogue/block_rules.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

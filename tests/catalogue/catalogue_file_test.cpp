@@ -1,7 +1,7 @@
-#include "atomic_file.h"
-#include "catalogue_file.h"
-#include "data_chips.h"
-#include "hex_bytes.h"
+#include "common/atomic_file.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/data_chips.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

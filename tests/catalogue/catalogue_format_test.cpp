@@ -1,6 +1,6 @@
-#include "block_rules.h"
-#include "data_chips.h"
-#include "hex_bytes.h"
+#include "catalogue/block_rules.h"
+#include "catalogue/data_chips.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

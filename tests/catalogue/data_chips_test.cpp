@@ -1,5 +1,5 @@
-#include "data_chips.h"
-#include "hex_bytes.h"
+#include "catalogue/data_chips.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

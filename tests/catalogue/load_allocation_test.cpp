@@ -1,8 +1,8 @@
 // A hostile catalogue must not make the reader allocate what its counts and lengths claim. This program
 // replaces the global allocation functions to watch the largest single request while such files are loaded.
 
-#include "data_chips.h"
-#include "hex_bytes.h"
+#include "catalogue/data_chips.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The catalogue that ships with the programs: the chips it must offer, each with a block that the block
 // rules would build from the chip's settings.
 
-#include "block_rules.h"
-#include "catalogue_file.h"
-#include "data_chips.h"
+#include "catalogue/block_rules.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/data_chips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "hex_bytes.h"
-#include "utf16_text.h"
+#include "support/hex_bytes.h"
+#include "catalogue/utf16_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "atomic_file.h"
-#include "temp_folder.h"
+#include "common/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

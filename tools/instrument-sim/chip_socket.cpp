@@ -1,7 +1,7 @@
-#include "chip_socket.h"
+#include "instrument-sim/chip_socket.h"
 
 // Project
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 // Standard
 #include <algorithm>

@@ -1,7 +1,8 @@
-#include "counter_model.h"
+#include "instrument-sim/counter_model.h"
 
 // Project
-#include "reply_payloads.h"
+#include "protocol/instrument_side.h"
+#include "protocol/reply_payloads.h"
 
 // Standard
 #include <cmath>

@@ -3,7 +3,8 @@
 // What the instrument's counter counts.
 
 // Project
-#include "command_bytes.h"
+#include "protocol/instrument_side.h"
+#include "protocol/command_bytes.h"
 
 // Standard
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "device_link.h"
+#include "instrument-sim/device_link.h"
 
 // System
 #include <unistd.h>

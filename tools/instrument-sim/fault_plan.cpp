@@ -1,4 +1,4 @@
-#include "fault_plan.h"
+#include "instrument-sim/fault_plan.h"
 
 // Standard
 #include <algorithm>

@@ -3,7 +3,7 @@
 // Faults injected into the instrument's replies, per command: what a meter must survive on a bad link.
 
 // Project
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 // Standard
 #include <array>

@@ -1,4 +1,4 @@
-#include "hex_record_reader.h"
+#include "instrument-sim/hex_record_reader.h"
 
 // Standard
 #include <numeric>

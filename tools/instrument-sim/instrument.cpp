@@ -1,9 +1,10 @@
-#include "instrument.h"
+#include "instrument-sim/instrument.h"
 
 // Project
-#include "counter_model.h"
-#include "reply_payloads.h"
-#include "sweep_words.h"
+#include "instrument-sim/counter_model.h"
+#include "protocol/instrument_side.h"
+#include "protocol/reply_payloads.h"
+#include "afm/sweep_words.h"
 
 // Standard
 #include <algorithm>

@@ -5,14 +5,15 @@
 // played through at any speed.
 
 // Project
-#include "chip_socket.h"
-#include "command_bytes.h"
-#include "fault_plan.h"
-#include "hex_record_reader.h"
-#include "instrument_config.h"
-#include "output_line.h"
-#include "protocol.h"
-#include "response_model.h"
+#include "instrument-sim/chip_socket.h"
+#include "protocol/instrument_side.h"
+#include "protocol/command_bytes.h"
+#include "instrument-sim/fault_plan.h"
+#include "instrument-sim/hex_record_reader.h"
+#include "instrument-sim/instrument_config.h"
+#include "instrument-sim/output_line.h"
+#include "protocol/protocol.h"
+#include "instrument-sim/response_model.h"
 
 // Standard
 #include <chrono>

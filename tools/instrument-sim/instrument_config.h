@@ -3,7 +3,7 @@
 // Everything that makes one simulated instrument different from another.
 
 // Project
-#include "fault_plan.h"
+#include "instrument-sim/fault_plan.h"
 
 // Standard
 #include <array>

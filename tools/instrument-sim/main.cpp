@@ -1,10 +1,10 @@
 // instrument-sim: a simulated bench instrument on a pseudo-terminal.
 
 // Project
-#include "instrument.h"
-#include "pty_server.h"
-#include "sim_options.h"
-#include "transcript.h"
+#include "instrument-sim/instrument.h"
+#include "instrument-sim/pty_server.h"
+#include "instrument-sim/sim_options.h"
+#include "instrument-sim/transcript.h"
 
 // Standard
 #include <csignal>

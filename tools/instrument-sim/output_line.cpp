@@ -1,4 +1,4 @@
-#include "output_line.h"
+#include "instrument-sim/output_line.h"
 
 // Standard
 #include <algorithm>

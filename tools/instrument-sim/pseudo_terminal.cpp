@@ -1,4 +1,4 @@
-#include "pseudo_terminal.h"
+#include "instrument-sim/pseudo_terminal.h"
 
 // System
 #include <fcntl.h>

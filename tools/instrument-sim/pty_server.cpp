@@ -1,7 +1,7 @@
-#include "pty_server.h"
+#include "instrument-sim/pty_server.h"
 
 // Project
-#include "signal_descriptor.h"
+#include "instrument-sim/signal_descriptor.h"
 
 // System
 #include <poll.h>

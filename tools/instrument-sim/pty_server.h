@@ -6,10 +6,10 @@
 // come back on a new device later.
 
 // Project
-#include "device_link.h"
-#include "instrument.h"
-#include "pseudo_terminal.h"
-#include "transcript.h"
+#include "instrument-sim/device_link.h"
+#include "instrument-sim/instrument.h"
+#include "instrument-sim/pseudo_terminal.h"
+#include "instrument-sim/transcript.h"
 
 // Standard
 #include <chrono>

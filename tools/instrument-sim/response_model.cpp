@@ -1,8 +1,9 @@
-#include "response_model.h"
+#include "instrument-sim/response_model.h"
 
 // Project
-#include "reply_payloads.h"
-#include "sweep_words.h"
+#include "protocol/instrument_side.h"
+#include "protocol/reply_payloads.h"
+#include "afm/sweep_words.h"
 
 // Standard
 #include <algorithm>

@@ -3,8 +3,9 @@
 // The device under test of the frequency-response sweep, as the instrument's level detector sees it.
 
 // Project
-#include "command_bytes.h"
-#include "instrument_config.h"
+#include "protocol/instrument_side.h"
+#include "protocol/command_bytes.h"
+#include "instrument-sim/instrument_config.h"
 
 // Standard
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "signal_descriptor.h"
+#include "instrument-sim/signal_descriptor.h"
 
 // System
 #include <sys/signalfd.h>

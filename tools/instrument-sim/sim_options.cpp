@@ -1,8 +1,8 @@
-#include "sim_options.h"
+#include "instrument-sim/sim_options.h"
 
 // Project
-#include "response_model.h"
-#include "sweep_words.h"
+#include "instrument-sim/response_model.h"
+#include "afm/sweep_words.h"
 
 // Standard
 #include <algorithm>

@@ -3,8 +3,8 @@
 // The simulator's command line.
 
 // Project
-#include "fault_plan.h"
-#include "instrument_config.h"
+#include "instrument-sim/fault_plan.h"
+#include "instrument-sim/instrument_config.h"
 
 // Standard
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "transcript.h"
+#include "instrument-sim/transcript.h"
 
 // Standard
 #include <algorithm>

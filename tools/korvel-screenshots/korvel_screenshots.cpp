@@ -6,12 +6,12 @@
 // The windows show the catalogue of <catalogue folder> (for example resources/catalogue); nothing is
 // saved to it. The setup dialogs show the first I2C chip and the first 16-bit Microwire chip found there.
 
-#include "catalogue_file.h"
-#include "chip_list_dlg.h"
-#include "data_chips.h"
-#include "dialog_template.h"
-#include "i2c_setup_dlg.h"
-#include "microwire_setup_dlg.h"
+#include "catalogue/catalogue_file.h"
+#include "korvel/ui/chip_list_dlg.h"
+#include "catalogue/data_chips.h"
+#include "common/ui/dialog_template.h"
+#include "korvel/ui/i2c_setup_dlg.h"
+#include "korvel/ui/microwire_setup_dlg.h"
 
 #include <QApplication>
 #include <QDir>

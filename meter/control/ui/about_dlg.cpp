@@ -1,6 +1,6 @@
-#include "about_dlg.h"
+#include "control/ui/about_dlg.h"
 
-#include "dialog_template.h"
+#include "common/ui/dialog_template.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
-#include "meter_app.h"
+#include "control/ui/meter_app.h"
 
-#include "dialog_template.h"
-#include "meter_dlg.h"
+#include "common/ui/dialog_template.h"
+#include "control/ui/meter_dlg.h"
 
 namespace control {
 

@@ -3,7 +3,7 @@
 // The application object: it fixes the settings file (beside the executable, named after it) and runs
 // the main window; when that window closes, the program ends.
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <QApplication>
 

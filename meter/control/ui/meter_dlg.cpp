@@ -1,11 +1,11 @@
-#include "meter_dlg.h"
+#include "control/ui/meter_dlg.h"
 
-#include "about_dlg.h"
-#include "bitmap_button.h"
-#include "connect_step.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
-#include "select_port_dlg.h"
+#include "control/ui/about_dlg.h"
+#include "common/ui/bitmap_button.h"
+#include "link/connect_step.h"
+#include "common/ui/dialog_template.h"
+#include "common/dialog_units.h"
+#include "link/ui/select_port_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,17 +4,17 @@
 // four status lamps, Connect and Config, and the status text. It owns the serial link and runs the
 // conversation with the instrument through the state machine.
 
-#include "comm_events.h"
-#include "comm_link.h"
-#include "comm_thread.h"
-#include "meter_codes.h"
-#include "page_adapters.h"
-#include "port_settings.h"
-#include "profile.h"
-#include "progress_dlg.h"
-#include "protocol_engine.h"
-#include "protocol_host.h"
-#include "serial_port.h"
+#include "link/comm_events.h"
+#include "link/comm_link.h"
+#include "link/comm_thread.h"
+#include "control/meter_codes.h"
+#include "control/ui/page_adapters.h"
+#include "link/port_settings.h"
+#include "settings/profile.h"
+#include "control/ui/progress_dlg.h"
+#include "control/protocol_engine.h"
+#include "control/protocol_host.h"
+#include "link/serial_port.h"
 
 #include <QDialog>
 #include <QPixmap>

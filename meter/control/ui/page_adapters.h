@@ -3,8 +3,8 @@
 // The pages as the state machine sees them. The pages know nothing of the state machine; these adapters
 // forward its calls to the page that is shown.
 
-#include "freq_dlg.h"
-#include "protocol_host.h"
+#include "counter/ui/freq_dlg.h"
+#include "control/protocol_host.h"
 
 namespace control {
 

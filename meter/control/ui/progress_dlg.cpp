@@ -1,7 +1,7 @@
-#include "progress_dlg.h"
+#include "control/ui/progress_dlg.h"
 
-#include "dialog_template.h"
-#include "progress_percent.h"
+#include "common/ui/dialog_template.h"
+#include "control/progress_percent.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "freq_dlg.h"
+#include "counter/ui/freq_dlg.h"
 
-#include "counter_display.h"
-#include "reply_payloads.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
+#include "counter/counter_display.h"
+#include "protocol/reply_payloads.h"
+#include "common/ui/dialog_template.h"
+#include "common/dialog_units.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // The FREQ page: the count shown as a frequency on ten digit pictures with its unit, and the gate and
 // input choices as lamps that a click on the lamp or its label selects.
 
-#include "counter_settings.h"
-#include "profile.h"
+#include "counter/counter_settings.h"
+#include "settings/profile.h"
 
 #include <QMap>
 #include <QPixmap>

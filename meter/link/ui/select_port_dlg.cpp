@@ -1,6 +1,6 @@
-#include "select_port_dlg.h"
+#include "link/ui/select_port_dlg.h"
 
-#include "dialog_template.h"
+#include "common/ui/dialog_template.h"
 
 #include <QButtonGroup>
 #include <QPushButton>

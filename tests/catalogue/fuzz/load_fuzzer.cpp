@@ -2,8 +2,8 @@
 // on: a refused file leaves an empty catalogue and says where the fault is; an accepted one stores, loads
 // back to the same catalogue, and stores to the same bytes again.
 
-#include "block_rules.h"
-#include "data_chips.h"
+#include "catalogue/block_rules.h"
+#include "catalogue/data_chips.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "catalogue_access.h"
-#include "temp_folder.h"
-#include "user_texts.h"
+#include "korvel/core/catalogue_access.h"
+#include "support/temp_folder.h"
+#include "korvel/core/user_texts.h"
 
-#include "atomic_file.h"
-#include "data_chips.h"
+#include "common/atomic_file.h"
+#include "catalogue/data_chips.h"
 
 #include <gtest/gtest.h>
 

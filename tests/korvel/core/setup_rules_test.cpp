@@ -1,6 +1,6 @@
-#include "setup_choice.h"
-#include "setup_displays.h"
-#include "user_texts.h"
+#include "korvel/core/setup_choice.h"
+#include "korvel/core/setup_displays.h"
+#include "korvel/core/user_texts.h"
 
 #include <gtest/gtest.h>
 

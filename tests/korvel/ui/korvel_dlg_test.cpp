@@ -1,16 +1,16 @@
-#include "chip_list_dlg.h"
-#include "edit_string_dlg.h"
-#include "hex_bytes.h"
-#include "i2c_setup_dlg.h"
-#include "microwire_setup_dlg.h"
-#include "select_type_dlg.h"
-#include "temp_folder.h"
+#include "korvel/ui/chip_list_dlg.h"
+#include "korvel/ui/edit_string_dlg.h"
+#include "support/hex_bytes.h"
+#include "korvel/ui/i2c_setup_dlg.h"
+#include "korvel/ui/microwire_setup_dlg.h"
+#include "korvel/ui/select_type_dlg.h"
+#include "support/temp_folder.h"
 
-#include "atomic_file.h"
-#include "block_rules.h"
-#include "catalogue_file.h"
-#include "data_chips.h"
-#include "dialog_units.h"
+#include "common/atomic_file.h"
+#include "catalogue/block_rules.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/data_chips.h"
+#include "common/dialog_units.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "sweep_words.h"
+#include "afm/sweep_words.h"
 
 #include <gtest/gtest.h>
 

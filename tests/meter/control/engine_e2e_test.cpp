@@ -2,13 +2,13 @@
 // real time. The host here is a plain event loop on the test's thread: replies arrive from the receive
 // thread as queued notices, and the one timer is a deadline on the steady clock.
 
-#include "atomic_file.h"
-#include "comm_link.h"
-#include "connect_step.h"
+#include "common/atomic_file.h"
+#include "link/comm_link.h"
+#include "link/connect_step.h"
 #include "fake_protocol_host.h"
-#include "protocol_engine.h"
-#include "simulator_process.h"
-#include "temp_folder.h"
+#include "control/protocol_engine.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

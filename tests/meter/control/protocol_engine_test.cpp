@@ -1,5 +1,5 @@
 #include "fake_protocol_host.h"
-#include "protocol_engine.h"
+#include "control/protocol_engine.h"
 
 #include <gtest/gtest.h>
 

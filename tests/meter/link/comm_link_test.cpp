@@ -1,7 +1,7 @@
 // project
-#include "comm_link.h"
+#include "link/comm_link.h"
 #include "recording_events.h"
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 // standard
 #include <algorithm>

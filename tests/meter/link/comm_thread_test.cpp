@@ -1,9 +1,9 @@
 // project
-#include "comm_link.h"
-#include "comm_thread.h"
-#include "pseudo_terminal.h"
+#include "link/comm_link.h"
+#include "link/comm_thread.h"
+#include "support/pseudo_terminal.h"
 #include "recording_events.h"
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 // standard
 #include <cerrno>

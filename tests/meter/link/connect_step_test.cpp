@@ -1,10 +1,10 @@
-#include "comm_link.h"
-#include "connect_step.h"
-#include "pseudo_terminal.h"
+#include "link/comm_link.h"
+#include "link/connect_step.h"
+#include "support/pseudo_terminal.h"
 #include "recording_events.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // project
-#include "line_settings.h"
-#include "serial_port.h"
+#include "link/line_settings.h"
+#include "link/serial_port.h"
 
 // standard
 #include <cstdint>

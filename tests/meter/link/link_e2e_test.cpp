@@ -1,14 +1,14 @@
 // The serial port and the receive thread against the simulated instrument on a pseudo-terminal, in real
 // time: one run of each exchange the instrument knows.
 
-#include "atomic_file.h"
-#include "comm_link.h"
-#include "comm_thread.h"
-#include "protocol.h"
+#include "common/atomic_file.h"
+#include "link/comm_link.h"
+#include "link/comm_thread.h"
+#include "protocol/protocol.h"
 #include "recording_events.h"
-#include "serial_port.h"
-#include "simulator_process.h"
-#include "temp_folder.h"
+#include "link/serial_port.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

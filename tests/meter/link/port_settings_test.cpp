@@ -1,7 +1,7 @@
-#include "port_settings.h"
+#include "link/port_settings.h"
 
-#include "atomic_file.h"
-#include "temp_folder.h"
+#include "common/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Records what the link tells its owner, in order, from either thread.
 
 // project
-#include "comm_events.h"
+#include "link/comm_events.h"
 
 // standard
 #include <algorithm>

@@ -1,6 +1,6 @@
 // project
-#include "pseudo_terminal.h"
-#include "serial_port.h"
+#include "support/pseudo_terminal.h"
+#include "link/serial_port.h"
 
 // standard
 #include <array>

@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "settings/profile.h"
 
-#include "atomic_file.h"
-#include "temp_folder.h"
+#include "common/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Writes one key to the settings file beside this executable and prints the file's path; the settings
 // tests copy this program to other folders to see where its settings go.
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <cstdio>
 

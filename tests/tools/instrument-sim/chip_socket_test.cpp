@@ -1,11 +1,11 @@
 // The chip in the socket, through the instrument's chip exchanges.
 
-#include "instrument.h"
+#include "instrument-sim/instrument.h"
 #include "instrument_driver.h"
 
-#include "atomic_file.h"
-#include "command_bytes.h"
-#include "protocol.h"
+#include "common/atomic_file.h"
+#include "protocol/command_bytes.h"
+#include "protocol/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "fault_plan.h"
-#include "instrument.h"
+#include "instrument-sim/fault_plan.h"
+#include "instrument-sim/instrument.h"
 #include "instrument_driver.h"
-#include "sim_options.h"
+#include "instrument-sim/sim_options.h"
 
-#include "command_bytes.h"
-#include "protocol.h"
+#include "protocol/command_bytes.h"
+#include "protocol/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Plays exchanges through a simulated instrument on a virtual clock.
 
-#include "instrument.h"
+#include "instrument-sim/instrument.h"
 
 #include <algorithm>
 #include <chrono>

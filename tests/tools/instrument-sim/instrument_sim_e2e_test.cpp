@@ -1,8 +1,8 @@
 // The instrument-sim program on a real pseudo-terminal, talked to over the slave device with plain
 // termios, in real time.
 
-#include "protocol.h"
-#include "simulator_process.h"
+#include "protocol/protocol.h"
+#include "support/simulator_process.h"
 
 #include <gtest/gtest.h>
 

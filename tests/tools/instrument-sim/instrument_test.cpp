@@ -1,11 +1,11 @@
-#include "instrument.h"
+#include "instrument-sim/instrument.h"
 #include "instrument_driver.h"
 
-#include "command_bytes.h"
-#include "firmware_lines.h"
-#include "protocol.h"
-#include "reply_payloads.h"
-#include "sweep_words.h"
+#include "protocol/command_bytes.h"
+#include "protocol/firmware_lines.h"
+#include "protocol/protocol.h"
+#include "protocol/reply_payloads.h"
+#include "afm/sweep_words.h"
 
 #include <gtest/gtest.h>
 

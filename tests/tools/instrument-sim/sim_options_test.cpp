@@ -1,4 +1,4 @@
-#include "sim_options.h"
+#include "instrument-sim/sim_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The main window against the simulated instrument, in real time: what the user sees after Connect.
 
-#include "atomic_file.h"
-#include "meter_dlg.h"
-#include "simulator_process.h"
-#include "temp_folder.h"
+#include "common/atomic_file.h"
+#include "control/ui/meter_dlg.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "dialog_units.h"
-#include "meter_dlg.h"
-#include "progress_dlg.h"
-#include "select_port_dlg.h"
-#include "temp_folder.h"
+#include "common/dialog_units.h"
+#include "control/ui/meter_dlg.h"
+#include "control/ui/progress_dlg.h"
+#include "link/ui/select_port_dlg.h"
+#include "support/temp_folder.h"
 
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <QAbstractButton>
 #include <QApplication>

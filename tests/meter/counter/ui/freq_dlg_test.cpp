@@ -1,8 +1,8 @@
-#include "dialog_units.h"
-#include "freq_dlg.h"
-#include "temp_folder.h"
+#include "common/dialog_units.h"
+#include "counter/ui/freq_dlg.h"
+#include "support/temp_folder.h"
 
-#include "atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <QLabel>
 #include <QtTest>

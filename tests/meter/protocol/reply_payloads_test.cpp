@@ -1,4 +1,5 @@
-#include "reply_payloads.h"
+#include "protocol/instrument_side.h"
+#include "protocol/reply_payloads.h"
 
 #include <gtest/gtest.h>
 

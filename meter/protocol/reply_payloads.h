@@ -1,10 +1,9 @@
 #pragma once
 
-// The data that the instrument's replies carry, read the way the pages use it and written the way the
-// instrument sends it.
+// The data that the instrument's replies carry, read the way the pages use it.
 
 // Project
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 // Standard
 #include <array>
@@ -24,11 +23,8 @@ inline constexpr std::uint16_t SAMPLE_MAX = 0x3FF;
 [[nodiscard]] std::string IdentificationText(std::span<const std::uint8_t> reply);
 
 [[nodiscard]] std::uint32_t CountFromBytes(std::span<const std::uint8_t, COUNT_REPLY_BYTES> bytes);
-// The low 24 bits of `count`.
-[[nodiscard]] std::array<std::uint8_t, COUNT_REPLY_BYTES> CountToBytes(std::uint32_t count);
 
 // Sample `point` of a sweep reply, within 0 to SAMPLE_MAX.
 [[nodiscard]] std::uint16_t SampleValue(std::span<const std::uint8_t, SWEEP_REPLY_BYTES> block, std::size_t point);
-[[nodiscard]] std::array<std::uint8_t, 2> SampleToBytes(std::uint16_t sample);
 
 }  // namespace protocol

@@ -1,4 +1,4 @@
-#include "command_bytes.h"
+#include "protocol/command_bytes.h"
 
 // Standard
 #include <algorithm>
@@ -11,27 +11,11 @@ std::optional<std::uint8_t> GateInputByte(std::uint8_t gateIndex, std::uint8_t i
     return static_cast<std::uint8_t>(COUNTER_GATES[gateIndex].code | input);
 }
 
-std::optional<CounterSetting> DecodeGateInputByte(std::uint8_t byte) {
-    const std::uint8_t gateCode = byte & static_cast<std::uint8_t>(~COUNTER_DIVIDED_INPUT);
-    const auto gate = std::find_if(COUNTER_GATES.begin(), COUNTER_GATES.end(),
-                                   [gateCode](const CounterGate& candidate) { return candidate.code == gateCode; });
-    if (gate == COUNTER_GATES.end()) return std::nullopt;
-    return CounterSetting{gate->time, (byte & COUNTER_DIVIDED_INPUT) != 0 ? COUNTER_INPUT_DIVISOR : 1};
-}
-
 std::array<std::uint8_t, SWEEP_PARAMETER_BYTES> SweepSetupBytes(const std::array<std::uint8_t, 4>& startBytes,
                                                                 std::uint8_t multiplierFlag,
                                                                 const std::array<std::uint8_t, 3>& stepBytes) {
     return {startBytes[3], startBytes[2], startBytes[1], startBytes[0],
             multiplierFlag, stepBytes[2], stepBytes[1], stepBytes[0]};
-}
-
-SweepParameters DecodeSweepSetupBytes(std::span<const std::uint8_t, SWEEP_PARAMETER_BYTES> bytes) {
-    SweepParameters parameters;
-    for (int index = 3; index >= 0; --index) parameters.startWord = (parameters.startWord << 8) | bytes[index];
-    parameters.multiplierFlag = bytes[4];
-    for (int index = 7; index >= 5; --index) parameters.stepWord = (parameters.stepWord << 8) | bytes[index];
-    return parameters;
 }
 
 std::optional<std::vector<std::uint8_t>> ChipSetupCommand(std::span<const std::uint8_t> block) {

@@ -125,8 +125,4 @@ static_assert(
     return COMMANDS[static_cast<std::size_t>(command)];
 }
 
-// The command that a byte opens when the instrument is waiting for one. The sync bytes are not among
-// them: they mean something only right after the loader has accepted CMD_UPGRADE.
-[[nodiscard]] std::optional<Command> CommandFromCode(std::uint8_t code);
-
 }  // namespace protocol

@@ -1,6 +1,7 @@
-#include "command_bytes.h"
-#include "protocol.h"
-#include "sweep_words.h"
+#include "protocol/instrument_side.h"
+#include "protocol/command_bytes.h"
+#include "protocol/protocol.h"
+#include "afm/sweep_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The parameter bytes that follow a command code, built from the pages' settings, and read back the way
-// the instrument reads them. Multi-byte numbers go least significant byte first.
+// The parameter bytes that follow a command code, built from the pages' settings. Multi-byte numbers go
+// least significant byte first.
 
 // Project
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 // Standard
 #include <array>
@@ -39,28 +39,11 @@ inline constexpr unsigned COUNTER_INPUT_DIVISOR = 10;
 // do instead. Only input index 1 selects the 10:1 input.
 [[nodiscard]] std::optional<std::uint8_t> GateInputByte(std::uint8_t gateIndex, std::uint8_t inputIndex);
 
-struct CounterSetting {
-    std::chrono::milliseconds gateTime;
-    unsigned inputDivisor;
-};
-
-// What the instrument makes of a gate/input byte; nullopt for a byte that the PC never builds.
-[[nodiscard]] std::optional<CounterSetting> DecodeGateInputByte(std::uint8_t byte);
-
 // The eight bytes of CMD_SWEEP_SETUP in wire order. The page holds both tuning words most significant
 // byte first; the wire wants them the other way round, with the multiplier flag between them.
 [[nodiscard]] std::array<std::uint8_t, SWEEP_PARAMETER_BYTES> SweepSetupBytes(
     const std::array<std::uint8_t, 4>& startBytes, std::uint8_t multiplierFlag,
     const std::array<std::uint8_t, 3>& stepBytes);
-
-struct SweepParameters {
-    std::uint32_t startWord = 0;
-    std::uint8_t multiplierFlag = 0;
-    // 24 bits.
-    std::uint32_t stepWord = 0;
-};
-
-[[nodiscard]] SweepParameters DecodeSweepSetupBytes(std::span<const std::uint8_t, SWEEP_PARAMETER_BYTES> bytes);
 
 // CMD_CHIP_SETUP, the block unchanged and the block's length: everything that goes out for a chip
 // set-up. nullopt for a block longer than the length byte can state.

@@ -1,4 +1,4 @@
-#include "firmware_lines.h"
+#include "protocol/firmware_lines.h"
 
 #include <gtest/gtest.h>
 

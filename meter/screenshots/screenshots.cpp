@@ -6,8 +6,8 @@
 //
 //   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] <output PNG>
 
-#include "meter_app.h"
-#include "meter_dlg.h"
+#include "control/ui/meter_app.h"
+#include "control/ui/meter_dlg.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "reply_payloads.h"
+#include "protocol/reply_payloads.h"
 
 // Standard
 #include <algorithm>
@@ -14,17 +14,8 @@ std::uint32_t CountFromBytes(std::span<const std::uint8_t, COUNT_REPLY_BYTES> by
     return bytes[0] | (bytes[1] << 8) | (static_cast<std::uint32_t>(bytes[2]) << 16);
 }
 
-std::array<std::uint8_t, COUNT_REPLY_BYTES> CountToBytes(std::uint32_t count) {
-    return {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-            static_cast<std::uint8_t>(count >> 16)};
-}
-
 std::uint16_t SampleValue(std::span<const std::uint8_t, SWEEP_REPLY_BYTES> block, std::size_t point) {
     return static_cast<std::uint16_t>((block[2 * point] | (block[2 * point + 1] << 8)) & SAMPLE_MAX);
-}
-
-std::array<std::uint8_t, 2> SampleToBytes(std::uint16_t sample) {
-    return {static_cast<std::uint8_t>(sample), static_cast<std::uint8_t>(sample >> 8)};
 }
 
 }  // namespace protocol
