@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -34,7 +35,7 @@ namespace {
 
 class CResponseWaiter final : public commlink::CCommEvents {
 public:
-    void PostCommResponse() override {
+    void PostCommResponse(std::uint32_t) override {
         {
             const std::lock_guard lock(m_mutex);
             ++m_responses;

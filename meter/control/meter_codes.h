@@ -2,6 +2,10 @@
 
 // Codes that the main window, its state machine and the pages share.
 
+// Project
+#include "link/comm_events.h"
+
+// Standard
 #include <cstdint>
 
 namespace control {
@@ -35,12 +39,7 @@ enum class State : std::uint8_t {
     Closing = 255,
 };
 
-// The four status lamps of the main window.
-enum class Lamp : std::uint8_t {
-    Connect,
-    DataTx,
-    DataRx,
-    Error,
-};
+// The four status lamps of the main window, shared with the serial link that drives three of them.
+using Lamp = commlink::Lamp;
 
 }  // namespace control

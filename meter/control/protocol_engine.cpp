@@ -1,10 +1,11 @@
 #include "control/protocol_engine.h"
 
+// Project
 #include "protocol/command_bytes.h"
 #include "protocol/firmware_lines.h"
-#include "protocol/protocol.h"
 #include "protocol/reply_payloads.h"
 
+// Standard
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -14,15 +15,12 @@ namespace control {
 namespace {
 
 using namespace protocol;
+using std::chrono::milliseconds;
 
-constexpr int EXCHANGE_TIME_MS = static_cast<int>(STANDARD_TIME_ALLOWED.count());
-constexpr int COUNT_TIME_MS = static_cast<int>(COUNT_TIME_ALLOWED.count());
-constexpr int CHUNK_TIME_MS = static_cast<int>(CHIP_CHUNK_TIME_ALLOWED.count());
-constexpr int LINE_TIME_MS = static_cast<int>(UPGRADE_LINE_TIME_ALLOWED.count());
-constexpr int FAILED_DELAY_MS = 500;
-constexpr int UPGRADE_DONE_DELAY_MS = 500;
-constexpr int CLOSE_DELAY_MS = 200;
-constexpr int CLOSE_AFTER_REPLY_MS = 100;
+constexpr milliseconds FAILED_DELAY{500};
+constexpr milliseconds UPGRADE_DONE_DELAY{500};
+constexpr milliseconds CLOSE_DELAY{200};
+constexpr milliseconds CLOSE_AFTER_REPLY{100};
 
 // The fastest gate stands in for a gate index that has none: the page shows nothing for such a gate, and
 // the short cycle keeps the link alive and takes up the user's next choice at once.
@@ -34,6 +32,11 @@ std::uint8_t CounterSetupByte(const ICounterPageData* page) {
     const std::optional<std::uint8_t> byte =
         gate >= 0 && gate <= 255 ? GateInputByte(static_cast<std::uint8_t>(gate), input) : std::nullopt;
     return byte.value_or(*GateInputByte(FALLBACK_GATE_INDEX, input));
+}
+
+// Every command but the chip read has a fixed reply length, and that fits the 16-bit expected count.
+std::uint16_t TableReplyLength(Command command) {
+    return static_cast<std::uint16_t>(Describe(command).replyLength.value_or(0));
 }
 
 std::string Format(const char* format, int value) {
@@ -49,62 +52,67 @@ CProtocolEngine::CProtocolEngine(IProtocolHost& host) : m_host(host) {}
 // ---- entry points -------------------------------------------------------------------------------------
 
 void CProtocolEngine::OnConnect() {
-    if (!m_host.OpenPort()) return;
-    m_host.SetLamp(Lamp::Connect, true);
-    m_host.SetLamp(Lamp::Error, true);
-    m_host.EnableConfig(false);
-    EnterState(State::Hello);
+    Handle([this] {
+        if (!m_host.OpenPort()) return;
+        m_host.SetLamp(Lamp::Connect, true);
+        m_host.SetLamp(Lamp::Error, true);
+        m_host.EnableConfig(false);
+        EnterState(State::Hello);
+    });
 }
 
-void CProtocolEngine::OnCommResponse() { Dispatch(Event::CommResponse); }
+void CProtocolEngine::OnCommResponse(std::uint32_t exchange) {
+    Handle([this, exchange] {
+        if (exchange == m_nExchange) HandleCommResponse();
+    });
+}
 
-void CProtocolEngine::OnTimer() { Dispatch(Event::Timer); }
+void CProtocolEngine::OnTimer() {
+    Handle([this] { HandleTimer(); });
+}
 
 void CProtocolEngine::OnCloseRequest() {
-    StopTimer();
-    StartTimer(CLOSE_DELAY_MS);
-    m_nState = State::Closing;
+    Handle([this] {
+        StopTimer();
+        StartTimer(CLOSE_DELAY);
+        m_nState = State::Closing;
+    });
 }
 
 void CProtocolEngine::OnChipRead(std::span<const std::uint8_t> block) {
-    m_Block.assign(block.begin(), block.end());
-    EnterState(State::ChipReadSetup);
+    Handle([this, block = std::vector<std::uint8_t>(block.begin(), block.end())] {
+        m_Block = block;
+        EnterState(State::ChipReadSetup);
+    });
 }
 
 void CProtocolEngine::OnChipWrite(std::span<const std::uint8_t> block) {
-    m_Block.assign(block.begin(), block.end());
-    EnterState(State::ChipWriteSetup);
+    Handle([this, block = std::vector<std::uint8_t>(block.begin(), block.end())] {
+        m_Block = block;
+        EnterState(State::ChipWriteSetup);
+    });
 }
 
 void CProtocolEngine::OnFwUpgrade(std::span<const std::uint8_t> image) {
-    m_Image.assign(image.begin(), image.end());
-    EnterState(State::UpgradeRequest);
+    Handle([this, image = std::vector<std::uint8_t>(image.begin(), image.end())] {
+        m_Image = image;
+        EnterState(State::UpgradeRequest);
+    });
 }
 
-void CProtocolEngine::Dispatch(Event event) {
-    if (m_nProgressDepth > 0) {
-        m_HeldEvents.push_back({event, m_nTimerGeneration});
+void CProtocolEngine::Handle(std::function<void()> event) {
+    if (m_bHandling) {
+        m_HeldEvents.push_back(std::move(event));
         return;
     }
-    if (event == Event::CommResponse)
-        HandleCommResponse();
-    else
-        HandleTimer();
-    RunHeldEvents();
-}
-
-void CProtocolEngine::RunHeldEvents() {
-    while (m_nProgressDepth == 0 && !m_HeldEvents.empty()) {
-        const HeldEvent held = m_HeldEvents.front();
-        m_HeldEvents.erase(m_HeldEvents.begin());
-        if (held.event == Event::CommResponse) {
-            HandleCommResponse();
-        } else if (held.timerGeneration == m_nTimerGeneration) {
-            // Only an expiry of the timer that still runs counts; a restarted or stopped timer has
-            // replaced it.
-            HandleTimer();
-        }
+    m_bHandling = true;
+    event();
+    while (!m_HeldEvents.empty()) {
+        const std::function<void()> held = std::move(m_HeldEvents.front());
+        m_HeldEvents.pop_front();
+        held();
     }
+    m_bHandling = false;
 }
 
 // ---- states -------------------------------------------------------------------------------------------
@@ -116,49 +124,34 @@ void CProtocolEngine::EnterState(State state) {
         StopTimer();
         break;
     case State::Hello:
-        m_host.ExpectReply(1);
-        m_host.SendByte(CMD_HELLO);
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::Hello);
         break;
     case State::Identify:
-        m_host.ExpectReply(IDENTIFY_REPLY_BYTES);
-        m_host.SendByte(CMD_IDENTIFY);
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::Identify);
         break;
     case State::Failed:
-        StartTimer(FAILED_DELAY_MS);
+        StartTimer(FAILED_DELAY);
         break;
     case State::CounterRead:
-        m_host.ExpectReply(COUNT_REPLY_BYTES);
-        m_host.SendByte(CMD_COUNTER_READ);
-        StartTimer(COUNT_TIME_MS);
+        SendCommand(Command::CounterRead);
         break;
     case State::SweepRead:
-        m_host.ExpectReply(SWEEP_REPLY_BYTES);
-        m_host.SendByte(CMD_SWEEP_READ);
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::SweepRead);
         break;
     case State::CounterSetup: {
-        m_host.ExpectReply(1);
-        m_host.SendByte(CMD_COUNTER_SETUP);
-        m_host.SendByte(CounterSetupByte(m_host.CounterPage()));
-        StartTimer(EXCHANGE_TIME_MS);
+        const std::uint8_t gateInput = CounterSetupByte(m_host.CounterPage());
+        SendCommand(Command::CounterSetup, std::span(&gateInput, 1));
         break;
     }
     case State::SweepSetup: {
         const ISweepPageData* page = m_host.SweepPage();
-        const std::array<std::uint8_t, 8> bytes = page ? page->SweepParameterBytes() : std::array<std::uint8_t, 8>{};
-        m_host.SendByte(CMD_SWEEP_SETUP);
-        for (size_t i = 0; i + 1 < bytes.size(); ++i) m_host.SendByte(bytes[i]);
-        m_host.ExpectReply(1);
-        m_host.SendByte(bytes.back());
-        StartTimer(EXCHANGE_TIME_MS);
+        const std::array<std::uint8_t, SWEEP_PARAMETER_BYTES> bytes =
+            page ? page->SweepParameterBytes() : std::array<std::uint8_t, SWEEP_PARAMETER_BYTES>{};
+        SendCommand(Command::SweepSetup, bytes);
         break;
     }
     case State::UpgradeRequest:
-        m_host.ExpectReply(1);
-        m_host.SendByte(CMD_UPGRADE);
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::Upgrade);
         break;
     case State::UpgradeTransfer:
         m_host.ProgressOpen();
@@ -166,14 +159,11 @@ void CProtocolEngine::EnterState(State state) {
         m_host.ProgressSetLabel("UPGRADE");
         m_nImagePos = 0;
         m_nLine = 1;
-        for (size_t i = 0; i + 1 < UPGRADE_SYNC.size(); ++i) m_host.SendByte(UPGRADE_SYNC[i]);
-        m_host.ExpectReply(1);
-        m_host.SendByte(UPGRADE_SYNC.back());
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::UpgradeSync, std::span(UPGRADE_SYNC).subspan(1));
         break;
     case State::UpgradeDone:
         StopTimer();
-        StartTimer(UPGRADE_DONE_DELAY_MS);
+        StartTimer(UPGRADE_DONE_DELAY);
         break;
     case State::UpgradeFailed:
         m_host.ProgressClose();
@@ -183,14 +173,11 @@ void CProtocolEngine::EnterState(State state) {
     case State::ChipReadSetup:
     case State::ChipWriteSetup:
         SendChipSetup();
-        StartTimer(EXCHANGE_TIME_MS);
         break;
     case State::ChipReadData: {
-        StopTimer();
         IProgrammerPageData* page = m_host.ProgrammerPage();
         const size_t size = page ? page->ChipBuffer().size() : 0;
-        m_host.ExpectReply(static_cast<std::uint16_t>(size & 0xFFFF));
-        m_host.SendByte(CMD_CHIP_READ);
+        SendCommand(Command::ChipRead, {}, static_cast<std::uint16_t>(size & 0xFFFF));
         break;
     }
     case State::ChipWriteData: {
@@ -200,9 +187,7 @@ void CProtocolEngine::EnterState(State state) {
         m_host.ProgressSetLimits(0, page ? static_cast<int>(page->ChipBuffer().size()) : 0);
         m_host.ProgressSetLabel("WRITE TO CHIP");
         m_nWritePos = 0;
-        m_host.ExpectReply(1);
-        m_host.SendByte(CMD_CHIP_WRITE);
-        StartTimer(EXCHANGE_TIME_MS);
+        SendCommand(Command::ChipWrite);
         break;
     }
     case State::Closing:
@@ -210,21 +195,50 @@ void CProtocolEngine::EnterState(State state) {
     }
 }
 
+void CProtocolEngine::SendCommand(Command command, std::span<const std::uint8_t> parameters) {
+    SendCommand(command, parameters, TableReplyLength(command));
+}
+
+void CProtocolEngine::SendCommand(Command command, std::span<const std::uint8_t> parameters,
+                                  std::uint16_t replyLength) {
+    const CommandDescription& description = Describe(command);
+    if (parameters.empty()) {
+        ExpectReply(replyLength);
+        m_host.SendByte(description.code);
+    } else {
+        m_host.SendByte(description.code);
+        for (std::uint8_t byte : parameters.first(parameters.size() - 1)) m_host.SendByte(byte);
+        ExpectReply(replyLength);
+        m_host.SendByte(parameters.back());
+    }
+    if (description.timeAllowed)
+        StartTimer(*description.timeAllowed);
+    else
+        StopTimer();
+}
+
 void CProtocolEngine::SendChipSetup() {
-    // A block too long for its length byte cannot be sent; the exchange then fails like a refused one.
+    // The block and, after it, its length. A block too long for its length byte cannot be sent; the
+    // exchange then runs out of time like an unanswered one.
     const std::optional<std::vector<std::uint8_t>> command = ChipSetupCommand(m_Block);
     if (!command) {
-        m_host.ExpectReply(0);
+        ExpectReply(0);
+        StartTimer(*Describe(Command::ChipSetup).timeAllowed);
         return;
     }
-    for (size_t i = 0; i + 1 < command->size(); ++i) m_host.SendByte((*command)[i]);
-    m_host.ExpectReply(1);
-    m_host.SendByte(command->back());
+    SendCommand(Command::ChipSetup, std::span(*command).subspan(1));
 }
+
+void CProtocolEngine::ExpectReply(std::uint16_t length) { m_nExchange = m_host.ExpectReply(length); }
 
 // ---- replies ------------------------------------------------------------------------------------------
 
 void CProtocolEngine::HandleCommResponse() {
+    // States that wait for no reply leave their timer alone: stopping it would leave them waiting for ever.
+    if (m_nState == State::Idle || m_nState == State::Failed || m_nState == State::UpgradeDone ||
+        m_nState == State::UpgradeFailed)
+        return;
+
     StopTimer();
     const std::span<const std::uint8_t> reply = m_host.Reply();
     const std::uint8_t first = reply.empty() ? 0 : reply.front();
@@ -281,9 +295,9 @@ void CProtocolEngine::HandleCommResponse() {
         } else if (first == REPLY_DONE || first == REPLY_UPGRADE_DONE) {
             EnterState(State::UpgradeDone);
         } else if (first == REPLY_UPGRADE_HALT) {
-            // The loader has stopped; nothing is sent in answer. The normal time limit still runs, so the
+            // The loader has stopped; nothing is sent in answer. The line's time limit still runs, so the
             // transfer ends with its line message instead of leaving the window disabled for good.
-            StartTimer(EXCHANGE_TIME_MS);
+            StartTimer(UPGRADE_LINE_TIME_ALLOWED);
         } else {
             EnterState(State::UpgradeFailed);
         }
@@ -316,11 +330,11 @@ void CProtocolEngine::HandleCommResponse() {
                 if (IProgrammerPageData* page = m_host.ProgrammerPage()) page->OnVerify();
             }
             EnterState(State::Idle);
-            StartTimer(CHUNK_TIME_MS);
+            StartTimer(CHIP_CHUNK_TIME_ALLOWED);
         }
         break;
     case State::Closing:
-        StartTimer(CLOSE_AFTER_REPLY_MS);
+        StartTimer(CLOSE_AFTER_REPLY);
         break;
     }
 }
@@ -349,7 +363,7 @@ void CProtocolEngine::StoreChipImage() {
 }
 
 void CProtocolEngine::SendNextLine() {
-    m_host.ExpectReply(1);
+    ExpectReply(1);
     const FirmwareLine line = CutFirmwareLine(m_Image, static_cast<size_t>(m_nImagePos));
     for (std::uint8_t byte : line.bytes) {
         m_host.SendByte(byte);
@@ -358,26 +372,20 @@ void CProtocolEngine::SendNextLine() {
     ++m_nLine;
     m_nImagePos = static_cast<int>(line.nextPosition);
     m_host.ProgressSetLabel(Format("UPGRADE TRANSMITED LINE %d", m_nLine));
-    SetProgressPosition(m_nImagePos);
-    StartTimer(LINE_TIME_MS);
+    m_host.ProgressSetPosition(m_nImagePos);
+    StartTimer(UPGRADE_LINE_TIME_ALLOWED);
 }
 
 void CProtocolEngine::SendNextChunk() {
-    m_host.ExpectReply(1);
+    ExpectReply(1);
     IProgrammerPageData* page = m_host.ProgrammerPage();
     const std::span<const std::uint8_t> buffer = page ? page->ChipBuffer() : std::span<std::uint8_t>{};
     for (std::uint8_t byte : ChipWriteChunk(buffer, static_cast<size_t>(m_nWritePos))) {
         m_host.SendByte(byte);
         ++m_nWritePos;
     }
-    SetProgressPosition(m_nWritePos);
-    StartTimer(CHUNK_TIME_MS);
-}
-
-void CProtocolEngine::SetProgressPosition(int position) {
-    ++m_nProgressDepth;
-    m_host.ProgressSetPosition(position);
-    --m_nProgressDepth;
+    m_host.ProgressSetPosition(m_nWritePos);
+    StartTimer(CHIP_CHUNK_TIME_ALLOWED);
 }
 
 // ---- timer --------------------------------------------------------------------------------------------
@@ -406,14 +414,8 @@ void CProtocolEngine::LinkLost() {
     }
 }
 
-void CProtocolEngine::StartTimer(int milliseconds) {
-    ++m_nTimerGeneration;
-    m_host.StartTimer(milliseconds);
-}
+void CProtocolEngine::StartTimer(milliseconds time) { m_host.StartTimer(static_cast<int>(time.count())); }
 
-void CProtocolEngine::StopTimer() {
-    ++m_nTimerGeneration;
-    m_host.StopTimer();
-}
+void CProtocolEngine::StopTimer() { m_host.StopTimer(); }
 
 }  // namespace control

@@ -4,10 +4,15 @@
 // bounded by the one timer; a missing or wrong reply drops the link. It touches the outside world only
 // through IProtocolHost, so every path runs in tests on a virtual clock.
 
+// Project
 #include "control/meter_codes.h"
 #include "control/protocol_host.h"
+#include "protocol/protocol.h"
 
+// Standard
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -27,7 +32,9 @@ public:
     void SetPage(MeterPage page) { m_nPage = page; }
 
     void OnConnect();
-    void OnCommResponse();
+    // The reply of exchange `exchange` is complete. A notice for an exchange that a newer one has replaced
+    // (Connect pressed again while a reply was on its way) is dropped.
+    void OnCommResponse(std::uint32_t exchange);
     void OnTimer();
     // The close request of the main window: the window ends at the next timer expiry.
     void OnCloseRequest();
@@ -41,24 +48,27 @@ public:
     void EnterState(State state);
 
 private:
-    enum class Event : std::uint8_t { CommResponse, Timer };
+    // Runs one event, or holds it when another is still being handled (a page request made from a page
+    // call, or an event that arrives while the progress window lets the window thread run); held events
+    // follow in order once the handler in progress has returned.
+    void Handle(std::function<void()> event);
 
     void HandleCommResponse();
     void HandleTimer();
     void LinkLost();
+    // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
+    // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
+    void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters = {});
+    void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters, std::uint16_t replyLength);
     void SendChipSetup();
     void SendNextLine();
     void SendNextChunk();
+    void ExpectReply(std::uint16_t length);
     // Continues the measuring cycle of the page shown, or ends in Idle.
     void ContinueWithPage();
     void StoreChipImage();
-    void StartTimer(int milliseconds);
+    void StartTimer(std::chrono::milliseconds time);
     void StopTimer();
-    // Moves the progress bar. Events that arrive while the progress window lets the window thread run
-    // are held and handled after the handler in progress has finished.
-    void SetProgressPosition(int position);
-    void Dispatch(Event event);
-    void RunHeldEvents();
 
     IProtocolHost& m_host;
     State m_nState = State::Idle;
@@ -68,14 +78,11 @@ private:
     int m_nImagePos = 0;
     int m_nLine = 0;
     int m_nWritePos = 0;
+    // The exchange whose reply the state waits for.
+    std::uint32_t m_nExchange = 0;
 
-    int m_nProgressDepth = 0;
-    unsigned m_nTimerGeneration = 0;
-    struct HeldEvent {
-        Event event;
-        unsigned timerGeneration;
-    };
-    std::vector<HeldEvent> m_HeldEvents;
+    bool m_bHandling = false;
+    std::deque<std::function<void()>> m_HeldEvents;
 };
 
 }  // namespace control

@@ -3,6 +3,12 @@
 // What the state machine needs from the world around it: the link, the one timer, the main window's
 // lamps, status text and messages, the progress window, and the data of the page shown. The main window
 // implements it; tests implement it with a virtual clock and a recorded wire.
+//
+// The state machine is entered one event at a time: a reply notice, a timer expiry, Connect, the close
+// request, or a page's request (chip read, chip write, firmware upgrade). A page's request reaches it
+// queued, like a posted window message: one made while the state machine is still handling an event (a
+// verify read asked for from OnVerify, or anything that arrives while the progress window lets the window
+// thread run) is held and handled once that event's handler has returned.
 
 #include "control/meter_codes.h"
 
@@ -42,7 +48,8 @@ public:
     // The chip buffer: its size is the chip's size; a read fills it, a write sends it.
     [[nodiscard]] virtual std::span<std::uint8_t> ChipBuffer() = 0;
     virtual void OnReadDone() = 0;
-    // A write ended well; the page starts its verify (by requesting a chip read).
+    // A write ended well; the page starts its verify by requesting a chip read, which the state machine
+    // takes up after it has finished with the write.
     virtual void OnVerify() = 0;
 };
 
@@ -56,7 +63,9 @@ public:
     [[nodiscard]] virtual bool OpenPort() = 0;
     virtual void ClosePort() = 0;
     // Makes ready for a reply of `count` bytes: the write position goes back to 0, then the count is set.
-    virtual void ExpectReply(std::uint16_t count) = 0;
+    // Returns the number of this exchange; the reply notice names it, so that a notice queued for an
+    // exchange that has since been replaced is told apart.
+    virtual std::uint32_t ExpectReply(std::uint16_t count) = 0;
     virtual void SendByte(std::uint8_t byte) = 0;
     // The reply gathered so far, from its first byte.
     [[nodiscard]] virtual std::span<const std::uint8_t> Reply() const = 0;

@@ -1,59 +1,98 @@
 #include "link/comm_link.h"
 
-// project
+// Project
 #include "link/serial_port.h"
 
-// standard
-#include <array>
+// Standard
+#include <algorithm>
 
 namespace commlink {
 
-CCommLink::CCommLink(CCommEvents& events) : m_events(events), m_RxBuffer(MAX_REPLY_LENGTH) {}
+namespace {
 
-void CCommLink::ExpectReply(std::uint16_t length) {
-    m_nRxPos.store(0, std::memory_order_relaxed);
-    m_nExpected.store(length, std::memory_order_release);
+struct ReplyProgress {
+    std::uint32_t exchange;
+    std::uint16_t expected;
+    std::uint16_t position;
+};
+
+// A reply is at most 65535 bytes, so its write position fits 16 bits even once it is complete.
+std::uint64_t Pack(ReplyProgress progress) {
+    return (std::uint64_t{progress.exchange} << 32) | (std::uint64_t{progress.expected} << 16) | progress.position;
+}
+
+ReplyProgress Unpack(std::uint64_t word) {
+    return {static_cast<std::uint32_t>(word >> 32), static_cast<std::uint16_t>(word >> 16),
+            static_cast<std::uint16_t>(word)};
+}
+
+}  // namespace
+
+CCommLink::CCommLink(CCommEvents& events) : m_events(events), m_RxBuffer(MAX_REPLY_LENGTH) {
+    // As the main window starts: everything red but "Error", which is green until something fails.
+    for (auto& shown : m_LampShown) shown.store(LampColour::Red, std::memory_order_relaxed);
+    m_LampShown[static_cast<int>(Lamp::Error)].store(LampColour::Green, std::memory_order_relaxed);
+}
+
+std::uint32_t CCommLink::ExpectReply(std::uint16_t length) {
+    ++m_nExchange;
+    m_Progress.store(Pack({m_nExchange, length, 0}), std::memory_order_release);
+    return m_nExchange;
 }
 
 bool CCommLink::SendByte(std::uint8_t byte) {
-    m_events.ShowLamp(Lamp::DataTx, LampColour::Green);
+    ShowLamp(Lamp::DataTx, LampColour::Green);
     if (m_pPort != nullptr && m_pPort->Write(std::span(&byte, 1)) == 1) {
-        m_events.ShowLamp(Lamp::DataTx, LampColour::Red);
+        ShowLamp(Lamp::DataTx, LampColour::Red);
         return true;
     }
     m_events.Beep();
-    m_events.ShowLamp(Lamp::DataTx, LampColour::Red);
-    m_events.ShowLamp(Lamp::Error, LampColour::Red);
+    ShowLamp(Lamp::DataTx, LampColour::Red);
+    ShowLamp(Lamp::Error, LampColour::Red);
     return false;
 }
 
 std::span<const std::uint8_t> CCommLink::Reply() const {
-    const std::int32_t length = m_nRxPos.load(std::memory_order_acquire);
-    return std::span(m_RxBuffer).first(static_cast<std::size_t>(length));
+    const ReplyProgress progress = Unpack(m_Progress.load(std::memory_order_acquire));
+    return std::span(m_RxBuffer).first(progress.position);
+}
+
+std::uint16_t CCommLink::Expected() const { return Unpack(m_Progress.load(std::memory_order_acquire)).expected; }
+
+std::int32_t CCommLink::RxPos() const { return Unpack(m_Progress.load(std::memory_order_acquire)).position; }
+
+void CCommLink::ShowLamp(Lamp lamp, LampColour colour) {
+    if (m_LampShown[static_cast<int>(lamp)].exchange(colour, std::memory_order_relaxed) != colour)
+        m_events.ShowLamp(lamp, colour);
 }
 
 void CCommLink::ReceiveWaitingBytes(CSerialPort& port) {
-    m_events.ShowLamp(Lamp::DataRx, LampColour::Green);
     std::array<std::uint8_t, READ_CHUNK> chunk{};
     const std::size_t count = port.Read(chunk, false);
     TakeReceivedBytes(std::span(chunk).first(count));
 }
 
 void CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {
-    std::uint16_t expected = m_nExpected.load(std::memory_order_acquire);
-    if (expected == 0) return;
-    // ExpectReply starts at 0 with at most MAX_REPLY_LENGTH to come, so the position stays inside.
-    std::int32_t position = m_nRxPos.load(std::memory_order_relaxed);
-    for (const std::uint8_t byte : bytes) {
-        m_RxBuffer[static_cast<std::size_t>(position)] = byte;
-        ++position;
-        if (--expected == 0) break;
-    }
-    m_nRxPos.store(position, std::memory_order_release);
-    m_nExpected.store(expected, std::memory_order_release);
-    if (expected == 0) {
-        m_events.PostCommResponse();
-        m_events.ShowLamp(Lamp::DataRx, LampColour::Red);
+    ShowLamp(Lamp::DataRx, LampColour::Green);
+    std::uint64_t word = m_Progress.load(std::memory_order_acquire);
+    for (;;) {
+        const ReplyProgress progress = Unpack(word);
+        if (progress.expected == 0) return;
+        // ExpectReply starts at 0 with at most MAX_REPLY_LENGTH to come, so the bytes stay inside.
+        const std::size_t taken = std::min<std::size_t>(bytes.size(), progress.expected);
+        std::copy_n(bytes.begin(), taken, m_RxBuffer.begin() + progress.position);
+        const ReplyProgress next{progress.exchange, static_cast<std::uint16_t>(progress.expected - taken),
+                                 static_cast<std::uint16_t>(progress.position + taken)};
+        // Should the window thread have set up a new exchange meanwhile, these bytes are that exchange's
+        // first: they are taken again for it, and the old exchange's progress is not written over the new.
+        if (!m_Progress.compare_exchange_weak(word, Pack(next), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            continue;
+        if (next.expected == 0) {
+            m_events.PostCommResponse(next.exchange);
+            ShowLamp(Lamp::DataRx, LampColour::Red);
+        }
+        return;
     }
 }
 

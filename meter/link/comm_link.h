@@ -4,15 +4,16 @@
 // next reply, writes bytes one at a time and reads the reply once it is complete. The receive thread
 // gathers the reply here.
 //
-// The reply fields are shared without a lock. The window thread writes m_nRxPos and m_nExpected only
-// in ExpectReply, before the command's last byte goes out; the receive thread writes them and
-// m_RxBuffer only while m_nExpected is not 0, and publishes each chunk with a release store of
-// m_nExpected; the window thread reads the reply only after PostCommResponse.
+// The reply fields are shared without a lock. The window thread sets up each exchange in ExpectReply,
+// before the command's last byte goes out; the receive thread stores reply bytes and its progress only
+// while bytes are still missing, and publishes each chunk with a release compare-exchange of the progress
+// word; the window thread reads the reply only after PostCommResponse for that same exchange.
 
-// project
+// Project
 #include "link/comm_events.h"
 
-// standard
+// Standard
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -38,27 +39,43 @@ public:
     // Window thread. The port that SendByte writes to; null while none is open. The owner detaches the
     // port before deleting it.
     void AttachPort(CSerialPort* port) { m_pPort = port; }
-    // Window thread: the next `length` bytes received form the reply; 0 expects nothing. Call it before
-    // the command's last byte goes out, so that no byte of the reply can come first.
-    void ExpectReply(std::uint16_t length);
+    // Window thread: the next `length` bytes received form the reply of a new exchange, whose number is
+    // returned (PostCommResponse names it); 0 expects nothing. Call it before the command's last byte goes
+    // out, so that no byte of the reply can come first.
+    std::uint32_t ExpectReply(std::uint16_t length);
     // Window thread: writes one byte and drives the "Data TX" lamp. When the byte cannot go out (no
     // port, or the write time-out) it beeps, turns "Error" red and returns false.
     bool SendByte(std::uint8_t byte);
     // Window thread, after PostCommResponse: the reply, from its first byte.
     [[nodiscard]] std::span<const std::uint8_t> Reply() const;
 
+    // Either thread, one writer per lamp: passes a lamp change on unless the lamp already shows that
+    // colour. A paced line wakes the receive thread for every byte, and a queued repaint per byte would
+    // cost more than the exchange itself.
+    void ShowLamp(Lamp lamp, LampColour colour);
+
     // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it.
     void ReceiveWaitingBytes(CSerialPort& port);
-    // Receive thread: stores bytes of the reply in progress and posts the response when the last one
-    // arrives. Bytes while nothing is expected, and those after the last, are dropped.
+    // Receive thread: bytes have come in. Turns "Data RX" green, stores the bytes of the reply in progress
+    // and posts the response when the last one arrives. Bytes while nothing is expected, and those after the
+    // last, are dropped.
     void TakeReceivedBytes(std::span<const std::uint8_t> bytes);
+
+    // The reply in progress, for tests and diagnostics.
+    [[nodiscard]] std::uint16_t Expected() const;
+    [[nodiscard]] std::int32_t RxPos() const;
 
 private:
     CCommEvents& m_events;
     CSerialPort* m_pPort = nullptr;
     std::vector<std::uint8_t> m_RxBuffer;
-    std::atomic<std::int32_t> m_nRxPos{0};
-    std::atomic<std::uint16_t> m_nExpected{0};
+    // m_nExpected (bytes still missing) and m_nRxPos (where the next byte goes) live in one word with the
+    // number of their exchange, so that the receive thread stores its progress back only when the window
+    // thread has not set up another exchange while it was reading.
+    std::atomic<std::uint64_t> m_Progress{0};
+    // Window thread only: the number of the latest exchange.
+    std::uint32_t m_nExchange = 0;
+    std::array<std::atomic<LampColour>, LAMP_COUNT> m_LampShown;
 };
 
 }  // namespace commlink

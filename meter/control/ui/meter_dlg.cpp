@@ -1,12 +1,14 @@
 #include "control/ui/meter_dlg.h"
 
-#include "control/ui/about_dlg.h"
-#include "common/ui/bitmap_button.h"
-#include "link/connect_step.h"
-#include "common/ui/dialog_template.h"
+// Project
 #include "common/dialog_units.h"
+#include "common/ui/bitmap_button.h"
+#include "common/ui/dialog_template.h"
+#include "control/ui/about_dlg.h"
+#include "link/connect_step.h"
 #include "link/ui/select_port_dlg.h"
 
+// Qt
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -14,7 +16,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QThread>
 
+// Standard
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -24,9 +29,6 @@ namespace {
 
 using dialogs::ControlKind;
 
-constexpr int ID_AFM = 1003;
-constexpr int ID_FREQ = 1004;
-constexpr int ID_PROG = 1005;
 constexpr int ID_CONNECT = 1013;
 constexpr int ID_CONFIG = 1009;
 constexpr int ID_LAMP_CONNECT = 1014;
@@ -54,10 +56,6 @@ constexpr dialogs::ControlTemplate kControls[] = {
 };
 constexpr dialogs::DialogTemplate kTemplate{102, "Meter", 566, 367, kControls};
 
-// Pages fill the left of the window, under the button column.
-constexpr int kPageWidth = 526;
-constexpr int kPageHeight = 366;
-
 int LampId(Lamp lamp) {
     switch (lamp) {
     case Lamp::Connect: return ID_LAMP_CONNECT;
@@ -66,15 +64,6 @@ int LampId(Lamp lamp) {
     case Lamp::Error: return ID_LAMP_ERROR;
     }
     return ID_LAMP_ERROR;
-}
-
-Lamp FromLinkLamp(commlink::Lamp lamp) {
-    switch (lamp) {
-    case commlink::Lamp::DataTx: return Lamp::DataTx;
-    case commlink::Lamp::DataRx: return Lamp::DataRx;
-    case commlink::Lamp::Error: return Lamp::Error;
-    }
-    return Lamp::Error;
 }
 
 }  // namespace
@@ -97,9 +86,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     const auto onClick = [this](int id, auto handler) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
     };
-    onClick(ID_AFM, [this] { SelectPage(PAGE_AFM); });
-    onClick(ID_FREQ, [this] { SelectPage(PAGE_FREQ); });
-    onClick(ID_PROG, [this] { SelectPage(PAGE_PROG); });
+    for (const PageEntry& entry : PAGES) onClick(entry.buttonId, [this, page = entry.page] { SelectPage(page); });
     onClick(ID_CONNECT, [this] { OnConnect(); });
     onClick(ID_CONFIG, [this] { OnConfig(); });
 
@@ -118,35 +105,25 @@ CMeterDlg::~CMeterDlg() {
 void CMeterDlg::SelectPage(MeterPage page) {
     DeletePage();
     m_engine.SetPage(page);
-    if (page == PAGE_FREQ) {
-        m_pFreqPage = new counter::CFreqDlg(m_profile, this);
-        m_pCounterData = std::make_unique<CCounterPageAdapter>(*m_pFreqPage);
-        m_pPage = m_pFreqPage;
-    } else {
-        // Pages still to come are plain areas of the page's size.
-        static constexpr int kPageTemplates[] = {0, 136, 137, 154};
-        m_pPage = new QWidget(this);
-        m_pPage->setObjectName(dialogs::ResourceName(kPageTemplates[page]));
-        m_pPage->resize(dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
-    }
-    m_pPage->move(0, 0);
-    m_pPage->lower();  // the button column stays on top where the page reaches under it
-    m_pPage->show();
+    const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
+    if (entry == PAGES.end()) return;
+    m_pShownPage = entry->create(m_profile, this);
+    QWidget* shown = m_pShownPage->Widget();
+    shown->move(0, 0);
+    shown->lower();  // the button column stays on top where the page reaches under it
+    shown->show();
 }
 
 void CMeterDlg::DeletePage() {
-    if (!m_pPage) return;
-    if (m_pFreqPage) m_pFreqPage->SaveSettings();
-    m_pCounterData.reset();
-    m_pFreqPage = nullptr;
-    m_pPage->hide();
-    delete m_pPage;
-    m_pPage = nullptr;
+    if (!m_pShownPage) return;
+    m_pShownPage->SaveSettings();
+    m_pShownPage->Widget()->hide();
+    m_pShownPage.reset();
 }
 
-ICounterPageData* CMeterDlg::CounterPage() { return m_pCounterData.get(); }
-ISweepPageData* CMeterDlg::SweepPage() { return nullptr; }
-IProgrammerPageData* CMeterDlg::ProgrammerPage() { return nullptr; }
+ICounterPageData* CMeterDlg::CounterPage() { return m_pShownPage ? m_pShownPage->CounterData() : nullptr; }
+ISweepPageData* CMeterDlg::SweepPage() { return m_pShownPage ? m_pShownPage->SweepData() : nullptr; }
+IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShownPage->ProgrammerData() : nullptr; }
 
 // ---- buttons ------------------------------------------------------------------------------------------
 
@@ -213,7 +190,7 @@ bool CMeterDlg::OpenPort() {
 
 void CMeterDlg::ClosePort() { commlink::ClosePort(m_pPort, m_link); }
 
-void CMeterDlg::ExpectReply(std::uint16_t count) { m_link.ExpectReply(count); }
+std::uint32_t CMeterDlg::ExpectReply(std::uint16_t count) { return m_link.ExpectReply(count); }
 
 void CMeterDlg::SendByte(std::uint8_t byte) { (void)m_link.SendByte(byte); }
 
@@ -221,14 +198,19 @@ std::span<const std::uint8_t> CMeterDlg::Reply() const { return m_link.Reply(); 
 
 void CMeterDlg::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-void CMeterDlg::PostCommResponse() {
-    QMetaObject::invokeMethod(this, [this] { m_engine.OnCommResponse(); }, Qt::QueuedConnection);
+void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
+    QMetaObject::invokeMethod(this, [this, exchange] { m_engine.OnCommResponse(exchange); }, Qt::QueuedConnection);
 }
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
-    const Lamp which = FromLinkLamp(lamp);
-    const bool green = colour == commlink::LampColour::Green;
-    QMetaObject::invokeMethod(this, [this, which, green] { SetLamp(which, green); }, Qt::QueuedConnection);
+    const auto show = [this, lamp, colour] {
+        dialogs::ControlAs<QLabel>(this, LampId(lamp))
+            ->setPixmap(colour == commlink::LampColour::Green ? m_greenLamp : m_redLamp);
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void CMeterDlg::Beep() { QApplication::beep(); }
@@ -242,7 +224,8 @@ void CMeterDlg::StopTimer() { m_timer.stop(); }
 // ---- window -------------------------------------------------------------------------------------------
 
 void CMeterDlg::SetLamp(Lamp lamp, bool green) {
-    dialogs::ControlAs<QLabel>(this, LampId(lamp))->setPixmap(green ? m_greenLamp : m_redLamp);
+    // Through the link, which knows what each lamp shows and passes on only a change.
+    m_link.ShowLamp(lamp, green ? commlink::LampColour::Green : commlink::LampColour::Red);
 }
 
 void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }

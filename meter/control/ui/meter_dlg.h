@@ -4,22 +4,25 @@
 // four status lamps, Connect and Config, and the status text. It owns the serial link and runs the
 // conversation with the instrument through the state machine.
 
+// Project
+#include "control/meter_codes.h"
+#include "control/protocol_engine.h"
+#include "control/protocol_host.h"
+#include "control/ui/page_table.h"
+#include "control/ui/progress_dlg.h"
 #include "link/comm_events.h"
 #include "link/comm_link.h"
 #include "link/comm_thread.h"
-#include "control/meter_codes.h"
-#include "control/ui/page_adapters.h"
 #include "link/port_settings.h"
-#include "settings/profile.h"
-#include "control/ui/progress_dlg.h"
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
 #include "link/serial_port.h"
+#include "settings/profile.h"
 
+// Qt
 #include <QDialog>
 #include <QPixmap>
 #include <QTimer>
 
+// Standard
 #include <memory>
 
 class QLabel;
@@ -43,7 +46,7 @@ public:
 
     [[nodiscard]] const CProtocolEngine& Engine() const { return m_engine; }
     [[nodiscard]] QString StatusText() const;
-    [[nodiscard]] QWidget* PageWidget() const { return m_pPage; }
+    [[nodiscard]] QWidget* PageWidget() const { return m_pShownPage ? m_pShownPage->Widget() : nullptr; }
     [[nodiscard]] CProgressDlg& Progress() { return m_Progress; }
 
 public slots:
@@ -57,7 +60,7 @@ private:
     // IProtocolHost
     bool OpenPort() override;
     void ClosePort() override;
-    void ExpectReply(std::uint16_t count) override;
+    std::uint32_t ExpectReply(std::uint16_t count) override;
     void SendByte(std::uint8_t byte) override;
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
     void PauseAfterLineByte() override;
@@ -78,8 +81,9 @@ private:
     [[nodiscard]] ISweepPageData* SweepPage() override;
     [[nodiscard]] IProgrammerPageData* ProgrammerPage() override;
 
-    // CCommEvents: called on the receive thread, so both only queue work for the window thread.
-    void PostCommResponse() override;
+    // CCommEvents. The response comes from the receive thread and is queued to the window thread; a lamp
+    // change is queued when it comes from the receive thread and shown at once on the window thread.
+    void PostCommResponse(std::uint32_t exchange) override;
     void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
     void Beep() override;
 
@@ -98,9 +102,7 @@ private:
     QPixmap m_greenLamp;
     QPixmap m_redLamp;
     std::string m_strStatus;
-    QWidget* m_pPage = nullptr;  // the page shown, whichever it is
-    counter::CFreqDlg* m_pFreqPage = nullptr;
-    std::unique_ptr<CCounterPageAdapter> m_pCounterData;
+    std::unique_ptr<CShownPage> m_pShownPage;
     bool m_bEnding = false;
 };
 

@@ -4,6 +4,7 @@
 #include "protocol/reply_payloads.h"
 #include "common/ui/dialog_template.h"
 #include "common/dialog_units.h"
+#include "pages/page_size.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -53,9 +54,6 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {-1, ControlKind::Frame, "black", 6, 132, 510, 226},
 };
 
-constexpr int kPageWidth = 526;
-constexpr int kPageHeight = 366;
-
 }  // namespace
 
 CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
@@ -67,7 +65,7 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     m_images[IMAGE_LAMP_OFF] = QPixmap(":/meter/149.png");
 
     dialogs::BuildControls(this, kControls);
-    setFixedSize(dialogs::DluToPixelsX(kPageWidth), dialogs::DluToPixelsY(kPageHeight));
+    setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
     for (int id = 1026; id <= 1037; ++id) dialogs::Control(this, id)->installEventFilter(this);
 
     SelectGate(m_settings.gateIndex);
@@ -75,6 +73,10 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
 }
 
 void CFreqDlg::ShowImage(int controlId, int imageId) {
+    // Setting a picture schedules a repaint even when it is the same picture, so only a change is passed on.
+    auto shown = m_shownImage.find(controlId);
+    if (shown != m_shownImage.end() && *shown == imageId) return;
+    m_shownImage[controlId] = imageId;
     auto* picture = dialogs::ControlAs<QLabel>(this, controlId);
     if (imageId < 0)
         picture->clear();
@@ -86,11 +88,13 @@ void CFreqDlg::SelectGate(int gate) {
     m_settings.gateIndex = static_cast<std::uint8_t>(gate);
     for (int g = 0; g < 4; ++g) ShowImage(ID_GATE_LAMPS[g], g == gate ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
     ShowUnit();
+    ShowFrequency();
 }
 
 void CFreqDlg::SelectInput(int input) {
     m_settings.inputIndex = static_cast<std::uint8_t>(input);
     for (int v = 0; v < 2; ++v) ShowImage(ID_INPUT_LAMPS[v], v == input ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
+    ShowFrequency();
 }
 
 void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(m_settings.gateIndex).value_or(-1)); }
@@ -110,12 +114,6 @@ void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
 void CFreqDlg::SaveSettings() {
     if (const std::error_code error = m_settings.Save(m_profile))
         QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
-}
-
-void CFreqDlg::paintEvent(QPaintEvent* event) {
-    ShowFrequency();
-    ShowUnit();
-    QWidget::paintEvent(event);
 }
 
 bool CFreqDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -35,7 +35,6 @@ public:
     std::array<std::uint8_t, 3> countBytes{};
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -44,6 +43,9 @@ private:
     settings::CProfile m_profile;
     CCounterSettings m_settings;
     QMap<int, QPixmap> m_images;
+    // The picture that each picture control has been given, by resource number (-1 for none); a control not
+    // listed still shows its template's picture.
+    QMap<int, int> m_shownImage;
 };
 
 }  // namespace counter

@@ -50,11 +50,12 @@ public:
             if (Clock::now() >= end) return false;
             std::unique_lock lock(m_mutex);
             const Clock::time_point wake = m_timerDue ? std::min(*m_timerDue, end) : end;
-            m_changed.wait_until(lock, wake, [&] { return m_responses > 0; });
-            if (m_responses > 0) {
-                --m_responses;
+            m_changed.wait_until(lock, wake, [&] { return !m_responses.empty(); });
+            if (!m_responses.empty()) {
+                const std::uint32_t exchange = m_responses.front();
+                m_responses.pop_front();
                 lock.unlock();
-                engine.OnCommResponse();
+                engine.OnCommResponse(exchange);
             } else if (m_timerDue && Clock::now() >= *m_timerDue) {
                 m_timerDue = Clock::now() + m_timerPeriod;
                 lock.unlock();
@@ -76,7 +77,7 @@ private:
         commlink::ClosePort(m_port, m_link);
         portOpen = false;
     }
-    void ExpectReply(std::uint16_t count) override { m_link.ExpectReply(count); }
+    std::uint32_t ExpectReply(std::uint16_t count) override { return m_link.ExpectReply(count); }
     void SendByte(std::uint8_t byte) override { (void)m_link.SendByte(byte); }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
     void PauseAfterLineByte() override {}
@@ -106,10 +107,10 @@ private:
         return shownPage == PAGE_PROG ? &programmer : nullptr;
     }
 
-    void PostCommResponse() override {
+    void PostCommResponse(std::uint32_t exchange) override {
         {
             const std::lock_guard lock(m_mutex);
-            ++m_responses;
+            m_responses.push_back(exchange);
         }
         m_changed.notify_one();
     }
@@ -123,7 +124,7 @@ private:
     commlink::CommThreadParam m_param;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_responses = 0;
+    std::deque<std::uint32_t> m_responses;
     std::optional<Clock::time_point> m_timerDue;
     std::chrono::milliseconds m_timerPeriod{0};
 };

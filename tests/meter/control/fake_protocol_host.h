@@ -67,13 +67,21 @@ public:
     MeterPage shownPage = PAGE_NONE;
     std::function<void(int)> onProgressPosition;
 
-    // Bytes from the instrument, gathered as the receive thread does; a complete reply is delivered.
+    // Bytes from the instrument, gathered as the receive thread does; a complete reply is delivered at
+    // once, or queued while `queueNotices` is set, as a notice waits in the window's queue.
     void Receive(std::vector<std::uint8_t> bytes) {
         for (std::uint8_t byte : bytes) {
             if (expected == 0) continue;
             reply.push_back(byte);
-            if (--expected == 0) engine->OnCommResponse();
+            if (--expected != 0) continue;
+            if (queueNotices)
+                queuedNotices.push_back(exchange);
+            else
+                engine->OnCommResponse(exchange);
         }
+    }
+    void DeliverQueuedNotices() {
+        for (std::uint32_t notice : std::exchange(queuedNotices, {})) engine->OnCommResponse(notice);
     }
     // Runs the clock forward, firing the periodic timer on the way.
     void Advance(int milliseconds) {
@@ -93,6 +101,9 @@ public:
     std::vector<std::uint8_t> wire;
     std::vector<std::uint8_t> reply;
     std::uint16_t expected = 0;
+    std::uint32_t exchange = 0;
+    bool queueNotices = false;
+    std::vector<std::uint32_t> queuedNotices;
     bool portOpen = false;
     int opens = 0;
     std::map<Lamp, bool> lamps{{Lamp::Connect, false}, {Lamp::DataTx, false}, {Lamp::DataRx, false}, {Lamp::Error, true}};
@@ -122,9 +133,10 @@ public:
         return true;
     }
     void ClosePort() override { portOpen = false; }
-    void ExpectReply(std::uint16_t count) override {
+    std::uint32_t ExpectReply(std::uint16_t count) override {
         reply.clear();
         expected = count;
+        return ++exchange;
     }
     void SendByte(std::uint8_t byte) override {
         if (portOpen) {

@@ -118,6 +118,49 @@ TEST_F(ProtocolEngineTest, AcknowledgementsLeadOnOrFail) {
     }
 }
 
+// Connect pressed again while a count is on its way: the notice of the count's completion still waits in the
+// window's queue when the new hello goes out. It belongs to the replaced exchange and must not be taken as
+// the hello's reply, which would fail the hello and, with its timer stopped, leave the link frozen.
+TEST_F(ProtocolEngineTest, NoticeOfAReplacedExchangeIsDropped) {
+    Show(PAGE_FREQ);
+    host.counter.gate = 3;
+    ConnectAndIdentify();
+    host.Receive({0xA2});
+    ASSERT_EQ(engine.GetState(), State::CounterRead);
+    host.TakeWire();
+    host.queueNotices = true;
+    host.Receive({0x10, 0x27, 0x00});
+    engine.OnConnect();
+    EXPECT_EQ(host.TakeWire(), Bytes{0x80});
+    host.DeliverQueuedNotices();
+    EXPECT_EQ(engine.GetState(), State::Hello);
+    EXPECT_EQ(host.TimerLeft(), 2000);
+    host.queueNotices = false;
+    host.Receive({0xA0});
+    EXPECT_EQ(engine.GetState(), State::Identify);
+    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+    EXPECT_EQ(engine.GetState(), State::CounterSetup);
+}
+
+// A state that waits for no reply still has its timer when a reply comes in anyway: it must not be stopped,
+// or nothing would ever end the state.
+TEST_F(ProtocolEngineTest, StatesThatWaitForNoReplyKeepTheirTimer) {
+    for (const State state : {State::Failed, State::UpgradeDone}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        testing::FakeProtocolHost fresh;
+        CProtocolEngine machine(fresh);
+        fresh.engine = &machine;
+        machine.OnConnect();  // the hello's reply is still expected
+        machine.EnterState(state);
+        fresh.Receive({0xA0});
+        EXPECT_EQ(machine.GetState(), state);
+        EXPECT_EQ(fresh.TimerLeft(), 500);
+        fresh.Advance(500);
+        EXPECT_EQ(fresh.status, "No device");
+        EXPECT_FALSE(fresh.portOpen);
+    }
+}
+
 // Every exchange that waits for a reply drops the link when its time runs out, and not a moment before.
 TEST_F(ProtocolEngineTest, MissingRepliesDropTheLinkAtTheirLimit) {
     const std::pair<State, int> rows[] = {
@@ -297,17 +340,20 @@ TEST_F(ProtocolEngineTest, ChipWriteOfSixteenBytes) {
     EXPECT_EQ(host.TakeWire(), Bytes(host.programmer.buffer.begin() + 8, host.programmer.buffer.end()));
     EXPECT_EQ(host.progressPositions, (std::vector<int>{8, 16}));
 
-    // The page's verify posts a read request, which is handled before the 100 ms run out.
-    bool verifyPosted = false;
-    host.programmer.onVerify = [&] { verifyPosted = true; };
+    // The page's verify asks for a read from within OnVerify; the request is taken up once the write has
+    // ended, so its set-up replaces the 100 ms that end the write.
+    host.programmer.onVerify = [&] {
+        EXPECT_EQ(engine.GetState(), State::ChipWriteData);
+        engine.OnChipRead(ChipBlock());
+        EXPECT_EQ(engine.GetState(), State::ChipWriteData) << "the request must wait for the write to end";
+    };
     host.Receive({'S'});
     EXPECT_FALSE(host.progressOpen);
-    EXPECT_EQ(engine.GetState(), State::Idle);
-    ASSERT_TRUE(verifyPosted);
-    engine.OnChipRead(ChipBlock());
     EXPECT_EQ(engine.GetState(), State::ChipReadSetup);
     EXPECT_EQ(host.TakeWire().front(), 0x90);
     EXPECT_EQ(host.TimerLeft(), 2000);
+    host.Advance(150);
+    EXPECT_TRUE(host.portOpen);
 }
 
 TEST_F(ProtocolEngineTest, ChipWriteAnsweredWithAThirdDotDropsTheLink) {
@@ -487,7 +533,7 @@ TEST_F(UpgradeTest, ReplyArrivingWhileTheProgressBarMovesIsHandledAfterwards) {
             host.Receive({'.'});
         } else {
             host.Receive({'S'});
-            host.Advance(2000);  // even the old timer's expiry comes in here
+            host.Advance(2000);  // nothing expires: the handler stopped the timer before the bar moved
         }
         --depth;
     };

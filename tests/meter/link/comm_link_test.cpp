@@ -5,9 +5,11 @@
 
 // standard
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -37,6 +39,8 @@ TEST(CommLink, ReplyArrivingInPiecesIsGatheredWholeAndPostedOnce) {
     const PieceCase cases[] = {
         {3, 1},
         {1024, 300},
+        // A paced line wakes the receive thread for every byte: the lamp still changes just twice.
+        {1024, 1},
         {CCommLink::MAX_REPLY_LENGTH, CCommLink::READ_CHUNK},
     };
     for (const PieceCase& c : cases) {
@@ -50,7 +54,7 @@ TEST(CommLink, ReplyArrivingInPiecesIsGatheredWholeAndPostedOnce) {
             const std::size_t end = std::min(reply.size(), start + c.piece);
             link.TakeReceivedBytes(std::span(reply).subspan(start, end - start));
         }
-        EXPECT_THAT(events.Log(), ElementsAre("response", "Data RX red"));
+        EXPECT_THAT(events.Log(), ElementsAre("Data RX green", "response", "Data RX red"));
         EXPECT_THAT(link.Reply(), ElementsAreArray(reply));
     }
 }
@@ -76,7 +80,7 @@ TEST(CommLink, BytesWhileNothingIsExpectedAreDroppedAndLeaveTheReplyAlone) {
     CCommLink link(events);
     link.TakeReceivedBytes(Bytes{0x01, 0x02});
     EXPECT_THAT(link.Reply(), IsEmpty());
-    EXPECT_THAT(events.Log(), IsEmpty());
+    EXPECT_THAT(events.Log(), ElementsAre("Data RX green"));
 
     link.ExpectReply(2);
     link.TakeReceivedBytes(Bytes{0xA0, 0xA1});
@@ -100,11 +104,49 @@ TEST(CommLink, SendByteWithoutAUsablePortBeepsForEachByteAndTurnsErrorRed) {
         CCommLink link(events);
         link.AttachPort(port);
         for (const std::uint8_t byte : {0x80, 0x81, 0x82}) EXPECT_FALSE(link.SendByte(byte));
-        const std::vector<std::string> perByte = {"Data TX green", "beep", "Data TX red", "Error red"};
-        std::vector<std::string> expected;
-        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), perByte.begin(), perByte.end());
+        // "Error" turns red with the first byte and stays red; the owner is not told again.
+        const std::vector<std::string> perByte = {"Data TX green", "beep", "Data TX red"};
+        std::vector<std::string> expected = perByte;
+        expected.push_back("Error red");
+        for (int i = 1; i < 3; ++i) expected.insert(expected.end(), perByte.begin(), perByte.end());
         EXPECT_EQ(events.Log(), expected);
     }
+}
+
+TEST(CommLink, LampChangesAreDroppedWhenTheLampShowsThatColourAlready) {
+    RecordingEvents events;
+    CCommLink link(events);
+    link.ShowLamp(commlink::Lamp::Error, commlink::LampColour::Green);  // green from the start
+    link.ShowLamp(commlink::Lamp::Connect, commlink::LampColour::Green);
+    link.ShowLamp(commlink::Lamp::Connect, commlink::LampColour::Green);
+    link.ShowLamp(commlink::Lamp::Error, commlink::LampColour::Red);
+    link.ShowLamp(commlink::Lamp::Error, commlink::LampColour::Green);
+    EXPECT_THAT(events.Log(), ElementsAre("Connect green", "Error red", "Error green"));
+}
+
+// The window thread replaces the exchange (Connect or READ pressed) while the receive thread is in the middle
+// of storing a long reply: the receive thread must not write the old exchange's progress over the new one,
+// or the new exchange would wait for bytes that never come.
+TEST(CommLink, NewExchangeSetUpWhileBytesArriveIsNotUndone) {
+    RecordingEvents events;
+    CCommLink link(events);
+    std::atomic<bool> stop{false};
+    std::thread receiver([&] {
+        const Bytes chunk(CCommLink::READ_CHUNK, 0xEE);
+        while (!stop.load()) link.TakeReceivedBytes(chunk);
+    });
+    constexpr int kTries = 400;
+    int completed = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        (void)link.ExpectReply(static_cast<std::uint16_t>(CCommLink::MAX_REPLY_LENGTH));
+        while (link.RxPos() == 0) std::this_thread::yield();
+        const std::uint32_t replacing = link.ExpectReply(5);
+        if (!events.WaitForExchange(replacing)) break;
+        ++completed;
+    }
+    stop = true;
+    receiver.join();
+    EXPECT_EQ(completed, kTries);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+// The pages that the main window's page buttons show. Each entry names its page code and button and makes
+// the page; the page made gives the state machine its view of the page, through adapters, so that the pages
+// know nothing of the state machine.
+
+// Project
+#include "control/meter_codes.h"
+#include "control/protocol_host.h"
+#include "settings/profile.h"
+
+// Standard
+#include <array>
+#include <memory>
+
+class QWidget;
+
+namespace control {
+
+// The page buttons of the main window.
+inline constexpr int ID_AFM = 1003;
+inline constexpr int ID_FREQ = 1004;
+inline constexpr int ID_PROG = 1005;
+
+class CShownPage {
+public:
+    virtual ~CShownPage() = default;
+    CShownPage(const CShownPage&) = delete;
+    CShownPage& operator=(const CShownPage&) = delete;
+
+    [[nodiscard]] virtual QWidget* Widget() = 0;
+    // Writes the page's settings back; the main window calls it before the page goes away.
+    virtual void SaveSettings() {}
+    [[nodiscard]] virtual ICounterPageData* CounterData() { return nullptr; }
+    [[nodiscard]] virtual ISweepPageData* SweepData() { return nullptr; }
+    [[nodiscard]] virtual IProgrammerPageData* ProgrammerData() { return nullptr; }
+
+protected:
+    CShownPage() = default;
+};
+
+struct PageEntry {
+    MeterPage page;
+    int buttonId;
+    // Makes the page as a child of `parent`; the page's widget goes away with the returned object.
+    std::unique_ptr<CShownPage> (*create)(const settings::CProfile& profile, QWidget* parent);
+};
+
+extern const std::array<PageEntry, 3> PAGES;
+
+}  // namespace control
