@@ -35,12 +35,13 @@ class MeterDlgE2eTest : public QObject {
     testsupport::TempFolder m_folder;
 
     // Starts the simulator and gives settings that point at it.
-    settings::CProfile Connectable(testsupport::CSimulatorProcess& simulator, QString* device = nullptr) {
+    settings::CProfile Connectable(testsupport::CSimulatorProcess& simulator, QString* device = nullptr,
+                                   const std::string& moreSettings = "") {
         const std::optional<std::string> path = simulator.ReadLine();
         if (!path) return settings::CProfile(m_folder / "none.ini");
         if (device) *device = QString::fromStdString(*path);
         const auto file = m_folder / "meter.ini";
-        (void)fileio::WriteFileAtomically(file, "[COM Setting]\nPort=" + *path + "\n");
+        (void)fileio::WriteFileAtomically(file, "[COM Setting]\nPort=" + *path + "\n" + moreSettings);
         return settings::CProfile(file);
     }
 
@@ -71,6 +72,50 @@ private slots:
         QVERIFY(!LampIsGreen(dialog, 1014));
         QVERIFY(!LampIsGreen(dialog, 1015));
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+    }
+
+    // Connect pressed again at many moments of a running 10 ms count. Each try must end with the count running
+    // again or with "No device" and the port closed, never with a link that waits for nothing.
+    void connectAgainDuringACountNeverFreezesTheLink() {
+        testsupport::CSimulatorProcess simulator({"--input-hz", "1000000"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Counter]\nDevider=3\n"));
+        dialog.show();
+        dialog.SelectPage(control::PAGE_FREQ);
+        // How often the cycle enters CounterRead within `milliseconds`, or -1 once the link is dropped.
+        const auto countReads = [&](int milliseconds) {
+            int reads = 0;
+            control::State last = dialog.Engine().GetState();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < milliseconds) {
+                QTest::qWait(1);
+                if (dialog.StatusText() == "No device") return -1;
+                const control::State now = dialog.Engine().GetState();
+                if (now == control::State::CounterRead && last != now) ++reads;
+                last = now;
+            }
+            return reads;
+        };
+        int dropped = 0;
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            // A reply still on its way from the dropped link may spoil the first hello; Connect is pressed again.
+            int tries = 0;
+            do {
+                QVERIFY2(++tries <= 3, qPrintable(QString("attempt %1: no count after Connect").arg(attempt)));
+                dialog.OnConnect();
+            } while (countReads(1000) < 3);
+            QTest::qWait(attempt * 7 % 13);  // another moment of the cycle each time
+            dialog.OnConnect();
+            const int reads = countReads(3000);
+            if (reads < 0) {
+                ++dropped;
+                QVERIFY(!LampIsGreen(dialog, 1014));
+                QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+                continue;
+            }
+            QVERIFY2(reads >= 3, qPrintable(QString("attempt %1: the link froze").arg(attempt)));
+        }
+        qInfo("%d of 12 tries ended with No device", dropped);
     }
 
     // 1 MHz at the input, every gate and both inputs; gate times scaled down a hundredfold.

@@ -88,6 +88,26 @@ private slots:
         QCOMPARE(dialog.Engine().GetPage(), control::PAGE_AFM);
     }
 
+    // The counter page's choices reach the settings file when another page replaces it and when the window
+    // closes with the page shown.
+    void pageSettingsAreSavedWhenThePageGoes() {
+        for (const bool byClosing : {false, true}) {
+            const settings::CProfile profile = Profile("[Counter]\nDevider=0\n");
+            control::CMeterDlg dialog(profile);
+            dialog.show();
+            qobject_cast<QAbstractButton*>(Find(&dialog, 1004))->click();
+            QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>("1030"), Qt::LeftButton);
+            QCOMPARE(profile.GetInt("Counter", "Devider", -1), 0);
+            if (byClosing) {
+                dialog.close();
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+            } else {
+                qobject_cast<QAbstractButton*>(Find(&dialog, 1003))->click();
+            }
+            QCOMPARE(profile.GetInt("Counter", "Devider", -1), 2);
+        }
+    }
+
     void missingPortShowsTheSystemTextAndChangesNothing() {
         control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + (m_folder / "no-such-port").string() + "\n"));
         QString shown;

@@ -30,6 +30,15 @@ QList<int> Digits(const QWidget* page) {
     return shown;
 }
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class FreqDlgTest : public QObject {
     Q_OBJECT
 
@@ -81,6 +90,32 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE(Digits(&page), (QList<int>{203, 203, 203, 203, 203, 203, 192, 191, 192, 203}));
+    }
+
+    // A shown page paints when something on it changes, not all the time: a page that changed its pictures
+    // while painting would repaint itself without end and keep a core busy.
+    void shownPageDoesNotRepaintItself() {
+        counter::CFreqDlg page(Profile(""), nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(50);
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        QTest::qWait(200);
+        qApp->removeEventFilter(&counter);
+        QVERIFY2(counter.paints < 20, qPrintable(QString::number(counter.paints) + " paints in 200 ms"));
+    }
+
+    // A new gate is shown at once in the count on display, as in its unit.
+    void gateChoiceReformatsTheCountOnDisplay() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};
+        page.StoreCount(count);
+        page.ShowFrequency();
+        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 203, 193, 194, 195, 196, 197, 203}));
+        page.SelectGate(2);
+        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
+        QCOMPARE(Picture(&page, 1025), Resource(167));
     }
 
     void gateOutsideTheTableShowsNothing() {
