@@ -1,9 +1,9 @@
 #include "catalogue/catalogue_file.h"
 
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "catalogue/data_chips.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,12 +11,6 @@
 namespace catalogue {
 
 namespace {
-
-[[nodiscard]] bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [&](char a, char b) { return lower(a) == lower(b); });
-}
 
 [[nodiscard]] CatalogueResult FileError(const std::filesystem::path& file, std::string_view action,
                                         const std::error_code& error) {
@@ -35,7 +29,7 @@ std::filesystem::path FindCatalogueFile(const std::filesystem::path& folder) {
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         std::error_code typeError;
-        if (!EqualIgnoringAsciiCase(name, CATALOGUE_FILE_NAME) || !entries->is_regular_file(typeError)) continue;
+        if (!text::EqualIgnoringAsciiCase(name, CATALOGUE_FILE_NAME) || !entries->is_regular_file(typeError)) continue;
         if (!found || name < *found) found = name;
     }
     return found ? folder / *found : exact;

@@ -20,10 +20,13 @@ inline constexpr std::string_view CATALOGUE_FILE_NAME = "progr.ini";
 [[nodiscard]] std::filesystem::path FindCatalogueFile(const std::filesystem::path& folder);
 
 // Loads `file` into `chips`. A missing file is an empty catalogue and no error; a file that cannot be read
-// or is malformed is an error and leaves the catalogue empty.
+// (a named pipe or a device in its place among them) or is malformed is an error and leaves the catalogue
+// empty.
 [[nodiscard]] CatalogueResult LoadCatalogueFile(const std::filesystem::path& file, CDataChips& chips);
 
 // Replaces `file` with the catalogue atomically: a reader sees the old file or the new one, never a part.
+// A symbolic link is written through to its target. In a folder that refuses new files the file is
+// written in place, which is not crash-safe (see fileio::WriteFileAtomically).
 [[nodiscard]] CatalogueResult StoreCatalogueFile(const std::filesystem::path& file, const CDataChips& chips);
 
 }  // namespace catalogue

@@ -1,18 +1,44 @@
 #include "common/atomic_file.h"
 
+// standard
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
+
+// system
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace fileio {
 
 namespace {
 
+// The longest chain of symbolic links followed, as the kernel allows for one path.
+constexpr int kMaxLinks = 40;
+constexpr int kTemporaryNameAttempts = 100;
+
+class FileErrorCategoryImpl final : public std::error_category {
+public:
+    [[nodiscard]] const char* name() const noexcept override { return "fileio"; }
+    [[nodiscard]] std::string message(int value) const override {
+        switch (static_cast<FileError>(value)) {
+        case FileError::NotRegularFile:
+            return "Not a regular file";
+        }
+        return "Unknown file error";
+    }
+};
+
 std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Why a file of this kind is neither read nor replaced.
+std::error_code KindError(mode_t mode) {
+    if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
+    return make_error_code(FileError::NotRegularFile);
+}
 
 // Writes everything, retrying after interruptions and short writes.
 bool WriteAll(int fd, std::string_view content) {
@@ -27,13 +53,109 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+// Follows `path` through its chain of symbolic links to the file that a write must replace. `info` then
+// describes that file and `exists` says whether there is one: a link may name a file that is yet to be
+// made. A link that is replaced instead of followed would leave the real file stale.
+std::error_code FollowLinks(std::filesystem::path& path, struct stat& info, bool& exists) {
+    for (int hops = 0;; ++hops) {
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT) return LastError();
+            // Whether its folder exists shows when the temporary file is made there.
+            exists = false;
+            return {};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            exists = true;
+            return {};
+        }
+        if (hops == kMaxLinks) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) return error;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+    // Without the kernel's randomness the name only has to differ from the last one; O_EXCL keeps it safe.
+    static std::atomic<std::uint64_t> counter{0};
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (now ^ (static_cast<std::uint64_t>(::getpid()) << 32)) + counter++ * 0x9E3779B97F4A7C15u;
+}
+
+// Creates ".<name>.XXXXXX" in `folder` with the permission bits `mode`, from which the kernel takes away
+// the umask as for any new file.
+std::error_code CreateTemporary(const std::filesystem::path& folder, const std::string& name, mode_t mode, int& fd,
+                                std::string& temporary) {
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        std::uint64_t bits = RandomBits();
+        std::string suffix(6, '\0');
+        for (char& letter : suffix) {
+            letter = kLetters[bits % kLetters.size()];
+            bits /= kLetters.size();
+        }
+        temporary = (folder / ("." + name + "." + suffix)).string();
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return {};
+        if (errno != EEXIST) return LastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// The fallback for a folder that refuses a temporary file (a program installed in a folder that its user
+// may not write to, a catalogue shared in a read-only folder) while the file itself may be written. This
+// write is not crash-safe: a crash between the truncation and the flush leaves the file short. Refusing
+// instead would lose every save for certain, which is worse; the file keeps its owner and permissions.
+std::error_code WriteInPlace(const std::filesystem::path& path, std::string_view content) {
+    // Not blocking, and checked through the descriptor: should a pipe have taken the file's place since it
+    // was looked at, the open must not wait for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    struct stat info {};
+    std::error_code result;
+    if (::fstat(fd, &info) != 0) {
+        result = LastError();
+    } else if (!S_ISREG(info.st_mode)) {
+        result = KindError(info.st_mode);
+    } else if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) {
+        result = LastError();
+    }
+    if (::close(fd) != 0 && !result) result = LastError();
+    return result;
+}
+
 }  // namespace
 
+const std::error_category& FileErrorCategory() {
+    static const FileErrorCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::error_code* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = LastError();
+    const auto fail = [error](std::error_code code) -> std::optional<std::string> {
+        if (error) *error = code;
         return std::nullopt;
+    };
+    // Looked at before it is opened: opening a pipe for reading waits until a writer comes, and opening a
+    // device can act on it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return fail(LastError());
+    if (!S_ISREG(info.st_mode)) return fail(KindError(info.st_mode));
+    // Not blocking, and looked at again through the descriptor: something else may have taken the file's
+    // place since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(LastError());
+    const std::error_code kind = ::fstat(fd, &info) != 0 ? LastError()
+                                 : S_ISREG(info.st_mode)  ? std::error_code()
+                                                          : KindError(info.st_mode);
+    if (kind) {
+        ::close(fd);
+        return fail(kind);
     }
     std::string content;
     char chunk[65536];
@@ -41,9 +163,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            if (error) *error = LastError();
+            const std::error_code readError = LastError();
             ::close(fd);
-            return std::nullopt;
+            return fail(readError);
         }
         if (got == 0) break;
         content.append(chunk, static_cast<size_t>(got));
@@ -54,34 +176,36 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
 
 std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                                     const std::function<void()>& beforeRename) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return LastError();
-
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 less the umask.
+    std::filesystem::path target = path;
     struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    bool exists = false;
+    if (const std::error_code error = FollowLinks(target, existing, exists)) return error;
+    if (exists && !S_ISREG(existing.st_mode)) return KindError(existing.st_mode);
+
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    // A new file is created with 0666 so that the kernel takes away the umask (and applies a default ACL of
+    // the folder) as for any new file: the umask cannot be asked for without setting it, and setting it,
+    // even for a moment, changes the files that other threads create meanwhile. A replacement starts
+    // private and takes the old file's permission bits before it gets any content.
+    int fd = -1;
+    std::string temporary;
+    if (const std::error_code error =
+            CreateTemporary(folder, target.filename().string(), exists ? 0600 : 0666, fd, temporary)) {
+        const bool refused = error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+        if (exists && refused) return WriteInPlace(target, content);
+        return error;
     }
 
     std::error_code result;
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) result = LastError();
+    if ((exists && ::fchmod(fd, existing.st_mode & 07777) != 0) || !WriteAll(fd, content) || ::fsync(fd) != 0)
+        result = LastError();
     if (::close(fd) != 0 && !result) result = LastError();
     if (!result) {
         if (beforeRename) beforeRename();
-        if (::rename(name.data(), path.c_str()) != 0) result = LastError();
+        if (::rename(temporary.c_str(), target.c_str()) != 0) result = LastError();
     }
     if (result) {
-        ::unlink(name.data());
+        ::unlink(temporary.c_str());
         return result;
     }
     // Make the rename itself durable.

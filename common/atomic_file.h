@@ -4,6 +4,10 @@
 //
 // A replacement writes a temporary file in the target's folder, flushes it to disk and renames it over
 // the target, so a reader sees either the old file or the new one, never a half-written one.
+//
+// Only regular files are read or written. A named pipe, a device or a folder in the file's place is an
+// error, found before anything is opened that could block (a pipe's open waits for the other end) or
+// have side effects (a serial device's open raises its modem lines).
 
 #include <filesystem>
 #include <functional>
@@ -11,16 +15,38 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace fileio {
 
+// Failures that the system has no error number for.
+enum class FileError {
+    NotRegularFile = 1,  // a named pipe, a device or a socket where a file is expected
+};
+
+[[nodiscard]] const std::error_category& FileErrorCategory();
+[[nodiscard]] std::error_code make_error_code(FileError error);
+
 // The whole file as bytes; nullopt when it cannot be opened or read (the error is stored when given).
+// A folder is refused with the system's "Is a directory", any other file that is not a regular file with
+// FileError::NotRegularFile.
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                                        std::error_code* error = nullptr);
 
 // Replaces `path` with `content` atomically. `beforeRename` runs after the temporary file is complete
 // and before it replaces the target; it exists so that a crash at that moment can be reproduced.
+//
+// A symbolic link is followed to the end of its chain and its final target is replaced (or created, when
+// its folder exists); the links stay as they are. A chain that cannot be followed (a loop, a missing
+// folder) is an error and nothing is written. The replaced file keeps its permission bits; a new file
+// gets 0666 less the umask.
+//
+// When the folder refuses a temporary file but the file exists and may be written, the file is written
+// in place instead (without `beforeRename`); that write is not crash-safe.
 [[nodiscard]] std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                                                   const std::function<void()>& beforeRename = {});
 
 }  // namespace fileio
+
+template <>
+struct std::is_error_code_enum<fileio::FileError> : std::true_type {};

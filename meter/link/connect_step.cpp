@@ -2,6 +2,7 @@
 
 #include "link/comm_link.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -29,6 +30,9 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
                        CommThreadParam& param, CCommLink& link) {
     const bool created = !port;
     if (created) {
+        // An empty path is a port name that stands for no device (COM0): the user is told what the system
+        // says of a device that is not there.
+        if (device.empty()) return {false, std::strerror(ENOENT)};
         std::unique_ptr<CSerialPort> opened(new (std::nothrow) CSerialPort(device.c_str()));
         if (!opened) return {false, "Error creating port object!"};
         if (!opened->IsOpen() || opened->LastError() != 0)

@@ -20,7 +20,8 @@ struct ConnectResult {
     std::string error;
 };
 
-// `port` and `param` are the owner's; `param` must live as long as the receive thread.
+// `port` and `param` are the owner's; `param` must live as long as the receive thread. An empty `device`
+// (a port name that stands for no device) fails as a missing device does.
 [[nodiscard]] ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
                                      std::unique_ptr<CSerialPort>& port, CommThreadParam& param, CCommLink& link);
 

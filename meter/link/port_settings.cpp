@@ -1,6 +1,9 @@
 #include "link/port_settings.h"
 
+#include "common/ascii_case.h"
+
 #include <cstdio>
+#include <string_view>
 
 namespace commlink {
 
@@ -13,8 +16,8 @@ void SetFlagBits(std::uint32_t& flags, int shift, int width, int value) {
 }
 
 bool IsComName(const std::string& port) {
-    return port.size() >= 4 && (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
-           (port[2] == 'M' || port[2] == 'm') && port.find_first_not_of("0123456789", 3) == std::string::npos;
+    return port.size() >= 4 && text::EqualIgnoringAsciiCase(std::string_view(port).substr(0, 3), "COM") &&
+           port.find_first_not_of("0123456789", 3) == std::string::npos;
 }
 
 }  // namespace
@@ -54,8 +57,10 @@ std::string DevicePathForPort(const std::string& port, const settings::CProfile&
     if (!port.empty() && port.front() == '/') return port;
     if (IsComName(port) && port.size() <= 6) {
         const int number = std::stoi(port.substr(3));
-        const std::string fallback = "/dev/ttyS" + std::to_string(number > 0 ? number - 1 : 0);
-        if (number >= 1 && number <= 4) return profile.GetString(kComSection, "COM" + std::to_string(number), fallback);
+        // There is no COM0: numbering starts at 1, and taking it for /dev/ttyS0 would open COM1's device.
+        if (number == 0) return {};
+        const std::string fallback = "/dev/ttyS" + std::to_string(number - 1);
+        if (number <= 4) return profile.GetString(kComSection, "COM" + std::to_string(number), fallback);
         return fallback;
     }
     return "/dev/" + port;

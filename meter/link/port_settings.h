@@ -39,7 +39,8 @@ struct CPortSettings {
 
 // The device that a port name stands for: COM1 to COM4 are the keys "COM1" to "COM4" of the section
 // (by default /dev/ttyS0 to /dev/ttyS3); a path is used as it stands; any other COMn is /dev/ttyS(n-1);
-// any other name is a device under /dev.
+// any other name is a device under /dev. COM0 names no port: the path is empty, and connecting to it
+// fails as for a missing device.
 [[nodiscard]] std::string DevicePathForPort(const std::string& port, const settings::CProfile& profile);
 
 // The port-selection dialog's starting choice: 0 to 3 for COM1 to COM4, -1 for any other name.

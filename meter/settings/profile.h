@@ -1,7 +1,11 @@
 #pragma once
 
 // Access to one settings file by section and key. Nothing is cached: every read sees the file as it is
-// now, and every write reaches the file at once, replacing it atomically.
+// now, and every write reaches the file at once, replacing it atomically (see fileio::WriteFileAtomically
+// for a file behind a symbolic link and for a folder that refuses new files).
+//
+// A settings file that exists but cannot be read (a named pipe or a device in its place among them) gives
+// the defaults and is never written over.
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,7 @@
 #include "settings/profile_text.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -15,14 +17,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
 }
 
 // One line of the text: where it starts, its content without the line ending, and where the next begins.
@@ -80,7 +74,7 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionName(lines[i].content);
         if (!where.sectionLine) {
-            if (name && SameName(*name, Trim(section))) {
+            if (name && text::EqualIgnoringAsciiCase(*name, Trim(section))) {
                 where.sectionLine = i;
                 where.lastEntryLine = i;
             }
@@ -89,7 +83,7 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
         if (name) break;  // the next section begins
         if (!Trim(lines[i].content).empty()) where.lastEntryLine = i;
         const auto entry = KeyName(lines[i].content);
-        if (entry && SameName(*entry, Trim(key))) {
+        if (entry && text::EqualIgnoringAsciiCase(*entry, Trim(key))) {
             where.keyLine = i;
             break;
         }

@@ -1,10 +1,12 @@
 #include "common/atomic_file.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/data_chips.h"
+#include "support/child_run.h"
 #include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +97,23 @@ TEST_F(CatalogueFileTest, UnreadableAndMalformedFilesAreErrors) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.offset, 0u);
     EXPECT_EQ(chips, CDataChips());
+}
+
+// A named pipe named progr.ini blocked Korvel before its window appeared: opening a pipe waits for its
+// other end. It is a catalogue that cannot be read, reported by name. The load runs in a child that is
+// killed after a while, so that a regression fails instead of hanging the suite.
+TEST_F(CatalogueFileTest, ANamedPipeIsAnUnreadableCatalogue) {
+    const fs::path pipe = m_folder / "progr.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        CDataChips chips;
+        const catalogue::CatalogueResult result =
+            catalogue::LoadCatalogueFile(catalogue::FindCatalogueFile(m_folder), chips);
+        return result.ok ? std::string("loaded") : result.message;
+    });
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished) << "blocked or crashed";
+    EXPECT_EQ(outcome.text,
+              "cannot read " + pipe.string() + ": " + std::error_code(fileio::FileError::NotRegularFile).message());
 }
 
 TEST_F(CatalogueFileTest, AFailedStoreNamesTheFile) {

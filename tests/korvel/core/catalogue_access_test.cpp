@@ -1,4 +1,5 @@
 #include "korvel/core/catalogue_access.h"
+#include "support/child_run.h"
 #include "support/temp_folder.h"
 #include "korvel/core/user_texts.h"
 
@@ -6,6 +7,8 @@
 #include "catalogue/data_chips.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -79,6 +82,63 @@ TEST_F(CatalogueAccessTest, StoreRefusedWithoutLoadAndReportsTheSystemsReason) {
     ASSERT_FALSE(stored);
     EXPECT_NE(korvel::StoreFailureText(stored).find("No such file or directory"), std::string::npos)
         << korvel::StoreFailureText(stored);
+}
+
+// A catalogue kept in a shared folder and linked into the working folder: Korvel's change reaches the
+// shared file and the link stays. Before, the link was replaced by a file of its own (a dangling one by
+// an empty catalogue) and the shared file stayed stale.
+TEST_F(CatalogueAccessTest, StoresThroughALinkToTheFileItNames) {
+    testsupport::TempFolder shared;
+    const struct Case {
+        const char* name;
+        bool targetExists;
+    } cases[] = {{"link to a catalogue", true}, {"dangling link", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = shared / (std::string(c.name) + ".ini");
+        if (c.targetExists) {
+            ASSERT_FALSE(fileio::WriteFileAtomically(target, kEmptyCatalogue));
+        }
+        fs::remove(m_folder / "progr.ini");
+        fs::create_symlink(target, m_folder / "progr.ini");
+
+        ASSERT_TRUE(m_access.Load(m_chips));
+        m_chips.AddEmpty();
+        ASSERT_TRUE(m_access.Store(m_chips));
+        EXPECT_EQ(fileio::ReadWholeFile(target).value_or("<missing>").size(),
+                  kEmptyCatalogue.size() + 1 + catalogue::CHIP_PARAMS_SIZE);
+        EXPECT_TRUE(fs::is_symlink(m_folder / "progr.ini"));
+        EXPECT_EQ(fs::read_symlink(m_folder / "progr.ini"), target);
+    }
+}
+
+TEST_F(CatalogueAccessTest, LinkIntoAMissingFolderIsReportedAndStaysALink) {
+    const fs::path target = m_folder / "unmounted share" / "progr.ini";
+    fs::create_symlink(target, m_folder / "progr.ini");
+    ASSERT_TRUE(m_access.Load(m_chips));  // nothing there yet: an empty catalogue
+    const catalogue::CatalogueResult stored = m_access.Store(m_chips);
+    ASSERT_FALSE(stored);
+    EXPECT_NE(korvel::StoreFailureText(stored).find("No such file or directory"), std::string::npos)
+        << korvel::StoreFailureText(stored);
+    EXPECT_TRUE(fs::is_symlink(m_folder / "progr.ini"));
+    EXPECT_EQ(fs::read_symlink(m_folder / "progr.ini"), target);
+}
+
+// A named pipe as progr.ini is a catalogue that cannot be read: Korvel says so and never writes over it.
+TEST_F(CatalogueAccessTest, NamedPipeIsReportedAndNeverWrittenOver) {
+    const fs::path pipe = m_folder / "progr.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        const catalogue::CatalogueResult loaded = m_access.Load(m_chips);
+        const catalogue::CatalogueResult stored = m_access.Store(m_chips);
+        return korvel::LoadFailureText(m_access.File(), loaded) + "|" + korvel::StoreFailureText(stored);
+    });
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished) << "blocked or crashed";
+    EXPECT_NE(outcome.text.find(pipe.string()), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find(std::error_code(fileio::FileError::NotRegularFile).message()), std::string::npos)
+        << outcome.text;
+    EXPECT_NE(outcome.text.find("not written over"), std::string::npos) << outcome.text;
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 }  // namespace

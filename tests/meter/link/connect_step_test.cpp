@@ -10,6 +10,9 @@
 
 #include <termios.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace commlink {
 namespace {
 
@@ -39,6 +42,18 @@ TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
     ASSERT_TRUE(holder.IsOpen());
     const ConnectResult busy = OpenPort(Settings(""), terminal.Device(), m_port, m_param, m_link);
     EXPECT_EQ(busy.error, "Device or resource busy");
+    EXPECT_FALSE(m_port);
+}
+
+// COM0 is no port. It used to open /dev/ttyS0, the device of COM1.
+TEST_F(ConnectStepTest, Com0FailsAsAMissingDevice) {
+    const auto file = m_folder / "meter.ini";
+    ASSERT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\nPort=COM0\n"));
+    const settings::CProfile profile(file);
+    const CPortSettings line = CPortSettings::Read(profile);
+    const ConnectResult result = OpenPort(line, DevicePathForPort(line.m_strPort, profile), m_port, m_param, m_link);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, std::strerror(ENOENT));
     EXPECT_FALSE(m_port);
 }
 

@@ -69,8 +69,10 @@ TEST_F(PortSettingsTest, PortNamesMapToDevices) {
     const settings::CProfile profile = Profile("[COM Setting]\nCOM2=/dev/ttyUSB0\n");
     const std::pair<const char*, const char*> cases[] = {
         {"COM1", "/dev/ttyS0"},      {"COM2", "/dev/ttyUSB0"}, {"com4", "/dev/ttyS3"},
-        {"COM7", "/dev/ttyS6"},      {"/tmp/sim-port", "/tmp/sim-port"},
+        {"COM5", "/dev/ttyS4"},      {"COM7", "/dev/ttyS6"},   {"/tmp/sim-port", "/tmp/sim-port"},
         {"ttyACM0", "/dev/ttyACM0"},
+        {"COM0", ""},  // no such port: not COM1's device
+        {"com00", ""},
     };
     for (const auto& [port, device] : cases) EXPECT_EQ(DevicePathForPort(port, profile), device) << port;
 }

@@ -1,10 +1,12 @@
 #include "settings/profile.h"
 
 #include "common/atomic_file.h"
+#include "support/child_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,6 +67,23 @@ TEST_F(ProfileTest, UnreadableExistingFileIsNotOverwritten) {
     fs::create_directory(profile.File());
     EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM2"));
     EXPECT_TRUE(fs::is_directory(profile.File()));
+}
+
+// A named pipe given as meter.ini blocked the program before its window appeared: opening a pipe waits for
+// its other end. It is a settings file that cannot be read: defaults are used and it is never written
+// over. The steps run in a child that is killed after a while, so that a regression fails instead of
+// hanging the suite.
+TEST_F(ProfileTest, NamedPipeIsAnUnreadableSettingsFile) {
+    const CProfile profile(m_folder / "meter.ini");
+    ASSERT_EQ(::mkfifo(profile.File().c_str(), 0644), 0);
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        const std::string port = profile.GetString("COM Setting", "Port", "COM1");
+        const std::error_code written = profile.WriteString("COM Setting", "Port", "COM2");
+        return port + "|" + (written ? written.message() : "written");
+    });
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished) << "blocked or crashed";
+    EXPECT_EQ(outcome.text, "COM1|" + std::error_code(fileio::FileError::NotRegularFile).message());
+    EXPECT_EQ(fs::status(profile.File()).type(), fs::file_type::fifo);
 }
 
 // A program copied to another folder, under another name, keeps its settings beside itself.
