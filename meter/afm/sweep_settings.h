@@ -1,0 +1,63 @@
+#pragma once
+
+// The sweep as the AFM page keeps it: the bytes of the start and step tuning words that the user moves one
+// at a time, the instrument's reference clock and multiplier, the plot's gain and the marker, with their
+// keys in section "Afm" of the settings file, and the frequencies they stand for.
+
+// Project
+#include "protocol/protocol.h"
+#include "settings/profile.h"
+
+// Standard
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace afm {
+
+// The gain's range, as the page's track bar offers it.
+inline constexpr double GAIN_MIN = 0.1;
+inline constexpr double GAIN_MAX = 5.0;
+inline constexpr std::uint16_t MARKER_MAX = 511;
+
+struct CSweepSettings {
+    std::uint32_t referenceClockHz = 0;         // "Generator"
+    std::uint8_t multiplierFlag = 0;            // "RFCLK": not 0 runs the system clock at 6 x the reference
+    std::array<std::uint8_t, 4> startBytes{};   // "AfmFreq1".."AfmFreq4", [0] most significant
+    std::array<std::uint8_t, 3> stepBytes{};    // "FreqDev1".."FreqDev3", [0] most significant
+    double gain = 1.0;                          // "Gain"
+    std::uint16_t marker = 0;                   // "Marker": point index 0 to 511
+
+    // Every key of section "Afm". Byte keys and "RFCLK" keep their low 8 bits, "Marker" is limited to
+    // MARKER_MAX, "Gain" is read by its leading decimal number (full stop, whatever the locale) and limited
+    // to GAIN_MIN..GAIN_MAX.
+    [[nodiscard]] static CSweepSettings Load(const settings::CProfile& profile);
+    // "FreqDev1".."FreqDev3", "AfmFreq1".."AfmFreq4", "Gain" ("%f") and "Marker", in this order; never
+    // "Generator" or "RFCLK", which describe the instrument. The first failure is returned.
+    [[nodiscard]] std::error_code Save(const settings::CProfile& profile) const;
+
+    // The system clock; nullopt when it is unknown ("Generator" missing, so 0) or does not fit 32 bits.
+    [[nodiscard]] std::optional<std::uint32_t> SystemClockHz() const;
+    [[nodiscard]] std::uint32_t StartWord() const;
+    [[nodiscard]] std::uint32_t StepWord() const;
+    [[nodiscard]] std::uint32_t EndWord() const;
+    // Frequencies in whole hertz, rounded down; 0 while the system clock is unknown.
+    [[nodiscard]] std::uint32_t StartHz() const;
+    [[nodiscard]] std::uint32_t EndHz() const;
+    [[nodiscard]] std::int64_t DeltaHz() const;
+    // The frequency of point `point`: StartHz + i x DeltaHz / 512 (the number of points, not of steps).
+    [[nodiscard]] std::uint32_t PointHz(std::uint16_t point) const;
+
+    // The eight bytes of the sweep set-up command, in wire order.
+    [[nodiscard]] std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> SweepParameterBytes() const;
+
+    // Sets both words from frequencies typed in hertz, by two truncating divisions each. Values that would
+    // sweep somewhere else than asked (a start at or above the system clock, a step word of more than 24
+    // bits) and an unknown system clock change nothing and give a message for the user, which names the
+    // largest value accepted; nullopt when the words were set.
+    [[nodiscard]] std::optional<std::string> SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz);
+};
+
+}  // namespace afm
