@@ -22,6 +22,10 @@ inline constexpr double GAIN_MIN = 0.1;
 inline constexpr double GAIN_MAX = 5.0;
 inline constexpr std::uint16_t MARKER_MAX = 511;
 
+// The gain limited to GAIN_MIN..GAIN_MAX; a gain that is not a number becomes GAIN_MIN. Only a hand-edited
+// settings file gives anything else, and the plot's height of 1024 / gain must stay a usable number.
+[[nodiscard]] double LimitGain(double gain);
+
 struct CSweepSettings {
     std::uint32_t referenceClockHz = 0;         // "Generator"
     std::uint8_t multiplierFlag = 0;            // "RFCLK": not 0 runs the system clock at 6 x the reference

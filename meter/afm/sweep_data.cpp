@@ -1,0 +1,96 @@
+#include "afm/sweep_data.h"
+
+// Project
+#include "afm/decimal_text.h"
+
+// Standard
+#include <algorithm>
+#include <cmath>
+
+namespace afm {
+
+namespace {
+
+// The level detector's 10 bits; full scale is 5 V.
+constexpr std::uint16_t DETECTOR_MASK = 0x3FF;
+constexpr double FULL_SCALE_VALUE = 1023.0;
+constexpr double FULL_SCALE_VOLTS = 5.0;
+constexpr int VOLT_DECIMALS = 6;
+constexpr int GAIN_DECIMALS = 1;
+
+// The start-up curve: nine odd harmonics of a wave with a period of about 320 points (2 pi / 320 is
+// 0.019635), around the middle of the plot's height at gain 1.
+constexpr int DEMO_HARMONICS = 9;
+constexpr double DEMO_ANGLE_STEP = 0.019635;
+constexpr double DEMO_AMPLITUDE = 6500.0;
+constexpr double DEMO_MIDDLE = 512.0;
+
+}  // namespace
+
+void CSweepData::StoreBlock(std::span<const std::uint8_t, protocol::SWEEP_REPLY_BYTES> bytes) {
+    std::ranges::copy(bytes, m_Block.begin());
+}
+
+void CSweepData::FillDemoCurve() {
+    for (std::size_t point = 0; point < POINTS; ++point) {
+        double sum = 0.0;
+        for (int n = 1; n <= DEMO_HARMONICS; ++n) {
+            sum += std::sin((2 * n - 1) * DEMO_ANGLE_STEP * static_cast<double>(point)) * DEMO_AMPLITUDE /
+                   (20 * n - 1);
+        }
+        const auto value = static_cast<std::uint16_t>(static_cast<int>(DEMO_MIDDLE + sum));
+        m_Block[2 * point] = static_cast<std::uint8_t>(value);
+        m_Block[2 * point + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+}
+
+std::uint16_t CSweepData::RawSample(std::size_t point) const {
+    // A point outside the block has no level; reading past the block would show whatever lies beyond it.
+    if (point >= POINTS) return 0;
+    return static_cast<std::uint16_t>(m_Block[2 * point] | (m_Block[2 * point + 1] << 8));
+}
+
+std::uint16_t CSweepData::PlotSample(std::size_t point) const { return RawSample(point) & DETECTOR_MASK; }
+
+double CSweepData::SampleVolts(std::uint32_t value) {
+    return static_cast<double>(value) * FULL_SCALE_VOLTS / FULL_SCALE_VALUE;
+}
+
+Extremes CSweepData::FindExtremes() const {
+    Extremes extremes;
+    extremes.maxValue = 0;
+    extremes.minValue = 0xFFFF;
+    for (std::size_t point = 0; point < POINTS; ++point) {
+        const std::uint16_t sample = RawSample(point);
+        // Strict comparisons: of equal levels the readout names the first.
+        if (sample > extremes.maxValue) {
+            extremes.maxValue = sample;
+            extremes.maxIndex = static_cast<std::uint16_t>(point);
+        }
+        if (sample < extremes.minValue) {
+            extremes.minValue = sample;
+            extremes.minIndex = static_cast<std::uint16_t>(point);
+        }
+    }
+    return extremes;
+}
+
+std::string CSweepData::FormatMarkerText(const CSweepSettings& settings) const {
+    const std::uint16_t marker = settings.marker;
+    return "F - " + SignedLow32Decimal(settings.PointHz(marker)) + " Hz\r\n" +
+           "L - " + FixedDecimals(SampleVolts(RawSample(marker)), VOLT_DECIMALS) + " V \r\n" +
+           "Start:" + SignedLow32Decimal(settings.StartHz()) + " Hz\r\n" +
+           "End:" + SignedLow32Decimal(settings.EndHz()) + " Hz\r\n" +
+           "Delta:" + SignedLow32Decimal(settings.DeltaHz()) + " Hz\r\n" +
+           "Gain - " + FixedDecimals(settings.gain, GAIN_DECIMALS) + "   ";
+}
+
+std::string CSweepData::FormatExtremesText(const CSweepSettings& settings) const {
+    const Extremes extremes = FindExtremes();
+    return "Max:" + FixedDecimals(SampleVolts(extremes.maxValue), VOLT_DECIMALS) + " V\r\n" +
+           "F:" + SignedLow32Decimal(settings.PointHz(extremes.maxIndex)) + " Hz\r\n" +
+           "Min:" + FixedDecimals(SampleVolts(extremes.minValue), VOLT_DECIMALS) + " V\r\n" +
+           "F:" + SignedLow32Decimal(settings.PointHz(extremes.minIndex)) + " Hz";
+}
+
+}  // namespace afm

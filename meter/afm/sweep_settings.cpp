@@ -1,0 +1,138 @@
+#include "afm/sweep_settings.h"
+
+// Project
+#include "afm/decimal_text.h"
+#include "afm/sweep_words.h"
+#include "protocol/command_bytes.h"
+
+// Standard
+#include <algorithm>
+#include <limits>
+
+namespace afm {
+
+namespace {
+
+constexpr const char* SECTION = "Afm";
+constexpr std::array<const char*, 4> START_KEYS{"AfmFreq1", "AfmFreq2", "AfmFreq3", "AfmFreq4"};
+constexpr std::array<const char*, 3> STEP_KEYS{"FreqDev1", "FreqDev2", "FreqDev3"};
+constexpr const char* GAIN_DEFAULT = "1.0";
+constexpr int GAIN_DECIMALS = 6;
+
+constexpr std::uint32_t STEP_WORD_MAX = (1u << 24) - 1;
+constexpr std::uint32_t SWEEP_STEPS = SWEEP_POINTS - 1;
+constexpr std::uint32_t REFERENCE_MAX_MULTIPLIED = std::numeric_limits<std::uint32_t>::max() / CLOCK_MULTIPLIER;
+
+// The largest deviation whose step word still fits 24 bits. The two truncating divisions of SetFromHz act
+// as one division by 511 x clk, so the step word stays below 2^24 exactly while
+// deviation x 2^32 < 2^24 x 511 x clk, that is while 256 x deviation < 511 x clk.
+std::uint32_t MaxDeviationHz(std::uint32_t clockHz) {
+    const std::uint64_t largest = (static_cast<std::uint64_t>(SWEEP_STEPS) * clockHz - 1) / 256;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(largest, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+double LimitGain(double gain) {
+    if (!(gain >= GAIN_MIN)) return GAIN_MIN;  // also a gain that is not a number
+    return std::min(gain, GAIN_MAX);
+}
+
+CSweepSettings CSweepSettings::Load(const settings::CProfile& profile) {
+    const auto readByte = [&profile](const char* key) {
+        return static_cast<std::uint8_t>(profile.GetInt(SECTION, key, 0));
+    };
+    CSweepSettings result;
+    result.referenceClockHz = static_cast<std::uint32_t>(profile.GetInt(SECTION, "Generator", 0));
+    result.multiplierFlag = readByte("RFCLK");
+    for (std::size_t i = 0; i < START_KEYS.size(); ++i) result.startBytes[i] = readByte(START_KEYS[i]);
+    for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) result.stepBytes[i] = readByte(STEP_KEYS[i]);
+    result.gain = LimitGain(LeadingDecimal(profile.GetString(SECTION, "Gain", GAIN_DEFAULT)));
+    // The marker indexes the sample block; the page never stores one outside it, but a hand-edited file can.
+    result.marker = static_cast<std::uint16_t>(std::clamp(profile.GetInt(SECTION, "Marker", 0), 0, int{MARKER_MAX}));
+    return result;
+}
+
+std::error_code CSweepSettings::Save(const settings::CProfile& profile) const {
+    for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) {
+        if (std::error_code error = profile.WriteInt(SECTION, STEP_KEYS[i], stepBytes[i])) return error;
+    }
+    for (std::size_t i = 0; i < START_KEYS.size(); ++i) {
+        if (std::error_code error = profile.WriteInt(SECTION, START_KEYS[i], startBytes[i])) return error;
+    }
+    if (std::error_code error = profile.WriteString(SECTION, "Gain", FixedDecimals(gain, GAIN_DECIMALS))) {
+        return error;
+    }
+    return profile.WriteInt(SECTION, "Marker", marker);
+}
+
+std::optional<std::uint32_t> CSweepSettings::SystemClockHz() const {
+    // A clock beyond 32 bits counts as unknown, like a missing "Generator": the generator's arithmetic
+    // cannot hold it, and frequencies worked out from its wrapped value would look right and be wrong.
+    const std::optional<std::uint32_t> clockHz = afm::SystemClockHz(referenceClockHz, multiplierFlag);
+    if (!clockHz || *clockHz == 0) return std::nullopt;
+    return clockHz;
+}
+
+std::uint32_t CSweepSettings::StartWord() const { return afm::StartWord(startBytes); }
+
+std::uint32_t CSweepSettings::StepWord() const { return afm::StepWord(stepBytes); }
+
+std::uint32_t CSweepSettings::EndWord() const { return afm::EndWord(StartWord(), StepWord()); }
+
+std::uint32_t CSweepSettings::StartHz() const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    return clockHz ? WordToHz(StartWord(), *clockHz) : 0;
+}
+
+std::uint32_t CSweepSettings::EndHz() const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    return clockHz ? WordToHz(EndWord(), *clockHz) : 0;
+}
+
+std::int64_t CSweepSettings::DeltaHz() const {
+    return static_cast<std::int64_t>(EndHz()) - static_cast<std::int64_t>(StartHz());
+}
+
+std::uint32_t CSweepSettings::PointHz(std::uint16_t point) const {
+    // Divided unsigned: only an end word that wrapped past 2^32 gives a negative delta, and the points of
+    // such a sweep have no sensible frequency whichever way the division goes.
+    const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(point) * DeltaHz());
+    return static_cast<std::uint32_t>(StartHz() + product / SWEEP_POINTS);
+}
+
+std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CSweepSettings::SweepParameterBytes() const {
+    return protocol::SweepSetupBytes(startBytes, multiplierFlag, stepBytes);
+}
+
+std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz) {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    if (!clockHz) {
+        if (referenceClockHz == 0) {
+            return "The generator's clock is not known: set \"Generator\" in section [Afm] of the settings file.";
+        }
+        return "The generator's clock is too high: with \"RFCLK\" on, \"Generator\" can be at most " +
+               std::to_string(REFERENCE_MAX_MULTIPLIED) + " Hz.";
+    }
+
+    const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / *clockHz;
+    const std::uint64_t stepWord = ((static_cast<std::uint64_t>(deviationHz) << 32) / *clockHz) / SWEEP_STEPS;
+    // Cutting either word to its bytes would sweep somewhere else than the user asked for.
+    std::string refusal;
+    if (startWord > std::numeric_limits<std::uint32_t>::max()) {
+        refusal = "The start frequency must be below " + std::to_string(*clockHz) + " Hz.";
+    }
+    if (stepWord > STEP_WORD_MAX) {
+        if (!refusal.empty()) refusal += '\n';
+        refusal += "The deviation can be at most " + std::to_string(MaxDeviationHz(*clockHz)) + " Hz.";
+    }
+    if (!refusal.empty()) return refusal;
+
+    startBytes = {static_cast<std::uint8_t>(startWord >> 24), static_cast<std::uint8_t>(startWord >> 16),
+                  static_cast<std::uint8_t>(startWord >> 8), static_cast<std::uint8_t>(startWord)};
+    stepBytes = {static_cast<std::uint8_t>(stepWord >> 16), static_cast<std::uint8_t>(stepWord >> 8),
+                 static_cast<std::uint8_t>(stepWord)};
+    return std::nullopt;
+}
+
+}  // namespace afm
