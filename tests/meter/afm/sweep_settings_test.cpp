@@ -1,0 +1,265 @@
+// Project
+#include "afm/sweep_settings.h"
+#include "common/atomic_file.h"
+#include "meter/afm/comma_locale.h"
+#include "support/temp_folder.h"
+
+// GoogleTest
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+// Standard
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace afm {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The worked example: "Generator" = 30000000 with "RFCLK" on, start bytes 1, 0, 0, 0 and step bytes 0, 1, 0.
+constexpr const char* kWorkedExample = "[Afm]\nGenerator=30000000\nRFCLK=1\nAfmFreq1=1\nFreqDev2=1\n";
+constexpr std::uint32_t kSystemClock = 180'000'000;
+constexpr std::uint32_t kExampleStartWord = 16'777'216;
+constexpr std::uint32_t kExampleStepWord = 256;
+constexpr std::uint32_t kExampleStartHz = 703'125;
+constexpr std::uint32_t kExampleEndHz = 708'607;
+constexpr std::int64_t kExampleDeltaHz = 5'482;
+
+constexpr std::uint32_t kLargestMultipliableReference = 715'827'882;  // 6 x this still fits 32 bits
+constexpr std::uint32_t kStepWordMax = 0xFF'FFFF;
+
+class SweepSettingsTest : public ::testing::Test {
+protected:
+    CSweepSettings LoadFrom(const std::string& text) {
+        EXPECT_FALSE(fileio::WriteFileAtomically(m_profile.File(), text));
+        return CSweepSettings::Load(m_profile);
+    }
+    [[nodiscard]] std::string FileText() const { return fileio::ReadWholeFile(m_profile.File()).value_or("<none>"); }
+
+    testsupport::TempFolder m_folder;
+    const settings::CProfile m_profile{m_folder / "meter.ini"};
+};
+
+TEST_F(SweepSettingsTest, WorkedExample) {
+    const CSweepSettings settings = LoadFrom(kWorkedExample);
+    EXPECT_EQ(settings.SystemClockHz(), kSystemClock);
+    EXPECT_EQ(settings.StartWord(), kExampleStartWord);
+    EXPECT_EQ(settings.StepWord(), kExampleStepWord);
+    EXPECT_EQ(settings.EndWord(), 16'908'032u);
+    EXPECT_EQ(settings.StartHz(), kExampleStartHz);
+    EXPECT_EQ(settings.EndHz(), kExampleEndHz);
+    EXPECT_EQ(settings.DeltaHz(), kExampleDeltaHz);
+
+    // Divided by the 512 points, not the 511 steps: the last point lies below the end frequency.
+    const std::pair<std::uint16_t, std::uint32_t> points[] = {
+        {0, kExampleStartHz}, {1, 703'135}, {256, 705'866}, {511, 708'596}};
+    for (const auto& [point, hz] : points) EXPECT_EQ(settings.PointHz(point), hz) << "point " << point;
+}
+
+TEST_F(SweepSettingsTest, ConvertingTheShownFrequenciesBackLosesOneStep) {
+    CSweepSettings settings = LoadFrom(kWorkedExample);
+    ASSERT_EQ(settings.SetFromHz(kExampleStartHz, static_cast<std::uint32_t>(kExampleDeltaHz)), std::nullopt);
+    EXPECT_EQ(settings.StartWord(), kExampleStartWord);
+    EXPECT_EQ(settings.StepWord(), kExampleStepWord - 1);
+    EXPECT_EQ(settings.startBytes, (std::array<std::uint8_t, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(settings.stepBytes, (std::array<std::uint8_t, 3>{0, 0, 255}));
+}
+
+TEST_F(SweepSettingsTest, SweepCommandBytesInWireOrder) {
+    const CSweepSettings settings =
+        LoadFrom("[Afm]\nGenerator=30000000\nRFCLK=2\nAfmFreq1=1\nAfmFreq2=2\nAfmFreq3=3\nAfmFreq4=4\n"
+                 "FreqDev1=5\nFreqDev2=6\nFreqDev3=7\n");
+    // "RFCLK" = 2 counts as on, and the byte goes out as it is.
+    EXPECT_EQ(settings.SystemClockHz(), kSystemClock);
+    EXPECT_EQ(settings.SweepParameterBytes(),
+              (std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES>{4, 3, 2, 1, 2, 7, 6, 5}));
+}
+
+TEST_F(SweepSettingsTest, TopOfTheSpinRangesDoesNotWrap) {
+    CSweepSettings settings = LoadFrom(kWorkedExample);
+    settings.startBytes = {84, 255, 255, 255};
+    settings.stepBytes = {42, 255, 255};
+    EXPECT_EQ(settings.EndWord(), 2'866'085'376u);
+    EXPECT_GT(settings.EndHz(), settings.StartHz());
+}
+
+TEST_F(SweepSettingsTest, IntegerKeysKeepTheirFieldsWidth) {
+    const CSweepSettings settings =
+        LoadFrom("[Afm]\nAfmFreq1=300\nAfmFreq4=-1\nFreqDev3=511\nRFCLK=256\nGenerator=-1\n");
+    EXPECT_EQ(settings.startBytes, (std::array<std::uint8_t, 4>{44, 0, 0, 255}));
+    EXPECT_EQ(settings.stepBytes, (std::array<std::uint8_t, 3>{0, 0, 255}));
+    EXPECT_EQ(settings.multiplierFlag, 0);  // 256 keeps its low 8 bits: off
+    EXPECT_EQ(settings.referenceClockHz, std::numeric_limits<std::uint32_t>::max());
+}
+
+TEST_F(SweepSettingsTest, EmptyFileGivesDefaultsAndSaveWritesThePageKeysInOrder) {
+    const CSweepSettings settings = LoadFrom("");
+    EXPECT_EQ(settings.startBytes, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(settings.stepBytes, (std::array<std::uint8_t, 3>{}));
+    EXPECT_EQ(settings.multiplierFlag, 0);
+    EXPECT_EQ(settings.gain, 1.0);
+    EXPECT_EQ(settings.marker, 0);
+    EXPECT_EQ(settings.StartHz(), 0u);
+    EXPECT_EQ(settings.EndHz(), 0u);
+    EXPECT_EQ(settings.DeltaHz(), 0);
+
+    ASSERT_FALSE(settings.Save(m_profile));
+    EXPECT_EQ(FileText(),
+              "[Afm]\nFreqDev1=0\nFreqDev2=0\nFreqDev3=0\nAfmFreq1=0\nAfmFreq2=0\nAfmFreq3=0\nAfmFreq4=0\n"
+              "Gain=1.000000\nMarker=0\n");
+}
+
+TEST_F(SweepSettingsTest, SaveLeavesTheInstrumentKeysAsTheyAre) {
+    CSweepSettings settings = LoadFrom("[Afm]\nRFCLK=1\nMarker=7\nGenerator=30000000\nGain=0.5\n[Counter]\nType=1\n");
+    settings.referenceClockHz = 1;
+    settings.multiplierFlag = 0;
+    settings.startBytes = {1, 2, 3, 4};
+    settings.stepBytes = {5, 6, 7};
+    settings.gain = 2.5;
+    settings.marker = 300;
+    ASSERT_FALSE(settings.Save(m_profile));
+    EXPECT_EQ(FileText(),
+              "[Afm]\nRFCLK=1\nMarker=300\nGenerator=30000000\nGain=2.500000\nFreqDev1=5\nFreqDev2=6\nFreqDev3=7\n"
+              "AfmFreq1=1\nAfmFreq2=2\nAfmFreq3=3\nAfmFreq4=4\n[Counter]\nType=1\n");
+
+    const CSweepSettings reloaded = CSweepSettings::Load(m_profile);
+    EXPECT_EQ(reloaded.startBytes, settings.startBytes);
+    EXPECT_EQ(reloaded.stepBytes, settings.stepBytes);
+    EXPECT_EQ(reloaded.gain, settings.gain);
+    EXPECT_EQ(reloaded.marker, settings.marker);
+}
+
+TEST_F(SweepSettingsTest, SaveReportsTheFirstFailure) {
+    const settings::CProfile nowhere(m_folder / "no such folder" / "meter.ini");
+    EXPECT_TRUE(CSweepSettings{}.Save(nowhere));
+}
+
+TEST_F(SweepSettingsTest, MarkerOutsideTheBlockIsLimited) {
+    const std::pair<std::string, std::uint16_t> cases[] = {
+        {"0", 0}, {"300", 300}, {"511", MARKER_MAX}, {"512", MARKER_MAX}, {"65536", MARKER_MAX},
+        {"70000", MARKER_MAX}, {"-1", 0},
+    };
+    for (const auto& [text, marker] : cases) {
+        EXPECT_EQ(LoadFrom("[Afm]\nMarker=" + text + "\n").marker, marker) << "Marker=" << text;
+    }
+}
+
+TEST_F(SweepSettingsTest, GainIsReadByItsLeadingNumberAndLimitedToTheTrackBar) {
+    const std::pair<std::string, double> cases[] = {
+        {"2.5", 2.5}, {"2.5 x", 2.5}, {" 0.3", 0.3}, {"1", 1.0}, {"0.1", GAIN_MIN}, {"5.0", GAIN_MAX},
+        {"2,5", 2.0},
+        // Outside the track bar's range, or no usable number at all.
+        {"0", GAIN_MIN}, {"-2", GAIN_MIN}, {"abc", GAIN_MIN}, {"", GAIN_MIN}, {"nan", GAIN_MIN},
+        {"0.05", GAIN_MIN}, {"1e-300", GAIN_MIN}, {"7.5", GAIN_MAX}, {"1e999", GAIN_MAX},
+    };
+    for (const auto& [text, gain] : cases) {
+        EXPECT_EQ(LoadFrom("[Afm]\nGain=" + text + "\n").gain, gain) << "Gain=" << text;
+    }
+    EXPECT_EQ(LoadFrom("[Afm]\nMarker=1\n").gain, 1.0);
+}
+
+TEST_F(SweepSettingsTest, UnknownClockReadsZeroAndRefusesToConvert) {
+    struct ClockCase {
+        const char* file;
+        const char* names;
+    };
+    const ClockCase cases[] = {
+        {"[Afm]\nRFCLK=1\nAfmFreq1=1\nFreqDev2=1\n", "\"Generator\""},
+        {"[Afm]\nGenerator=0\nAfmFreq1=1\nFreqDev2=1\n", "\"Generator\""},
+        // One hertz too high for the multiplier: the clock would wrap round 2^32.
+        {"[Afm]\nGenerator=715827883\nRFCLK=1\nAfmFreq1=1\nFreqDev2=1\n", "715827882"},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CSweepSettings settings = LoadFrom(c.file);
+        EXPECT_EQ(settings.SystemClockHz(), std::nullopt);
+        EXPECT_EQ(settings.StartHz(), 0u);
+        EXPECT_EQ(settings.EndHz(), 0u);
+        EXPECT_EQ(settings.DeltaHz(), 0);
+        EXPECT_EQ(settings.PointHz(MARKER_MAX), 0u);
+
+        const std::optional<std::string> refusal = settings.SetFromHz(kExampleStartHz, 5'482);
+        ASSERT_TRUE(refusal);
+        EXPECT_THAT(*refusal, HasSubstr(c.names));
+        EXPECT_EQ(settings.StartWord(), kExampleStartWord);
+        EXPECT_EQ(settings.StepWord(), kExampleStepWord);
+    }
+}
+
+TEST_F(SweepSettingsTest, LargestMultipliableClockIsKnown) {
+    const CSweepSettings settings = LoadFrom("[Afm]\nGenerator=715827882\nRFCLK=1\n");
+    EXPECT_EQ(settings.SystemClockHz(), kLargestMultipliableReference * 6);
+}
+
+// The largest start and deviation that SetFromHz takes, by system clock.
+struct LimitCase {
+    std::uint32_t reference;
+    std::uint8_t multiplier;
+    std::uint32_t clock;
+    std::uint32_t maxDeviation;  // the largest with a step word below 2^24
+    std::uint32_t topStartWord;  // from clock - 1 Hz
+    std::uint32_t topStepWord;   // from maxDeviation
+};
+
+TEST_F(SweepSettingsTest, ConversionTakesValuesUpToTheLimitsAndRefusesOneMore) {
+    const LimitCase cases[] = {
+        {30'000'000, 1, kSystemClock, 359'296'874, 4'294'967'272, kStepWordMax},  // 511 x clk / 256 is whole
+        {30'000'000, 0, 30'000'000, 59'882'812, 4'294'967'152, kStepWordMax},
+        {1'000, 0, 1'000, 1'996, 4'290'672'328, 16'776'428},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.clock);
+        CSweepSettings settings = LoadFrom(kWorkedExample);
+        settings.referenceClockHz = c.reference;
+        settings.multiplierFlag = c.multiplier;
+        const CSweepSettings before = settings;
+
+        const std::optional<std::string> startRefused = settings.SetFromHz(c.clock, 0);
+        ASSERT_TRUE(startRefused);
+        EXPECT_EQ(*startRefused, "The start frequency must be below " + std::to_string(c.clock) + " Hz.");
+        const std::optional<std::string> deviationRefused = settings.SetFromHz(0, c.maxDeviation + 1);
+        ASSERT_TRUE(deviationRefused);
+        EXPECT_EQ(*deviationRefused, "The deviation can be at most " + std::to_string(c.maxDeviation) + " Hz.");
+        const std::optional<std::string> bothRefused = settings.SetFromHz(c.clock, c.maxDeviation + 1);
+        ASSERT_TRUE(bothRefused);
+        EXPECT_EQ(*bothRefused, *startRefused + "\n" + *deviationRefused);
+        EXPECT_EQ(settings.startBytes, before.startBytes);
+        EXPECT_EQ(settings.stepBytes, before.stepBytes);
+
+        ASSERT_EQ(settings.SetFromHz(c.clock - 1, c.maxDeviation), std::nullopt);
+        EXPECT_EQ(settings.StartWord(), c.topStartWord);
+        EXPECT_EQ(settings.StepWord(), c.topStepWord);
+    }
+}
+
+TEST_F(SweepSettingsTest, FastestClockTakesEveryDeviation) {
+    CSweepSettings settings = LoadFrom("[Afm]\nGenerator=715827882\nRFCLK=1\n");
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t kClock = kLargestMultipliableReference * 6;
+    EXPECT_EQ(settings.SetFromHz(kClock - 1, kLargest), std::nullopt);
+    EXPECT_EQ(settings.StepWord(), 8'405'024u);
+    EXPECT_TRUE(settings.SetFromHz(kClock, 0));
+}
+
+TEST_F(SweepSettingsTest, ConvertedValuesOutsideTheSpinRangesAreKept) {
+    CSweepSettings settings = LoadFrom(kWorkedExample);
+    ASSERT_EQ(settings.SetFromHz(170'000'000, 300'000'000), std::nullopt);
+    EXPECT_EQ(settings.startBytes[0], 241);  // the spin goes to 84
+    EXPECT_EQ(settings.stepBytes[0], 213);   // and this one to 42
+    EXPECT_EQ(settings.StartHz(), 170'000'000u - 1);  // truncated twice
+}
+
+TEST_F(SweepSettingsTest, CommaLocaleReadsAndWritesAFullStop) {
+    const afmtest::CommaLocale locale;
+    if (!locale.Name()) GTEST_SKIP() << afmtest::NO_COMMA_LOCALE;
+    CSweepSettings settings = LoadFrom("[Afm]\nGain=2.5\n");
+    EXPECT_EQ(settings.gain, 2.5);
+    settings.gain = 0.3;
+    ASSERT_FALSE(settings.Save(m_profile));
+    EXPECT_THAT(FileText(), HasSubstr("\nGain=0.300000\n"));
+}
+
+}  // namespace
+}  // namespace afm
