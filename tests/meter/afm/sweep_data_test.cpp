@@ -199,6 +199,13 @@ TEST(SweepDataTest, FrequenciesPrintAsSigned32BitNumbers) {
     EXPECT_EQ(LineOf(text, 2), "Start:-294967297 Hz");
     EXPECT_EQ(LineOf(text, 3), "End:474 Hz");
     EXPECT_EQ(LineOf(text, 4), "Delta:294967771 Hz");  // -3999999525 in 32 bits
+
+    // The falling sweep's points: i x delta divided as an unsigned number.
+    const std::pair<std::uint16_t, const char*> points[] = {{1, "F - -302779797 Hz"}, {kLastPoint, "F - 7812973 Hz"}};
+    for (const auto& [point, line] : points) {
+        settings.marker = point;
+        EXPECT_EQ(LineOf(data.FormatMarkerText(settings), 0), line);
+    }
 }
 
 TEST(SweepDataTest, PointsOutsideTheBlockReadNothing) {
