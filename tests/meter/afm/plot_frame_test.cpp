@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 // Standard
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace afm {
 namespace {
