@@ -30,11 +30,8 @@ CSweepSettings WorkedExample() {
 
 std::string Lines(std::initializer_list<const char*> lines) {
     std::string text;
-    for (const char* line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text.substr(0, text.size() - 2);
 }
 
 // A block of one level everywhere, with byte pairs placed at some points.
