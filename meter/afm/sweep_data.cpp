@@ -1,7 +1,7 @@
 #include "afm/sweep_data.h"
 
 // Project
-#include "afm/decimal_text.h"
+#include "common/decimal_text.h"
 
 // Standard
 #include <algorithm>
@@ -77,20 +77,20 @@ Extremes CSweepData::FindExtremes() const {
 
 std::string CSweepData::FormatMarkerText(const CSweepSettings& settings) const {
     const std::uint16_t marker = settings.marker;
-    return "F - " + SignedLow32Decimal(settings.PointHz(marker)) + " Hz\r\n" +
-           "L - " + FixedDecimals(SampleVolts(RawSample(marker)), VOLT_DECIMALS) + " V \r\n" +
-           "Start:" + SignedLow32Decimal(settings.StartHz()) + " Hz\r\n" +
-           "End:" + SignedLow32Decimal(settings.EndHz()) + " Hz\r\n" +
-           "Delta:" + SignedLow32Decimal(settings.DeltaHz()) + " Hz\r\n" +
-           "Gain - " + FixedDecimals(settings.gain, GAIN_DECIMALS) + "   ";
+    return "F - " + text::SignedLow32Decimal(settings.PointHz(marker)) + " Hz\r\n" +
+           "L - " + text::FixedDecimals(SampleVolts(RawSample(marker)), VOLT_DECIMALS) + " V \r\n" +
+           "Start:" + text::SignedLow32Decimal(settings.StartHz()) + " Hz\r\n" +
+           "End:" + text::SignedLow32Decimal(settings.EndHz()) + " Hz\r\n" +
+           "Delta:" + text::SignedLow32Decimal(settings.DeltaHz()) + " Hz\r\n" +
+           "Gain - " + text::FixedDecimals(settings.gain, GAIN_DECIMALS) + "   ";
 }
 
 std::string CSweepData::FormatExtremesText(const CSweepSettings& settings) const {
     const Extremes extremes = FindExtremes();
-    return "Max:" + FixedDecimals(SampleVolts(extremes.maxValue), VOLT_DECIMALS) + " V\r\n" +
-           "F:" + SignedLow32Decimal(settings.PointHz(extremes.maxIndex)) + " Hz\r\n" +
-           "Min:" + FixedDecimals(SampleVolts(extremes.minValue), VOLT_DECIMALS) + " V\r\n" +
-           "F:" + SignedLow32Decimal(settings.PointHz(extremes.minIndex)) + " Hz";
+    return "Max:" + text::FixedDecimals(SampleVolts(extremes.maxValue), VOLT_DECIMALS) + " V\r\n" +
+           "F:" + text::SignedLow32Decimal(settings.PointHz(extremes.maxIndex)) + " Hz\r\n" +
+           "Min:" + text::FixedDecimals(SampleVolts(extremes.minValue), VOLT_DECIMALS) + " V\r\n" +
+           "F:" + text::SignedLow32Decimal(settings.PointHz(extremes.minIndex)) + " Hz";
 }
 
 }  // namespace afm

@@ -1,7 +1,7 @@
 #include "afm/sweep_settings.h"
 
 // Project
-#include "afm/decimal_text.h"
+#include "common/decimal_text.h"
 #include "afm/sweep_words.h"
 #include "protocol/command_bytes.h"
 
@@ -47,7 +47,7 @@ CSweepSettings CSweepSettings::Load(const settings::CProfile& profile) {
     result.multiplierFlag = readByte("RFCLK");
     for (std::size_t i = 0; i < START_KEYS.size(); ++i) result.startBytes[i] = readByte(START_KEYS[i]);
     for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) result.stepBytes[i] = readByte(STEP_KEYS[i]);
-    result.gain = LimitGain(LeadingDecimal(profile.GetString(SECTION, "Gain", GAIN_DEFAULT)));
+    result.gain = LimitGain(text::LeadingDecimal(profile.GetString(SECTION, "Gain", GAIN_DEFAULT)));
     // The marker indexes the sample block; the page never stores one outside it, but a hand-edited file can.
     result.marker = static_cast<std::uint16_t>(std::clamp(profile.GetInt(SECTION, "Marker", 0), 0, int{MARKER_MAX}));
     return result;
@@ -60,7 +60,7 @@ std::error_code CSweepSettings::Save(const settings::CProfile& profile) const {
     for (std::size_t i = 0; i < START_KEYS.size(); ++i) {
         if (std::error_code error = profile.WriteInt(SECTION, START_KEYS[i], startBytes[i])) return error;
     }
-    if (std::error_code error = profile.WriteString(SECTION, "Gain", FixedDecimals(gain, GAIN_DECIMALS))) {
+    if (std::error_code error = profile.WriteString(SECTION, "Gain", text::FixedDecimals(gain, GAIN_DECIMALS))) {
         return error;
     }
     return profile.WriteInt(SECTION, "Marker", marker);

@@ -1,6 +1,7 @@
 #include "counter/counter_display.h"
 
-#include <cstdio>
+// Project
+#include "common/decimal_text.h"
 
 namespace counter {
 
@@ -8,30 +9,29 @@ std::string FormatFrequency(std::uint32_t count, int gateIndex, int inputIndex) 
     const double value = count;
     const bool divided = inputIndex != 0;
     double shown = 0;
-    const char* format = nullptr;
+    int decimals = 0;
     switch (gateIndex) {
     case 0:
         shown = divided ? value : value / 10;
-        format = divided ? "%.0f" : "%.1f";
+        decimals = divided ? 0 : 1;
         break;
     case 1:
         shown = divided ? value * 10 : value;
-        format = "%.0f";
+        decimals = 0;
         break;
     case 2:
         shown = divided ? value / 10 : value / 100;
-        format = divided ? "%.1f" : "%.2f";
+        decimals = divided ? 1 : 2;
         break;
     case 3:
         shown = divided ? value : value / 10;
-        format = divided ? "%.0f" : "%.1f";
+        decimals = divided ? 0 : 1;
         break;
     default:
         return {};
     }
-    char text[32];
-    std::snprintf(text, sizeof text, format, shown);
-    return text;
+    // With a full stop whatever the locale: the display has a picture for the point, none for a comma.
+    return text::FixedDecimals(shown, decimals);
 }
 
 std::optional<int> UnitImage(int gateIndex) {

@@ -1,6 +1,6 @@
 // Project
 #include "afm/sweep_data.h"
-#include "meter/afm/comma_locale.h"
+#include "support/comma_locale.h"
 
 // GoogleTest
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ TEST(SweepDataTest, StartUpCurveReadouts) {
 }
 
 TEST(SweepDataTest, ReadoutsKeepTheFullStopUnderADecimalComma) {
-    const afmtest::CommaLocale locale;
-    if (!locale.Name()) GTEST_SKIP() << afmtest::NO_COMMA_LOCALE;
+    const testsupport::CommaLocale locale;
+    if (!locale.Name()) GTEST_SKIP() << testsupport::NO_COMMA_LOCALE;
     CSweepData data;
     data.FillDemoCurve();
     EXPECT_EQ(data.FormatMarkerText(WorkedExample()), kStartUpMarkerText) << "under " << *locale.Name();

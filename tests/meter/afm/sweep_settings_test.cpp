@@ -1,7 +1,7 @@
 // Project
 #include "afm/sweep_settings.h"
 #include "common/atomic_file.h"
-#include "meter/afm/comma_locale.h"
+#include "support/comma_locale.h"
 #include "support/temp_folder.h"
 
 // GoogleTest
@@ -255,8 +255,8 @@ TEST_F(SweepSettingsTest, ConvertedValuesOutsideTheSpinRangesAreKept) {
 }
 
 TEST_F(SweepSettingsTest, CommaLocaleReadsAndWritesAFullStop) {
-    const afmtest::CommaLocale locale;
-    if (!locale.Name()) GTEST_SKIP() << afmtest::NO_COMMA_LOCALE;
+    const testsupport::CommaLocale locale;
+    if (!locale.Name()) GTEST_SKIP() << testsupport::NO_COMMA_LOCALE;
     CSweepSettings settings = LoadFrom("[Afm]\nGain=2.5\n");
     EXPECT_EQ(settings.gain, 2.5);
     settings.gain = 0.3;

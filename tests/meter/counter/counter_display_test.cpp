@@ -1,4 +1,5 @@
 #include "counter/counter_display.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,14 @@ TEST(FormatFrequency, EveryGateAndInput) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFrequency(c.count, c.gate, c.input), c.text) << c.count << " gate " << c.gate << " input " << c.input;
+}
+
+// The window system sets the user's locale; a German user must still see a point on the display, which has
+// no picture for a comma.
+TEST(FormatFrequency, FullStopUnderADecimalComma) {
+    const testsupport::CommaLocale locale;
+    if (!locale.Name()) GTEST_SKIP() << testsupport::NO_COMMA_LOCALE;
+    EXPECT_EQ(FormatFrequency(12345, 2, 0), "123.45") << "under " << *locale.Name();
 }
 
 TEST(UnitImage, HzForLongGatesKhzForShortOnes) {

@@ -1,4 +1,4 @@
-#include "afm/decimal_text.h"
+#include "common/decimal_text.h"
 
 // Standard
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-namespace afm {
+namespace text {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string SignedLow32Decimal(std::int64_t value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-}  // namespace afm
+}  // namespace text

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace afmtest {
+namespace testsupport {
 
 class CommaLocale {
 public:
@@ -41,4 +41,4 @@ private:
 inline constexpr const char* NO_COMMA_LOCALE =
     "no locale with a decimal comma is installed (see locale -a); generate one, e.g. de_DE.UTF-8, to run this test";
 
-}  // namespace afmtest
+}  // namespace testsupport

@@ -1,6 +1,6 @@
 // Project
-#include "afm/decimal_text.h"
-#include "meter/afm/comma_locale.h"
+#include "common/decimal_text.h"
+#include "support/comma_locale.h"
 
 // GoogleTest
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(DecimalTextTest, ReadsTheLeadingNumberWithAFullStop) {
         {"e5", 0.0},
     };
     for (const LeadingCase& c : cases) {
-        EXPECT_EQ(afm::LeadingDecimal(c.text), c.value) << '"' << c.text.substr(0, 20) << '"';
+        EXPECT_EQ(text::LeadingDecimal(c.text), c.value) << '"' << c.text.substr(0, 20) << '"';
     }
 }
 
@@ -66,7 +66,7 @@ TEST(DecimalTextTest, FixedFormMatchesPrintfInTheCLocale) {
         for (const int decimals : {0, 1, 6}) {
             char expected[512];
             std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
-            EXPECT_EQ(afm::FixedDecimals(value, decimals), expected) << value << " with " << decimals;
+            EXPECT_EQ(text::FixedDecimals(value, decimals), expected) << value << " with " << decimals;
         }
     }
 }
@@ -82,21 +82,21 @@ TEST(DecimalTextTest, IntegersAreTheirLow32BitsSigned) {
         {4'294'967'296 + 5, "5"},
         {-3'999'999'525, "294967771"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(afm::SignedLow32Decimal(value), text) << value;
+    for (const auto& [value, text] : cases) EXPECT_EQ(text::SignedLow32Decimal(value), text) << value;
 }
 
 TEST(DecimalTextTest, CommaLocaleChangesNothing) {
-    const afmtest::CommaLocale locale;
-    if (!locale.Name()) GTEST_SKIP() << afmtest::NO_COMMA_LOCALE;
+    const testsupport::CommaLocale locale;
+    if (!locale.Name()) GTEST_SKIP() << testsupport::NO_COMMA_LOCALE;
     char printed[32];
     std::snprintf(printed, sizeof printed, "%f", 2.5);
     ASSERT_STREQ(printed, "2,500000") << "the locale " << *locale.Name() << " does not reach printf";
 
-    EXPECT_EQ(afm::FixedDecimals(512 * 5.0 / 1023.0, 6), "2.502444");
-    EXPECT_EQ(afm::FixedDecimals(1.0, 1), "1.0");
-    EXPECT_EQ(afm::LeadingDecimal("2.5"), 2.5);
-    EXPECT_EQ(afm::LeadingDecimal("2,5"), 2.0);
-    EXPECT_EQ(afm::SignedLow32Decimal(1'234'567), "1234567");
+    EXPECT_EQ(text::FixedDecimals(512 * 5.0 / 1023.0, 6), "2.502444");
+    EXPECT_EQ(text::FixedDecimals(1.0, 1), "1.0");
+    EXPECT_EQ(text::LeadingDecimal("2.5"), 2.5);
+    EXPECT_EQ(text::LeadingDecimal("2,5"), 2.0);
+    EXPECT_EQ(text::SignedLow32Decimal(1'234'567), "1234567");
 }
 
 }  // namespace
