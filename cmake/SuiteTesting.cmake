@@ -4,13 +4,36 @@
 #   A GoogleTest executable whose cases are registered with CTest one by one.
 # suite_add_qtest(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 #   A Qt Test executable run under the offscreen platform.
+#
+# Label `tsan` marks the tests of threaded code, which also run under the thread sanitizer; the target
+# `tsan-tests` builds just their programs, so that the thread-sanitizer tree compiles nothing else
+# (cmake --build <tree> --target tsan-tests && ctest -L tsan).
+
+add_custom_target(tsan-tests)
+
+function(suite_register_labels target)
+  if("tsan" IN_LIST ARGN)
+    add_dependencies(tsan-tests ${target})
+  endif()
+endfunction()
 
 function(suite_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_LIST ${target}_cases)
+  if(ARG_LABELS)
+    # gtest_discover_tests(PROPERTIES LABELS ...) keeps only the first of several labels, so the cases are
+    # labelled by a script that CTest reads after the list of cases that discovery wrote.
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${label_script}"
+      "if(DEFINED ${target}_cases)\n"
+      "  set_tests_properties(\${${target}_cases} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  endif()
+  suite_register_labels(${target} ${ARG_LABELS})
 endfunction()
 
 function(suite_add_qtest target)
@@ -19,7 +42,13 @@ function(suite_add_qtest target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   add_test(NAME ${target} COMMAND ${target})
+  # The same windows with a display or without one: the offscreen platform, kept from opening the
+  # display for OpenGL, and none of the theme, style, scaling or input-method choices a desktop session
+  # puts in the environment.
   set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
+    ENVIRONMENT_MODIFICATION
+      "QT_QPA_PLATFORMTHEME=unset:;QT_STYLE_OVERRIDE=unset:;QT_SCALE_FACTOR=unset:;QT_SCREEN_SCALE_FACTORS=unset:;QT_ENABLE_HIGHDPI_SCALING=unset:;QT_FONT_DPI=unset:;QT_IM_MODULE=unset:"
     LABELS "${ARG_LABELS}")
+  suite_register_labels(${target} ${ARG_LABELS})
 endfunction()

@@ -392,7 +392,8 @@ private slots:
 
         QCOMPARE(setup.result(), int(QDialog::Accepted));
         std::string name;
-        const catalogue::ChipParams* block = Stored().GetParams(0, name);
+        const catalogue::CDataChips stored = Stored();
+        const catalogue::ChipParams* block = stored.GetParams(0, name);
         QVERIFY(block);
         QCOMPARE(name, std::string("93C46"));
         QCOMPARE(BlockHex(*block), std::string("80 80 00 06 02 02 04 01 00 02 02 01"));
