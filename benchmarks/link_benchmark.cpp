@@ -10,13 +10,10 @@
 #include "link/comm_link.h"
 #include "link/comm_thread.h"
 #include "control/ui/meter_dlg.h"
-#include "settings/profile.h"
 #include "protocol/protocol.h"
 #include "link/serial_port.h"
-#include "support/simulator_process.h"
 #include "support/temp_folder.h"
-
-#include "common/atomic_file.h"
+#include "benchmarks/simulator_child.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,12 +53,10 @@ private:
 };
 
 void HelloRoundTrips(int count) {
-    testsupport::CSimulatorProcess simulator({});
-    const std::optional<std::string> device = simulator.ReadLine();
-    if (!device) return;
+    const bench::CSimulatorChild simulator({});
     CResponseWaiter events;
     commlink::CCommLink link(events);
-    commlink::CSerialPort port(device->c_str());
+    commlink::CSerialPort port(simulator.Device().c_str());
     (void)port.SetBaudRate(115200);
     (void)port.SetHandshake(0, 100, 100, 0x11, 0x13);
     link.AttachPort(&port);
@@ -117,14 +112,10 @@ std::vector<TranscriptLine> ReadTranscript(const std::filesystem::path& file) {
 void SweepTurnaround(int argc, char** argv, int cycles) {
     testsupport::TempFolder folder;
     const auto transcript = folder / "transcript.txt";
-    const auto port = folder / "instrument";
-    testsupport::CSimulatorProcess simulator({"--link", port.string(), "--transcript", transcript.string()});
-    if (!simulator.ReadLine()) return;
-    const auto settingsFile = folder / "meter.ini";
-    (void)fileio::WriteFileAtomically(settingsFile, "[COM Setting]\nPort=" + port.string() + "\n");
+    const bench::CSimulatorChild simulator({"--transcript", transcript.string()});
 
     QApplication application(argc, argv);
-    control::CMeterDlg dialog{settings::CProfile(settingsFile)};
+    control::CMeterDlg dialog{simulator.MeterSettings(folder / "meter.ini")};
     dialog.SelectPage(control::PAGE_AFM);
     dialog.OnConnect();
 
@@ -174,7 +165,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 1000;
-    HelloRoundTrips(roundTrips);
-    SweepTurnaround(argc, argv, cycles);
+    try {
+        HelloRoundTrips(roundTrips);
+        SweepTurnaround(argc, argv, cycles);
+    } catch (const bench::CBenchFailure& failure) {
+        std::fprintf(stderr, "link-benchmark: %s\n", failure.what());
+        return 1;
+    }
     return 0;
 }

@@ -24,6 +24,8 @@ public:
     std::optional<int> Stop(int signal);
 
     [[nodiscard]] bool Started() const { return m_pid > 0 && m_output >= 0; }
+    // -1 when the program did not start or Stop has collected it.
+    [[nodiscard]] pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

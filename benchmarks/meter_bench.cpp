@@ -1,0 +1,385 @@
+// Figures of meter's main window against the simulated instrument, one a line:
+//  * the CPU share while connected on each page that waits (for the instrument or for the user);
+//  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
+//    allows, and the CPU share it costs;
+//  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
+//    simulator.
+// The window runs in this process as it does in the program (offscreen when there is no display); each
+// simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
+// moved, read before and after a figure, so counting costs meter nothing.
+//
+//   meter-bench [--seconds N]     N seconds a figure; the default, 20, gives the figures of record
+
+// project
+#include "benchmarks/bare_sweep_client.h"
+#include "benchmarks/process_clock.h"
+#include "benchmarks/simulator_child.h"
+#include "control/ui/meter_app.h"
+#include "control/ui/meter_dlg.h"
+#include "counter/counter_settings.h"
+#include "protocol/protocol.h"
+#include "support/temp_folder.h"
+
+// Qt
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+// system
+#include <unistd.h>
+
+// standard
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+using bench::CBenchFailure;
+using bench::CSimulatorChild;
+using control::CMeterDlg;
+using control::State;
+
+// Bytes on the line in one exchange: the command, its parameters and the reply.
+constexpr std::size_t ExchangeBytes(protocol::Command command) {
+    const protocol::CommandDescription& description = protocol::Describe(command);
+    return 1 + *description.parameterBytes + *description.replyLength;
+}
+
+constexpr std::size_t kSweepCycleBytes =
+    ExchangeBytes(protocol::Command::SweepSetup) + ExchangeBytes(protocol::Command::SweepRead);
+constexpr int kPacedBaud = 115200;
+// Start bit, eight data bits, stop bit.
+constexpr double kBitsPerByte = 10;
+constexpr double kWireLimitCyclesPerSecond = kPacedBaud / (kBitsPerByte * kSweepCycleBytes);
+
+// Bounds of the steps that are not measured.
+constexpr auto kConnectPatience = std::chrono::seconds(5);
+// On leaving the FREQ page the count in progress comes first, up to a whole 10 s gate.
+constexpr auto kFirstSweepPatience = protocol::COUNT_TIME_ALLOWED + std::chrono::seconds(3);
+
+constexpr int kLabelWidth = 23;
+
+struct Options {
+    double seconds = 20;
+};
+
+// A page on which connected meter waits, and the state it waits in.
+struct WaitingPage {
+    const char* label;
+    control::MeterPage page;
+    State waitsIn;
+};
+
+constexpr WaitingPage kWaitingPages[] = {
+    {"idle, no page", control::PAGE_NONE, State::Idle},
+    {"idle, FREQ 10 s gate", control::PAGE_FREQ, State::CounterRead},
+    // The PROG page waits for the user in Idle; its line goes here once it is more than an empty area.
+};
+
+// ---- running the window ---------------------------------------------------------------------------------
+
+// Closes the message box that meter has opened and returns its text; empty when none is open. Under the
+// offscreen platform nobody would ever press its button.
+std::string CloseMessageBox() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return {};
+    const auto* box = qobject_cast<QMessageBox*>(modal);
+    const QString text = box ? box->text() : modal->windowTitle();
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    return text.isEmpty() ? "a window without text" : text.toStdString();
+}
+
+// What meter's status column shows, on one line.
+std::string ShownStatus(const CMeterDlg& dialog) {
+    QString text = dialog.StatusText();
+    text.replace('\n', " / ");
+    return text.toStdString();
+}
+
+// Runs the event loop: `action` first, from inside the loop so that a message box it opens cannot block
+// the benchmark, then until `done` holds. Throws, naming `step`, when that takes longer than `patience`
+// or meter shows a message.
+void RunUntil(const CMeterDlg& dialog, const std::function<void()>& action, const std::function<bool()>& done,
+              Clock::duration patience, const std::string& step) {
+    QEventLoop loop;
+    bool acted = false;
+    bool late = false;
+    std::string message;
+    // Qt's event loop must not be left by an exception; it is carried out and thrown again after it.
+    std::exception_ptr failure;
+    const auto guarded = [&](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+            loop.quit();
+        }
+    };
+    const Clock::time_point deadline = Clock::now() + patience;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        guarded([&] {
+            message = CloseMessageBox();
+            late = Clock::now() >= deadline;
+            if (!message.empty() || late || (acted && done())) loop.quit();
+        });
+    });
+    check.start(10);
+    QTimer::singleShot(0, &loop, [&] {
+        guarded(action);
+        acted = true;
+    });
+    loop.exec();
+    if (failure) std::rethrow_exception(failure);
+    if (!message.empty()) throw CBenchFailure(step + ": meter says \"" + message + "\"");
+    if (late && !done()) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
+        throw CBenchFailure(step + ": nothing after " + std::to_string(seconds) + " s; meter shows \"" +
+                            ShownStatus(dialog) + "\"");
+    }
+}
+
+// Runs the event loop for `duration` with nothing else in it but the one timer that ends it.
+void RunUndisturbed(Clock::duration duration, const std::string& step) {
+    QEventLoop loop;
+    std::string message;
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(duration), Qt::PreciseTimer, &loop,
+                       [&] {
+                           message = CloseMessageBox();
+                           loop.quit();
+                       });
+    loop.exec();
+    if (!message.empty()) throw CBenchFailure(step + ": meter says \"" + message + "\"");
+}
+
+void CheckConnected(const CMeterDlg& dialog, const std::string& step) {
+    if (dialog.StatusText() == "No device") throw CBenchFailure(step + ": meter lost the link to the simulator");
+}
+
+// A sweep that has stopped inside the measured time is only noticed when its exchange runs out of time;
+// so after the figure one more cycle must go over the line.
+void CheckStillSweeping(const CMeterDlg& dialog, const CSimulatorChild& simulator, const std::string& step) {
+    const std::uint64_t measuredUpTo = simulator.LineBytes();
+    RunUntil(
+        dialog, [] {}, [&] { return simulator.LineBytes() >= measuredUpTo + kSweepCycleBytes; },
+        protocol::STANDARD_TIME_ALLOWED + std::chrono::seconds(1), step + ", afterwards");
+    CheckConnected(dialog, step);
+}
+
+bool InSweepCycle(const CMeterDlg& dialog) {
+    const State state = dialog.Engine().GetState();
+    return state == State::SweepSetup || state == State::SweepRead;
+}
+
+// ---- measuring ------------------------------------------------------------------------------------------
+
+struct Reading {
+    Clock::time_point at;
+    double processCpu = 0;
+    std::map<pid_t, double> threadCpu;
+    std::uint64_t lineBytes = 0;
+};
+
+Reading Read(const CSimulatorChild& simulator) {
+    Reading reading;
+    reading.lineBytes = simulator.LineBytes();
+    reading.threadCpu = bench::ThreadCpuSeconds();
+    reading.processCpu = bench::ProcessCpuSeconds();
+    reading.at = Clock::now();
+    return reading;
+}
+
+struct Measurement {
+    double seconds = 0;
+    // In percent of one core.
+    double process = 0;
+    double windowThread = 0;
+    double receiveThread = 0;
+    double otherThreads = 0;
+    double cyclesPerSecond = 0;
+
+    [[nodiscard]] std::string ThreadSplit() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "window thread %.1f %%, receive thread %.1f %%", windowThread, receiveThread);
+        std::string split = text;
+        if (otherThreads >= 0.05) {
+            std::snprintf(text, sizeof text, ", other threads %.1f %%", otherThreads);
+            split += text;
+        }
+        return split;
+    }
+};
+
+// The window thread is this program's main thread. The receive thread is the one started with
+// std::thread: it carries the main thread's name, while Qt names the threads it starts.
+Measurement Difference(const Reading& before, const Reading& after) {
+    Measurement result;
+    result.seconds = Seconds(after.at - before.at).count();
+    const auto share = [&](double cpuSeconds) { return 100 * cpuSeconds / result.seconds; };
+    result.process = share(after.processCpu - before.processCpu);
+    const pid_t window = ::getpid();
+    const std::string programName = bench::ThreadName(window);
+    for (const auto& [thread, seconds] : after.threadCpu) {
+        const auto earlier = before.threadCpu.find(thread);
+        const double used = share(seconds - (earlier == before.threadCpu.end() ? 0 : earlier->second));
+        if (thread == window)
+            result.windowThread += used;
+        else if (bench::ThreadName(thread) == programName)
+            result.receiveThread += used;
+        else
+            result.otherThreads += used;
+    }
+    const auto lineBytes = static_cast<double>(after.lineBytes - before.lineBytes);
+    result.cyclesPerSecond = lineBytes / kSweepCycleBytes / result.seconds;
+    return result;
+}
+
+Measurement Measure(const CSimulatorChild& simulator, const Options& options, const std::string& step) {
+    const Reading before = Read(simulator);
+    RunUndisturbed(std::chrono::duration_cast<Clock::duration>(Seconds(options.seconds)), step);
+    return Difference(before, Read(simulator));
+}
+
+// ---- the figures ----------------------------------------------------------------------------------------
+
+settings::CProfile MeterSettings(const CSimulatorChild& simulator, const std::filesystem::path& file) {
+    settings::CProfile profile = simulator.MeterSettings(file);
+    // Gate index 0, the 10 s gate: one count every 10 s at the simulator's real time scale.
+    if (const std::error_code error = counter::CCounterSettings{}.Save(profile))
+        throw CBenchFailure(file.string() + ": " + error.message());
+    return profile;
+}
+
+// One paced simulator and one window for the waiting pages and then the paced sweep, as a user would go
+// from page to page.
+void MeasurePacedLine(const Options& options, const testsupport::TempFolder& folder) {
+    const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud)});
+    CMeterDlg dialog(MeterSettings(simulator, folder / "paced.ini"));
+    dialog.show();
+
+    for (const WaitingPage& waiting : kWaitingPages) {
+        RunUntil(
+            dialog,
+            [&] {
+                // Connect starts the cycle of the page shown.
+                if (waiting.page != control::PAGE_NONE) dialog.SelectPage(waiting.page);
+                dialog.OnConnect();
+            },
+            [&] { return dialog.Engine().GetState() == waiting.waitsIn; }, kConnectPatience,
+            std::string("connecting for \"") + waiting.label + "\"");
+        const Measurement idle = Measure(simulator, options, waiting.label);
+        CheckConnected(dialog, waiting.label);
+        std::printf("%-*s%5.1f %% of a core (%s)\n", kLabelWidth, (std::string(waiting.label) + ":").c_str(),
+                    idle.process, idle.ThreadSplit().c_str());
+    }
+
+    const std::string label = "sweep " + std::to_string(kPacedBaud) + " baud";
+    RunUntil(
+        dialog, [&] { dialog.SelectPage(control::PAGE_AFM); }, [&] { return InSweepCycle(dialog); },
+        kFirstSweepPatience, "starting the paced sweep");
+    const Measurement sweep = Measure(simulator, options, label);
+    CheckStillSweeping(dialog, simulator, label);
+    std::printf("%-*s%5.1f cycles/s = %.3f of the wire limit, %.1f %% of a core (%s)\n", kLabelWidth,
+                (label + ":").c_str(), sweep.cyclesPerSecond, sweep.cyclesPerSecond / kWireLimitCyclesPerSecond,
+                sweep.process, sweep.ThreadSplit().c_str());
+}
+
+Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempFolder& folder) {
+    const CSimulatorChild simulator({"--baud", "0"});
+    CMeterDlg dialog(MeterSettings(simulator, folder / "unpaced.ini"));
+    dialog.show();
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.OnConnect();
+        },
+        [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the unpaced sweep");
+    const Measurement sweep = Measure(simulator, options, "unpaced sweep");
+    CheckStillSweeping(dialog, simulator, "unpaced sweep");
+    return sweep;
+}
+
+double MeasureBareClient(const Options& options) {
+    const CSimulatorChild simulator({"--baud", "0"});
+    const std::uint64_t before = simulator.LineBytes();
+    const Clock::time_point start = Clock::now();
+    const bench::BareSweepResult result = bench::RunBareSweeps(
+        simulator.Device(), std::chrono::duration_cast<Clock::duration>(Seconds(options.seconds)));
+    const double seconds = Seconds(Clock::now() - start).count();
+    if (!result.error.empty()) throw CBenchFailure("bare client: " + result.error);
+    // Counted like meter's cycles, so that the two rates differ only in the client.
+    return static_cast<double>(simulator.LineBytes() - before) / kSweepCycleBytes / seconds;
+}
+
+void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder) {
+    const Measurement meter = MeasureUnpacedMeter(options, folder);
+    const double bare = MeasureBareClient(options);
+    std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core: %s)\n",
+                kLabelWidth, "sweep unpaced:", meter.cyclesPerSecond, bare, meter.cyclesPerSecond / bare, meter.process,
+                meter.ThreadSplit().c_str());
+}
+
+// ---- program --------------------------------------------------------------------------------------------
+
+void Usage() { std::fprintf(stderr, "usage: meter-bench [--seconds N]   (N seconds a figure, 20 by default)\n"); }
+
+std::optional<Options> ReadOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--seconds" && i + 1 < argc) {
+            char* end = nullptr;
+            options.seconds = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = ReadOptions(argc, argv);
+    if (!options) {
+        Usage();
+        return 2;
+    }
+    // Four figures of meter and the bare client's, each after at most a few bounded steps.
+    const auto figures = std::chrono::seconds(static_cast<long>(5 * options->seconds));
+    bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    control::CMeterApp application(argc, argv);
+    std::printf("%-*s%g s a figure, Qt platform %s, %ld cores, load %s\n", kLabelWidth, "conditions:", options->seconds,
+                qPrintable(QApplication::platformName()), ::sysconf(_SC_NPROCESSORS_ONLN),
+                bench::LoadAverages().c_str());
+    try {
+        const testsupport::TempFolder folder;
+        MeasurePacedLine(*options, folder);
+        MeasureUnpacedLine(*options, folder);
+    } catch (const CBenchFailure& failure) {
+        std::fprintf(stderr, "meter-bench: %s\n", failure.what());
+        return 1;
+    }
+    std::printf("%-*s%s\n", kLabelWidth, "load after:", bench::LoadAverages().c_str());
+    return 0;
+}
