@@ -1,6 +1,7 @@
 #include "control/ui/page_table.h"
 
 // Project
+#include "afm/ui/afm_dlg.h"
 #include "common/dialog_units.h"
 #include "common/ui/dialog_template.h"
 #include "counter/ui/freq_dlg.h"
@@ -12,6 +13,25 @@
 namespace control {
 
 namespace {
+
+class CAfmPage final : public CShownPage, private ISweepPageData {
+public:
+    CAfmPage(const settings::CProfile& profile, QWidget* parent) : m_page(new afm::CAfmDlg(profile, parent)) {}
+    ~CAfmPage() override { delete m_page; }
+
+    QWidget* Widget() override { return m_page; }
+    void SaveSettings() override { m_page->SaveSettings(); }
+    ISweepPageData* SweepData() override { return this; }
+
+private:
+    [[nodiscard]] std::array<std::uint8_t, 8> SweepParameterBytes() const override {
+        return m_page->SweepParameterBytes();
+    }
+    void StoreBlock(std::span<const std::uint8_t> samples) override { m_page->StoreBlock(samples); }
+    void DrawResponse() override { m_page->DrawResponse(); }
+
+    afm::CAfmDlg* m_page;
+};
 
 class CFreqPage final : public CShownPage, private ICounterPageData {
 public:
@@ -50,8 +70,8 @@ private:
 
 const std::array<PageEntry, 3> PAGES{{
     {PAGE_AFM, ID_AFM,
-     [](const settings::CProfile&, QWidget* parent) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CPlainPage>(136, parent);
+     [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {
+         return std::make_unique<CAfmPage>(profile, parent);
      }},
     {PAGE_FREQ, ID_FREQ,
      [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {
