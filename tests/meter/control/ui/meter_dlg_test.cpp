@@ -108,6 +108,28 @@ private slots:
         }
     }
 
+    // The AFM page writes nothing while it is open; the byte its spin moved reaches the settings file when
+    // the FREQ page replaces it and when the window closes with it shown.
+    void afmPageSettingsAreSavedWhenThePageGoes() {
+        for (const bool byClosing : {false, true}) {
+            const settings::CProfile profile = Profile("[Afm]\nAfmFreq4=7\n");
+            control::CMeterDlg dialog(profile);
+            dialog.show();
+            qobject_cast<QAbstractButton*>(Find(&dialog, 1003))->click();
+            QWidget* spin = dialog.PageWidget()->findChild<QWidget*>("1020");
+            QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() - 3, spin->height() / 2));
+            QCOMPARE(profile.GetInt("Afm", "AfmFreq4", -1), 7);
+            if (byClosing) {
+                dialog.close();
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+            } else {
+                qobject_cast<QAbstractButton*>(Find(&dialog, 1004))->click();
+                QCOMPARE(dialog.PageWidget()->objectName(), QString("137"));
+            }
+            QCOMPARE(profile.GetInt("Afm", "AfmFreq4", -1), 8);
+        }
+    }
+
     void missingPortShowsTheSystemTextAndChangesNothing() {
         control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + (m_folder / "no-such-port").string() + "\n"));
         QString shown;
