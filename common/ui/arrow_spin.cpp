@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimerEvent>
 
 // Standard
 #include <algorithm>
@@ -23,10 +24,7 @@ constexpr int ARROW_MARGIN = 3;
 
 }  // namespace
 
-CArrowSpin::CArrowSpin(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    connect(&m_repeat, &QTimer::timeout, this, &CArrowSpin::Repeat);
-}
+CArrowSpin::CArrowSpin(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void CArrowSpin::SetRange(int minimum, int maximum) {
     m_minimum = minimum;
@@ -59,8 +57,12 @@ void CArrowSpin::Step(Arrow arrow) {
     emit positionMoved(m_position);
 }
 
-void CArrowSpin::Repeat() {
-    m_repeat.setInterval(REPEAT_INTERVAL_MS);
+void CArrowSpin::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_repeat.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_repeat.start(REPEAT_INTERVAL_MS, this);
     if (m_pointerOnHeld) Step(m_held);
 }
 
@@ -108,7 +110,7 @@ void CArrowSpin::mousePressEvent(QMouseEvent* event) {
     }
     SetHeld(arrow);
     Step(arrow);
-    m_repeat.start(REPEAT_DELAY_MS);
+    m_repeat.start(REPEAT_DELAY_MS, this);
 }
 
 void CArrowSpin::mouseMoveEvent(QMouseEvent* event) {

@@ -5,7 +5,7 @@
 // range; it never wraps. Holding an arrow down repeats its step, as on any desktop spin button.
 
 // Qt
-#include <QTimer>
+#include <QBasicTimer>
 #include <QWidget>
 
 namespace dialogs {
@@ -38,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     enum class Arrow { None, Left, Right };
@@ -45,7 +46,6 @@ private:
     [[nodiscard]] QRect ArrowRect(Arrow arrow) const;
     [[nodiscard]] Arrow ArrowAt(QPoint point) const;
     void Step(Arrow arrow);
-    void Repeat();
     void SetHeld(Arrow arrow);
 
     int m_minimum = 0;
@@ -55,7 +55,8 @@ private:
     // repeats only there, and the arrow is drawn pressed only there.
     Arrow m_held = Arrow::None;
     bool m_pointerOnHeld = false;
-    QTimer m_repeat;
+    // Runs only while an arrow is held.
+    QBasicTimer m_repeat;
 };
 
 }  // namespace dialogs

@@ -105,6 +105,19 @@ QList<int> InkRightEdges(const QImage& image, int bands, int bandHeight) {
     return edges;
 }
 
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
 class AfmDlgTest : public QObject {
     Q_OBJECT
 
@@ -157,11 +170,10 @@ private slots:
     }
 
     // The readouts of the start-up curve with the worked example's sweep, line by line with the formats'
-    // trailing spaces, in bold "Courier New" with a 23-pixel cell.
+    // trailing spaces, in bold "Courier New" with a 23-pixel cell. They are filled before the page is first
+    // painted, so that no paint changes a text.
     void readoutsShowTheWorkedExampleInTheirFont() {
         afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QStringList left = {"F - 703125 Hz", "L - 2.502444 V ", "Start:703125 Hz",
                                   "End:708607 Hz", "Delta:5482 Hz",   "Gain - 1.0   "};
         const QStringList right = {"Max:4.877810 V", "F:703210 Hz", "Min:0.122190 V", "F:704923 Hz"};
@@ -238,6 +250,7 @@ private slots:
         }
     }
 
+    // A held arrow repeats its step; once it is released the spin neither steps nor wakes up any more.
     void heldArrowRepeatsUntilReleased() {
         afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
         page.show();
@@ -246,8 +259,11 @@ private slots:
         QTRY_VERIFY(page.Settings().startBytes[1] >= 3);
         QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(spin->width() - 3, spin->height() / 2));
         const int released = page.Settings().startBytes[1];
+        EventCounter timers(QEvent::Timer);
+        spin->installEventFilter(&timers);
         QTest::qWait(300);
         QCOMPARE(int{page.Settings().startBytes[1]}, released);
+        QCOMPARE(timers.count, 0);
     }
 
     // A byte beyond its spin's range, from the settings file or from the start frequency dialog, keeps its
@@ -398,10 +414,8 @@ private slots:
             afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
             QString message;
             bool stillOpen = false;
-            QWidget* focused = nullptr;
-            QWidget* box = nullptr;
+            bool focusInTheBox = false;
             OnNextModal([&, id = id, text = text](QWidget* dialog) {
-                box = Box(dialog, id);
                 Box(dialog, id)->setText(text);
                 OnNextModal([&](QWidget* messageBox) {
                     message = qobject_cast<QMessageBox*>(messageBox)->text();
@@ -409,13 +423,13 @@ private slots:
                 });
                 Press(dialog, 1);
                 stillOpen = dialog->isVisible();
-                focused = dialog->focusWidget();
+                focusInTheBox = dialog->focusWidget() == Box(dialog, id);
                 Press(dialog, 2);
             });
             Press(&page, 1042);
             QCOMPARE(message, QString("Please enter a positive integer."));
             QVERIFY(stillOpen);
-            QCOMPARE(focused, box);
+            QVERIFY(focusInTheBox);
             QCOMPARE(Bytes(page), WORKED_BYTES);
         }
     }

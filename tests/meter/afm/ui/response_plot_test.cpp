@@ -117,6 +117,19 @@ private slots:
         }
     }
 
+    // A full redraw with the marker at another point than the line on display moves the line there.
+    void fullRedrawDrawsTheMarkerWhereItIsNow() {
+        afm::CSweepData demo;
+        demo.FillDemoCurve();
+        afm::CResponsePicture picture(QSize(PLOT_WIDTH, PLOT_HEIGHT), 10);
+        for (const std::uint16_t marker : {10, 20, 511, 0, 0}) {
+            picture.DrawResponse(demo, 1.0, marker);
+            const auto census = TakeCensus(picture.Image());
+            QCOMPARE(census.inverted, QList<int>{marker * PLOT_WIDTH / 512});
+            QCOMPARE(census.mixed, QList<int>{});
+        }
+    }
+
     // At gain 2.0 the upper half of the range is cut flat: every level of 512 or more is drawn at 511.
     void gainTwoCutsTheUpperHalfFlatAlongTheTop() {
         afm::CAfmDlg page(Profile("Gain=2.0\n"), nullptr);
@@ -136,11 +149,13 @@ private slots:
             QCOMPARE(image.pixel(picture.Frame().DeviceX(point), topRow), afm::PLOT_CURVE);
         }
         QVERIFY(flat > 100);
-        // Nothing of the curve lies above the flat line, but where the line enters at the left edge from the
-        // first level as it is.
+        // Nothing of the curve lies above the flat line, but where the line enters at the left edge: it starts
+        // from the first level as it is, 512, on the top edge.
         for (int y = 0; y < topRow; ++y) {
             for (int x = 1; x < PLOT_WIDTH; ++x) QVERIFY(image.pixel(x, y) != afm::PLOT_CURVE);
         }
+        QCOMPARE(demo.PlotSample(0), std::uint16_t{512});
+        QCOMPARE(image.pixel(0, 0), afm::PLOT_CURVE);
     }
 
     // A full redraw removes the curve on display by drawing it in black in the frame it was drawn in, also
@@ -189,6 +204,9 @@ private slots:
             QCOMPARE(page.Settings().marker, marker);
             QCOMPARE(TakeCensus(PlotImage(page)).inverted, QList<int>{MarkerColumn(page, marker)});
         }
+        // The second press of a quick double click arrives as a double click; it places the marker all the same.
+        QTest::mouseDClick(PlotWidget(page), Qt::LeftButton, {}, QPoint(PLOT_WIDTH - 1, 100));
+        QCOMPARE(page.Settings().marker, std::uint16_t{511});
     }
 
     // The marker follows the pointer inside the plot, stays where it was while the pointer is outside, and
@@ -215,11 +233,15 @@ private slots:
         QTest::mouseMove(plot, QPoint(600, 10));
         QCOMPARE(page.Settings().marker, markerFor(120));
         QCOMPARE(TakeCensus(PlotImage(page)).inverted, QList<int>{MarkerColumn(page, markerFor(120))});
-        // A press outside the plot starts no drag.
-        QTest::mousePress(&page, Qt::LeftButton, {}, QPoint(5, 5));
+        // While another button holds the pointer, a left press outside the plot still comes to the plot; it
+        // starts no drag.
+        QTest::mousePress(plot, Qt::RightButton, {}, QPoint(200, 10));
+        QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(-20, 10));
         QTest::mouseMove(plot, QPoint(600, 10));
-        QTest::mouseRelease(&page, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(600, 10));
+        QTest::mouseRelease(plot, Qt::RightButton, {}, QPoint(600, 10));
         QCOMPARE(page.Settings().marker, markerFor(120));
+        QVERIFY(!plot->testAttribute(Qt::WA_SetCursor));
     }
 
     // A sweep that arrives while the user drags: the new curve, and the marker once, where it was dragged.
@@ -249,10 +271,28 @@ private slots:
     // picture of a single full redraw again, with one marker line and without the grid rows that a change of
     // gain left one pixel away from their new place.
     void uncoveredPlotIsDrawnAgainWithOneMarker() {
+        const auto lowerTheGain = [](afm::CAfmDlg& page) { page.findChild<QSlider*>("1043")->setValue(47); };
+        // The change of gain is shown before the area is covered: an uncovering that Qt merges into a paint
+        // still pending for a change is shown as that change.
+        const auto lowerTheGainAndShowIt = [lowerTheGain](afm::CAfmDlg& page) {
+            PaintCounter counter;
+            PlotWidget(page)->installEventFilter(&counter);
+            lowerTheGain(page);
+            QTRY_VERIFY(counter.paints > 0);
+        };
         const std::function<void(afm::CAfmDlg&)> exposes[] = {
-            [](afm::CAfmDlg& page) { PlotWidget(page)->repaint(); },
-            [](afm::CAfmDlg& page) {
+            [&](afm::CAfmDlg& page) {
+                lowerTheGainAndShowIt(page);
+                PlotWidget(page)->repaint();
+            },
+            [&](afm::CAfmDlg& page) {
+                lowerTheGainAndShowIt(page);
                 page.hide();
+                page.show();
+            },
+            [&](afm::CAfmDlg& page) {
+                page.hide();
+                lowerTheGain(page);
                 page.show();
             },
         };
@@ -262,18 +302,11 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             QTest::mousePress(PlotWidget(page), Qt::LeftButton, {}, QPoint(200, 50));
             QTest::mouseRelease(PlotWidget(page), Qt::LeftButton, {}, QPoint(200, 50));
-            PaintCounter counter;
-            PlotWidget(page)->installEventFilter(&counter);
-            page.findChild<QSlider*>("1043")->setValue(47);  // gain 0.3
-            // The change is shown before the area is covered; an uncovering that Qt merges into a paint
-            // still pending for a change is shown as that change.
-            QTRY_VERIFY(counter.paints > 0);
 
             afm::CSweepData demo;
             demo.FillDemoCurve();
             afm::CResponsePicture once(QSize(PLOT_WIDTH, PLOT_HEIGHT), 0);
-            once.DrawResponse(demo, page.Settings().gain, page.Settings().marker);
-            QVERIFY(PlotImage(page) != once.Image());
+            once.DrawResponse(demo, 0.3, page.Settings().marker);
 
             expose(page);
             QTRY_VERIFY2(PlotImage(page) == once.Image(), qPrintable(FirstDifference(PlotImage(page), once.Image())));
@@ -300,6 +333,10 @@ private slots:
         QCOMPARE(clears.count(), 0);
         plot->repaint();
         QCOMPARE(clears.count(), 1);
+        // Drawing for that paint asks for no other.
+        const int paints = counter.paints;
+        QTest::qWait(50);
+        QCOMPARE(counter.paints, paints);
     }
 
     // A shown page paints when something changes, not all the time; readouts whose text stays the same are
