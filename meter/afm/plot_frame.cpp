@@ -46,9 +46,9 @@ int CPlotFrame::DeviceY(int y) const {
 }
 
 std::uint16_t MarkerForX(int x, int left, int right) {
-    if (right <= left) return 0;
     const double point = (static_cast<double>(x) - left) / (static_cast<double>(right) - left) * PLOT_POINTS;
-    // The mouse handlers pass only points inside the plot; anything else still names a point of the block.
+    // The mouse handlers pass only points inside the plot; anything else still names a point of the block,
+    // and so does a plot of no width (0 / 0 is not a number).
     if (!(point >= 0.0)) return 0;
     if (point >= PLOT_POINTS) return PLOT_POINTS - 1;
     return static_cast<std::uint16_t>(point);

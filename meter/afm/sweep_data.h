@@ -32,7 +32,8 @@ public:
     // The square-like start-up curve, so that the plot shows something before the first sweep.
     void FillDemoCurve();
 
-    // All 16 bits of sample `point`: what the readouts and the search for extremes use.
+    // All 16 bits of sample `point`: what the readouts and the search for extremes use. 0 for a point
+    // outside the block.
     [[nodiscard]] std::uint16_t RawSample(std::size_t point) const;
     // Its low 10 bits, the detector's range: what the plot draws.
     [[nodiscard]] std::uint16_t PlotSample(std::size_t point) const;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 // Standard
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace afm {
 namespace {
@@ -35,6 +37,7 @@ TEST(PlotFrameTest, HeightsAreCutFlatAtTheTopEdge) {
     const ClipCase cases[] = {
         {0, 512, 0}, {511, 512, 511}, {512, 512, 511}, {1023, 512, 511}, {65535, 512, 511},
         {1023, PLOT_FULL_RANGE, 1023}, {1023, 10240, 1023}, {300, 204, 203},
+        {5, 0, 0},  // no frame: nothing above the bottom edge
     };
     for (const ClipCase& c : cases) {
         EXPECT_EQ(ClipHeight(c.height, c.yRange), c.drawn) << c.height << " in " << c.yRange;
@@ -79,6 +82,8 @@ TEST(PlotFrameTest, LogicalPointsMapOntoTheClientArea) {
         {kPlotWidth, kPlotHeight, 10240, 100, 10239, 150, 1},
         // Products beyond 32 bits.
         {10'000'000, 1'000'000, 10240, 511, 10239, 9'980'468, 98},
+        // No frame to map into: the bottom edge, and no division by zero.
+        {kPlotWidth, kPlotHeight, 0, 0, 500, 0, kPlotHeight},
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " / " << c.yRange);

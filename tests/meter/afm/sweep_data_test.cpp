@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace afm {
 namespace {
@@ -29,11 +30,8 @@ CSweepSettings WorkedExample() {
 
 std::string Lines(std::initializer_list<const char*> lines) {
     std::string text;
-    for (const char* line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text.substr(0, text.size() - 2);
 }
 
 // A block of one level everywhere, with byte pairs placed at some points.
@@ -199,6 +197,13 @@ TEST(SweepDataTest, FrequenciesPrintAsSigned32BitNumbers) {
     EXPECT_EQ(LineOf(text, 2), "Start:-294967297 Hz");
     EXPECT_EQ(LineOf(text, 3), "End:474 Hz");
     EXPECT_EQ(LineOf(text, 4), "Delta:294967771 Hz");  // -3999999525 in 32 bits
+
+    // The falling sweep's points: i x delta divided as an unsigned number.
+    const std::pair<std::uint16_t, const char*> points[] = {{1, "F - -302779797 Hz"}, {kLastPoint, "F - 7812973 Hz"}};
+    for (const auto& [point, line] : points) {
+        settings.marker = point;
+        EXPECT_EQ(LineOf(data.FormatMarkerText(settings), 0), line);
+    }
 }
 
 TEST(SweepDataTest, PointsOutsideTheBlockReadNothing) {

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 // Standard
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace afm {
 namespace {
