@@ -1,13 +1,20 @@
 // The main window against the simulated instrument, in real time: what the user sees after Connect.
 
+#include "afm/ui/readout_text.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_dlg.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -27,6 +34,26 @@ QString DisplayedText(const QWidget& page) {
         }
     }
     return text;
+}
+
+// Runs `action` on the next modal window that opens.
+void OnNextModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+// The frequency of the maximum in the AFM page's right-hand readout ("F:703210 Hz" on its second line).
+long MaximumHz(const QWidget& page) {
+    const QStringList lines = page.findChild<afm::CReadoutText*>("1044")->Text().split('\n');
+    return lines.size() > 1 ? lines[1].mid(2).chopped(3).toLong() : -1;
 }
 
 class MeterDlgE2eTest : public QObject {
@@ -116,6 +143,24 @@ private slots:
             QVERIFY2(reads >= 3, qPrintable(QString("attempt %1: the link froze").arg(attempt)));
         }
         qInfo("%d of 12 tries ended with No device", dropped);
+    }
+
+    // The simulated band-pass filter peaks at 1 MHz. A sweep from 900 kHz, 200 kHz wide, set with ENTER,
+    // reaches the instrument, and its blocks come back onto the AFM page's readouts.
+    void afmPageShowsTheSweepOfTheFrequenciesEntered() {
+        testsupport::CSimulatorProcess simulator({"--corner-hz", "1000000", "--q", "50"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Afm]\nGenerator=30000000\nRFCLK=1\n"));
+        dialog.show();
+        dialog.SelectPage(control::PAGE_AFM);
+        dialog.OnConnect();
+        OnNextModal([](QWidget* enter) {
+            enter->findChild<QLineEdit*>("1048")->setText("900000");
+            enter->findChild<QLineEdit*>("1049")->setText("200000");
+            enter->findChild<QPushButton*>("1")->click();
+        });
+        qobject_cast<QAbstractButton*>(dialog.PageWidget()->findChild<QWidget*>("1042"))->click();
+        // 200 kHz over 512 points is 391 Hz a point; the filter's top reads full level within about 300 Hz.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(MaximumHz(*dialog.PageWidget()) - 1'000'000) <= 1000, 5000);
     }
 
     // 1 MHz at the input, every gate and both inputs; gate times scaled down a hundredfold.
