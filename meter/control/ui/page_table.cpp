@@ -14,13 +14,25 @@ namespace control {
 
 namespace {
 
-class CAfmPage final : public CShownPage, private ISweepPageData {
+// A page window made from the settings file, which writes its settings back before it goes.
+template <typename Page>
+class CSettingsPage : public CShownPage {
 public:
-    CAfmPage(const settings::CProfile& profile, QWidget* parent) : m_page(new afm::CAfmDlg(profile, parent)) {}
-    ~CAfmPage() override { delete m_page; }
+    ~CSettingsPage() override { delete m_page; }
 
     QWidget* Widget() override { return m_page; }
     void SaveSettings() override { m_page->SaveSettings(); }
+
+protected:
+    CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}
+
+    Page* m_page;
+};
+
+class CAfmPage final : public CSettingsPage<afm::CAfmDlg>, private ISweepPageData {
+public:
+    CAfmPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
+
     ISweepPageData* SweepData() override { return this; }
 
 private:
@@ -29,17 +41,12 @@ private:
     }
     void StoreBlock(std::span<const std::uint8_t> samples) override { m_page->StoreBlock(samples); }
     void DrawResponse() override { m_page->DrawResponse(); }
-
-    afm::CAfmDlg* m_page;
 };
 
-class CFreqPage final : public CShownPage, private ICounterPageData {
+class CFreqPage final : public CSettingsPage<counter::CFreqDlg>, private ICounterPageData {
 public:
-    CFreqPage(const settings::CProfile& profile, QWidget* parent) : m_page(new counter::CFreqDlg(profile, parent)) {}
-    ~CFreqPage() override { delete m_page; }
+    CFreqPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
 
-    QWidget* Widget() override { return m_page; }
-    void SaveSettings() override { m_page->SaveSettings(); }
     ICounterPageData* CounterData() override { return this; }
 
 private:
@@ -47,8 +54,6 @@ private:
     [[nodiscard]] int InputIndex() const override { return m_page->InputIndex(); }
     void StoreCount(std::span<const std::uint8_t, 3> countBytes) override { m_page->StoreCount(countBytes); }
     void ShowFrequency() override { m_page->ShowFrequency(); }
-
-    counter::CFreqDlg* m_page;
 };
 
 // A page still to come: a plain area of the page's size.

@@ -30,6 +30,7 @@
 
 namespace {
 
+using afmtest::EventCounter;
 using afmtest::FlatBlock;
 using afmtest::OnNextModal;
 
@@ -104,19 +105,6 @@ QList<int> InkRightEdges(const QImage& image, int bands, int bandHeight) {
     }
     return edges;
 }
-
-class EventCounter : public QObject {
-public:
-    explicit EventCounter(QEvent::Type type) : m_type(type) {}
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == m_type) ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-};
 
 class AfmDlgTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the AFM page's widget tests share: a settings file in a fresh folder, sample blocks, a look at the
-// plot's pixels, and answering the modal windows that the page opens.
+// plot's pixels, answering the modal windows that the page opens, and counting events.
 
 // Project
 #include "afm/plot_frame.h"
@@ -15,6 +15,7 @@
 
 // Qt
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QList>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace afmtest {
 
@@ -96,18 +98,42 @@ inline ColumnCensus TakeCensus(const QImage& image) {
 // Device column of the marker line at `point`.
 inline int MarkerColumn(const afm::CAfmDlg& page, std::uint16_t point) { return Picture(page).Frame().DeviceX(point); }
 
-// Runs `action` on the next modal window that opens (a message box, a dialog).
+// Runs `action` once on the next modal window that shows (a dialog, a message box), from within that
+// window's own event loop.
 inline void OnNextModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
+    class CModalWatch : public QObject {
+    public:
+        explicit CModalWatch(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
+            qApp->installEventFilter(this);
         }
-    });
-    timer->start();
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show && window && window->isWindow() && window->isModal()) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, window, [window, action = m_action] { action(window); });
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void(QWidget*)> m_action;
+    };
+    new CModalWatch(std::move(action));
 }
+
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
 
 }  // namespace afmtest

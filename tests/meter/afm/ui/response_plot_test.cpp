@@ -32,15 +32,6 @@ using afmtest::TakeCensus;
 // A marker away from the grid's columns, so that its column is told apart from theirs.
 constexpr std::uint16_t OFF_GRID_MARKER = 300;
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // The picture of the grid alone, from its definition: 19 dotted columns at 512 k / 19 and 9 dotted rows at
 // yRange k / 9 in the visible area, the rows drawn over the columns, dots starting where each line starts
 // (the top for a column, the right edge for a row), gaps black, all else black.
@@ -275,10 +266,10 @@ private slots:
         // The change of gain is shown before the area is covered: an uncovering that Qt merges into a paint
         // still pending for a change is shown as that change.
         const auto lowerTheGainAndShowIt = [lowerTheGain](afm::CAfmDlg& page) {
-            PaintCounter counter;
+            afmtest::EventCounter counter(QEvent::Paint);
             PlotWidget(page)->installEventFilter(&counter);
             lowerTheGain(page);
-            QTRY_VERIFY(counter.paints > 0);
+            QTRY_VERIFY(counter.count > 0);
         };
         const std::function<void(afm::CAfmDlg&)> exposes[] = {
             [&](afm::CAfmDlg& page) {
@@ -325,18 +316,18 @@ private slots:
         afm::CResponsePlot* plot = PlotWidget(page);
         QTRY_VERIFY(!TakeCensus(PlotImage(page)).inverted.isEmpty());
         QSignalSpy clears(plot, &afm::CResponsePlot::cleared);
-        PaintCounter counter;
+        afmtest::EventCounter counter(QEvent::Paint);
         plot->installEventFilter(&counter);
         page.DrawResponse();
         page.MoveMarker(plot->x() + 10);
-        QTRY_VERIFY(counter.paints > 0);
+        QTRY_VERIFY(counter.count > 0);
         QCOMPARE(clears.count(), 0);
         plot->repaint();
         QCOMPARE(clears.count(), 1);
         // Drawing for that paint asks for no other.
-        const int paints = counter.paints;
+        const int paints = counter.count;
         QTest::qWait(50);
-        QCOMPARE(counter.paints, paints);
+        QCOMPARE(counter.count, paints);
     }
 
     // A shown page paints when something changes, not all the time; readouts whose text stays the same are
@@ -346,22 +337,22 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTest::qWait(50);
-        PaintCounter everything;
+        afmtest::EventCounter everything(QEvent::Paint);
         qApp->installEventFilter(&everything);
         QTest::qWait(200);
         qApp->removeEventFilter(&everything);
-        QVERIFY2(everything.paints < 20, qPrintable(QString::number(everything.paints) + " paints in 200 ms"));
+        QVERIFY2(everything.count < 20, qPrintable(QString::number(everything.count) + " paints in 200 ms"));
 
-        PaintCounter readouts;
+        afmtest::EventCounter readouts(QEvent::Paint);
         for (const char* id : {"1024", "1044"}) page.findChild<QWidget*>(id)->installEventFilter(&readouts);
-        PaintCounter plot;
+        afmtest::EventCounter plot(QEvent::Paint);
         PlotWidget(page)->installEventFilter(&plot);
         for (int i = 0; i < 3; ++i) page.DrawResponse();
-        QTRY_VERIFY(plot.paints > 0);
+        QTRY_VERIFY(plot.count > 0);
         QTest::qWait(50);
-        QCOMPARE(readouts.paints, 0);
+        QCOMPARE(readouts.count, 0);
         page.MoveMarker(PlotWidget(page)->x() + 400);
-        QTRY_VERIFY(readouts.paints > 0);
+        QTRY_VERIFY(readouts.count > 0);
     }
 };
 

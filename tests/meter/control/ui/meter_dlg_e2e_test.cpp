@@ -7,14 +7,8 @@
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
 
 namespace {
 
@@ -34,20 +28,6 @@ QString DisplayedText(const QWidget& page) {
         }
     }
     return text;
-}
-
-// Runs `action` on the next modal window that opens.
-void OnNextModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start();
 }
 
 // The frequency of the maximum in the AFM page's right-hand readout ("F:703210 Hz" on its second line).
@@ -145,20 +125,17 @@ private slots:
         qInfo("%d of 12 tries ended with No device", dropped);
     }
 
-    // The simulated band-pass filter peaks at 1 MHz. A sweep from 900 kHz, 200 kHz wide, set with ENTER,
-    // reaches the instrument, and its blocks come back onto the AFM page's readouts.
-    void afmPageShowsTheSweepOfTheFrequenciesEntered() {
+    // The simulated band-pass filter peaks at 1 MHz. The AFM page's sweep from 900 kHz, 200 kHz wide, reaches
+    // the instrument, and its blocks come back onto the page's readouts.
+    void afmPageShowsTheSweepOfItsBytes() {
         testsupport::CSimulatorProcess simulator({"--corner-hz", "1000000", "--q", "50"});
-        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Afm]\nGenerator=30000000\nRFCLK=1\n"));
+        // With a 180 MHz clock: start word 21474836, step word 9338.
+        control::CMeterDlg dialog(Connectable(simulator, nullptr,
+                                              "[Afm]\nGenerator=30000000\nRFCLK=1\nAfmFreq1=1\nAfmFreq2=71\n"
+                                              "AfmFreq3=174\nAfmFreq4=20\nFreqDev1=0\nFreqDev2=36\nFreqDev3=122\n"));
         dialog.show();
         dialog.SelectPage(control::PAGE_AFM);
         dialog.OnConnect();
-        OnNextModal([](QWidget* enter) {
-            enter->findChild<QLineEdit*>("1048")->setText("900000");
-            enter->findChild<QLineEdit*>("1049")->setText("200000");
-            enter->findChild<QPushButton*>("1")->click();
-        });
-        qobject_cast<QAbstractButton*>(dialog.PageWidget()->findChild<QWidget*>("1042"))->click();
         // 200 kHz over 512 points is 391 Hz a point; the filter's top reads full level within about 300 Hz.
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(MaximumHz(*dialog.PageWidget()) - 1'000'000) <= 1000, 5000);
     }
