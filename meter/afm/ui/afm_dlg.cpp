@@ -100,20 +100,25 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     setObjectName(dialogs::ResourceName(IDD_AFM));
     m_data.FillDemoCurve();
 
-    dialogs::BuildControls(this, kControls, [this](const dialogs::ControlTemplate& control, QWidget* parent) -> QWidget* {
+    const auto makeCustom = [this](const dialogs::ControlTemplate& control, QWidget* parent) -> QWidget* {
         if (control.id == ID_PLOT) return m_plot = new CResponsePlot(m_settings.marker, parent);
         auto* readout = new CReadoutText(parent);
         readout->setFont(m_readoutFont);
-        (control.id == ID_MARKER_READOUT ? m_markerReadout : m_extremesReadout) = readout;
+        if (control.id == ID_MARKER_READOUT)
+            m_markerReadout = readout;
+        else
+            m_extremesReadout = readout;
         return readout;
-    });
+    };
+    dialogs::BuildControls(this, kControls, makeCustom);
     setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
 
     for (const SpinBinding& binding : SPINS) {
         auto* spin = dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id);
         spin->SetRange(0, binding.maximum);
         std::uint8_t& byte = binding.byte(m_settings);
-        connect(spin, &dialogs::CArrowSpin::positionMoved, this, [this, &byte](int position) { OnSpinMoved(byte, position); });
+        connect(spin, &dialogs::CArrowSpin::positionMoved, this,
+                [this, &byte](int position) { OnSpinMoved(byte, position); });
     }
     ShowSpinPositions();
 

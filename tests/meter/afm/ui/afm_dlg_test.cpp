@@ -138,7 +138,8 @@ private slots:
             {"Start frequency", DluRect(183, 273, 71, 85)}, {"Deviation", DluRect(258, 274, 71, 85)}};
         for (const auto& [title, rect] : groups) {
             const QList<QGroupBox*> boxes = page.findChildren<QGroupBox*>();
-            const auto box = std::find_if(boxes.begin(), boxes.end(), [&](QGroupBox* b) { return b->title() == title; });
+            const auto box =
+                std::find_if(boxes.begin(), boxes.end(), [&](QGroupBox* b) { return b->title() == title; });
             QVERIFY2(box != boxes.end(), title);
             QCOMPARE((*box)->geometry(), rect);
         }
@@ -288,7 +289,8 @@ private slots:
 
     void trackBarStartsAtTheStoredGain() {
         const std::pair<const char*, int> cases[] = {
-            {"Gain=2.5\n", 25}, {"", 40}, {"Gain=5.0\n", 0}, {"Gain=0.1\n", 49}, {"Gain=0.3\n", 47}, {"Gain=1.05\n", 40},
+            {"Gain=2.5\n", 25}, {"", 40},           {"Gain=5.0\n", 0},
+            {"Gain=0.1\n", 49}, {"Gain=0.3\n", 47}, {"Gain=1.05\n", 40},
         };
         for (const auto& [gain, position] : cases) {
             afm::CAfmDlg page(Profile(std::string(afmtest::WORKED_EXAMPLE) + gain), nullptr);
@@ -438,7 +440,8 @@ private slots:
             afm::CAfmDlg page(Profile(c.settings), nullptr);
             afm::CSweepSettings copy = page.Settings();
             const std::optional<std::string> refusal =
-                copy.SetFromHz(static_cast<std::uint32_t>(std::stoul(c.start)), static_cast<std::uint32_t>(std::stoul(c.deviation)));
+                copy.SetFromHz(static_cast<std::uint32_t>(std::stoul(c.start)),
+                               static_cast<std::uint32_t>(std::stoul(c.deviation)));
             QVERIFY(refusal);
             QString message;
             QStringList kept;

@@ -185,7 +185,9 @@ private slots:
     }
 
     void pressOnTheEdgeColumnsPutsTheMarkerAtTheEnds() {
-        const std::pair<int, std::uint16_t> presses[] = {{0, 0}, {PLOT_WIDTH - 1, 511}, {PLOT_WIDTH / 2, 256}, {1, 0}, {2, 1}};
+        const std::pair<int, std::uint16_t> presses[] = {
+            {0, 0}, {PLOT_WIDTH - 1, 511}, {PLOT_WIDTH / 2, 256}, {1, 0}, {2, 1},
+        };
         afm::CAfmDlg page(Profile(), nullptr);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
