@@ -3,7 +3,10 @@
 // The response plot on the AFM page: shows its picture whole. The picture changes only through
 // DrawResponse and MoveMarker, which ask for a paint. A paint that the plot did not ask for (its first
 // paint after being shown, or one that the window system asks for) stands for an area that was covered:
-// the picture is cleared and the owner draws everything again, through `cleared`.
+// the picture is cleared and the owner draws everything again, through `cleared`. Qt merges a paint that
+// the window system asks for into one that the plot asked for and is still waiting for; that paint shows
+// the picture as it is, which is current, and only clears at the next uncovering the grid rows that a
+// change of gain may have left one pixel away.
 
 // Project
 #include "afm/sweep_data.h"
