@@ -21,16 +21,16 @@ void CResponsePlot::FitPictureToSize() {
 void CResponsePlot::DrawResponse(const CSweepData& data, double gain, std::uint16_t marker) {
     FitPictureToSize();
     m_picture.DrawResponse(data, gain, marker);
-    Show();
+    ShowPicture();
 }
 
 void CResponsePlot::MoveMarker(std::uint16_t marker) {
     FitPictureToSize();
     m_picture.MoveMarker(marker);
-    Show();
+    ShowPicture();
 }
 
-void CResponsePlot::Show() {
+void CResponsePlot::ShowPicture() {
     // Drawing for a paint in progress: that paint shows the picture, and asking for another would repaint
     // without end.
     if (m_painting) return;

@@ -40,7 +40,7 @@ protected:
 
 private:
     void FitPictureToSize();
-    void Show();
+    void ShowPicture();
 
     CResponsePicture m_picture;
     // A paint is pending that this plot asked for to show a change of its picture.
