@@ -1,5 +1,6 @@
 #include "common/ui/dialog_template.h"
 
+#include "common/ui/arrow_spin.h"
 #include "common/ui/bitmap_button.h"
 #include "common/dialog_units.h"
 #include "common/ui/sorted_list_box.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -74,7 +76,8 @@ void CondenseToFit(QLabel* label) {
     label->setFont(font);
 }
 
-QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGroup*& radioGroup) {
+QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGroup*& radioGroup,
+                      const CustomControlFactory& makeCustom) {
     const QString text = QString::fromUtf8(control.text ? control.text : "");
     if (control.kind != ControlKind::RadioButton) radioGroup = nullptr;
     switch (control.kind) {
@@ -144,6 +147,19 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
         button->LoadBitmaps(text, (control.flags & kDisabledPicture) != 0);
         return button;
     }
+    case ControlKind::ArrowSpin:
+        return new CArrowSpin(parent);
+    case ControlKind::VerticalTrackBar: {
+        auto* slider = new QSlider(Qt::Vertical, parent);
+        // Minimum at the top, and Up moves the thumb up, as on a track bar.
+        slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
+        slider->setTickPosition(QSlider::TicksLeft);
+        slider->setTickInterval(1);
+        return slider;
+    }
+    case ControlKind::Custom:
+        return makeCustom ? makeCustom(control, parent) : new QWidget(parent);
     }
     return nullptr;
 }
@@ -166,10 +182,10 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& layout) {
     BuildControls(dialog, layout.controls);
 }
 
-void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls) {
+void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls, const CustomControlFactory& makeCustom) {
     QButtonGroup* radioGroup = nullptr;
     for (const ControlTemplate& control : controls) {
-        QWidget* widget = CreateWidget(parent, control, radioGroup);
+        QWidget* widget = CreateWidget(parent, control, radioGroup, makeCustom);
         if (control.id >= 0) widget->setObjectName(ResourceName(control.id));
         const QRect rect = PixelRect(control);
         if (control.kind == ControlKind::BitmapButton || control.kind == ControlKind::Picture) {

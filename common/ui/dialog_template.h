@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <span>
 
 class QDialog;
@@ -30,6 +31,9 @@ enum class ControlKind {
     Picture,       // a static picture; its text names an image resource
     Frame,         // a filled rectangle; its text names the colour
     BitmapButton,  // a push button drawn from pictures; its text is their common path without U/D/X
+    ArrowSpin,     // a CArrowSpin: left and right arrows without a number
+    VerticalTrackBar,  // a slider with its minimum at the top and a tick mark for every position on its left
+    Custom,        // made by the window that lays itself out (see BuildControls)
 };
 
 enum ControlFlag : unsigned {
@@ -64,8 +68,14 @@ void ApplyDialogFont(QWidget* widget);
 // Gives `dialog` the template's caption, font and fixed client size and creates its controls.
 void BuildDialog(QDialog* dialog, const DialogTemplate& layout);
 
-// Creates the controls of a template inside any widget (pages are child widgets, not dialogs).
-void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls);
+// Makes the widget of a ControlKind::Custom entry, as a child of the given parent; BuildControls names it
+// and puts it in place.
+using CustomControlFactory = std::function<QWidget*(const ControlTemplate& control, QWidget* parent)>;
+
+// Creates the controls of a template inside any widget (pages are child widgets, not dialogs). Custom
+// entries come from `makeCustom`, or are plain areas without it.
+void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls,
+                   const CustomControlFactory& makeCustom = {});
 
 // The control with this resource number.
 [[nodiscard]] QWidget* Control(const QWidget* parent, int id);

@@ -1,6 +1,7 @@
 #include "control/ui/page_table.h"
 
 // Project
+#include "afm/ui/afm_dlg.h"
 #include "common/dialog_units.h"
 #include "common/ui/dialog_template.h"
 #include "counter/ui/freq_dlg.h"
@@ -13,13 +14,39 @@ namespace control {
 
 namespace {
 
-class CFreqPage final : public CShownPage, private ICounterPageData {
+// A page window made from the settings file, which writes its settings back before it goes.
+template <typename Page>
+class CSettingsPage : public CShownPage {
 public:
-    CFreqPage(const settings::CProfile& profile, QWidget* parent) : m_page(new counter::CFreqDlg(profile, parent)) {}
-    ~CFreqPage() override { delete m_page; }
+    ~CSettingsPage() override { delete m_page; }
 
     QWidget* Widget() override { return m_page; }
     void SaveSettings() override { m_page->SaveSettings(); }
+
+protected:
+    CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}
+
+    Page* m_page;
+};
+
+class CAfmPage final : public CSettingsPage<afm::CAfmDlg>, private ISweepPageData {
+public:
+    CAfmPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
+
+    ISweepPageData* SweepData() override { return this; }
+
+private:
+    [[nodiscard]] std::array<std::uint8_t, 8> SweepParameterBytes() const override {
+        return m_page->SweepParameterBytes();
+    }
+    void StoreBlock(std::span<const std::uint8_t> samples) override { m_page->StoreBlock(samples); }
+    void DrawResponse() override { m_page->DrawResponse(); }
+};
+
+class CFreqPage final : public CSettingsPage<counter::CFreqDlg>, private ICounterPageData {
+public:
+    CFreqPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
+
     ICounterPageData* CounterData() override { return this; }
 
 private:
@@ -27,8 +54,6 @@ private:
     [[nodiscard]] int InputIndex() const override { return m_page->InputIndex(); }
     void StoreCount(std::span<const std::uint8_t, 3> countBytes) override { m_page->StoreCount(countBytes); }
     void ShowFrequency() override { m_page->ShowFrequency(); }
-
-    counter::CFreqDlg* m_page;
 };
 
 // A page still to come: a plain area of the page's size.
@@ -50,8 +75,8 @@ private:
 
 const std::array<PageEntry, 3> PAGES{{
     {PAGE_AFM, ID_AFM,
-     [](const settings::CProfile&, QWidget* parent) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CPlainPage>(136, parent);
+     [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {
+         return std::make_unique<CAfmPage>(profile, parent);
      }},
     {PAGE_FREQ, ID_FREQ,
      [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {

@@ -1,5 +1,6 @@
 // The main window against the simulated instrument, in real time: what the user sees after Connect.
 
+#include "afm/ui/readout_text.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_dlg.h"
 #include "support/simulator_process.h"
@@ -27,6 +28,12 @@ QString DisplayedText(const QWidget& page) {
         }
     }
     return text;
+}
+
+// The frequency of the maximum in the AFM page's right-hand readout ("F:703210 Hz" on its second line).
+long MaximumHz(const QWidget& page) {
+    const QStringList lines = page.findChild<afm::CReadoutText*>("1044")->Text().split('\n');
+    return lines.size() > 1 ? lines[1].mid(2).chopped(3).toLong() : -1;
 }
 
 class MeterDlgE2eTest : public QObject {
@@ -116,6 +123,21 @@ private slots:
             QVERIFY2(reads >= 3, qPrintable(QString("attempt %1: the link froze").arg(attempt)));
         }
         qInfo("%d of 12 tries ended with No device", dropped);
+    }
+
+    // The simulated band-pass filter peaks at 1 MHz. The AFM page's sweep from 900 kHz, 200 kHz wide, reaches
+    // the instrument, and its blocks come back onto the page's readouts.
+    void afmPageShowsTheSweepOfItsBytes() {
+        testsupport::CSimulatorProcess simulator({"--corner-hz", "1000000", "--q", "50"});
+        // With a 180 MHz clock: start word 21474836, step word 9338.
+        control::CMeterDlg dialog(Connectable(simulator, nullptr,
+                                              "[Afm]\nGenerator=30000000\nRFCLK=1\nAfmFreq1=1\nAfmFreq2=71\n"
+                                              "AfmFreq3=174\nAfmFreq4=20\nFreqDev1=0\nFreqDev2=36\nFreqDev3=122\n"));
+        dialog.show();
+        dialog.SelectPage(control::PAGE_AFM);
+        dialog.OnConnect();
+        // 200 kHz over 512 points is 391 Hz a point; the filter's top reads full level within about 300 Hz.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(MaximumHz(*dialog.PageWidget()) - 1'000'000) <= 1000, 5000);
     }
 
     // 1 MHz at the input, every gate and both inputs; gate times scaled down a hundredfold.

@@ -88,23 +88,41 @@ private slots:
         QCOMPARE(dialog.Engine().GetPage(), control::PAGE_AFM);
     }
 
-    // The counter page's choices reach the settings file when another page replaces it and when the window
-    // closes with the page shown.
+    // A page's settings reach the settings file when another page replaces it and when the window closes with
+    // the page shown, not before: the counter page's gate choice, and a byte that the AFM page's spin moved.
     void pageSettingsAreSavedWhenThePageGoes() {
-        for (const bool byClosing : {false, true}) {
-            const settings::CProfile profile = Profile("[Counter]\nDevider=0\n");
-            control::CMeterDlg dialog(profile);
-            dialog.show();
-            qobject_cast<QAbstractButton*>(Find(&dialog, 1004))->click();
-            QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>("1030"), Qt::LeftButton);
-            QCOMPARE(profile.GetInt("Counter", "Devider", -1), 0);
-            if (byClosing) {
-                dialog.close();
-                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
-            } else {
-                qobject_cast<QAbstractButton*>(Find(&dialog, 1003))->click();
+        const struct PageSetting {
+            const char* settings;
+            int pageButton;
+            int otherPageButton;
+            int control;
+            bool onRightEnd;  // clicked near its right end (a spin's right arrow), else in the middle
+            const char* section;
+            const char* key;
+            int before;
+            int after;
+        } pages[] = {
+            {"[Counter]\nDevider=0\n", 1004, 1003, 1030, false, "Counter", "Devider", 0, 2},
+            {"[Afm]\nAfmFreq4=7\n", 1003, 1004, 1020, true, "Afm", "AfmFreq4", 7, 8},
+        };
+        for (const PageSetting& page : pages) {
+            for (const bool byClosing : {false, true}) {
+                const settings::CProfile profile = Profile(page.settings);
+                control::CMeterDlg dialog(profile);
+                dialog.show();
+                qobject_cast<QAbstractButton*>(Find(&dialog, page.pageButton))->click();
+                QWidget* control = dialog.PageWidget()->findChild<QWidget*>(QString::number(page.control));
+                const QPoint where = page.onRightEnd ? QPoint(control->width() - 3, control->height() / 2) : QPoint();
+                QTest::mouseClick(control, Qt::LeftButton, {}, where);
+                QCOMPARE(profile.GetInt(page.section, page.key, -1), page.before);
+                if (byClosing) {
+                    dialog.close();
+                    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+                } else {
+                    qobject_cast<QAbstractButton*>(Find(&dialog, page.otherPageButton))->click();
+                }
+                QCOMPARE(profile.GetInt(page.section, page.key, -1), page.after);
             }
-            QCOMPARE(profile.GetInt("Counter", "Devider", -1), 2);
         }
     }
 

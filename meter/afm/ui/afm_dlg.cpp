@@ -1,0 +1,241 @@
+#include "afm/ui/afm_dlg.h"
+
+// Project
+#include "afm/plot_frame.h"
+#include "afm/ui/readout_text.h"
+#include "afm/ui/response_plot.h"
+#include "afm/ui/start_freq_dlg.h"
+#include "common/dialog_units.h"
+#include "common/ui/arrow_spin.h"
+#include "common/ui/dialog_template.h"
+#include "pages/page_size.h"
+
+// Qt
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+// Standard
+#include <cmath>
+#include <utility>
+
+namespace afm {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int IDD_AFM = 136;
+constexpr int ID_PLOT = 1006;
+constexpr int ID_MARKER_READOUT = 1024;
+constexpr int ID_EXTREMES_READOUT = 1044;
+constexpr int ID_GAIN = 1043;
+constexpr int ID_ENTER = 1042;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_PLOT, ControlKind::Custom, "", 7, 7, 512, 256},
+    {ID_MARKER_READOUT, ControlKind::Custom, "", 7, 267, 141, 92},
+    {ID_GAIN, ControlKind::VerticalTrackBar, "", 153, 268, 25, 91},
+    {-1, ControlKind::GroupBox, "Start frequency", 183, 273, 71, 85},
+    {1017, ControlKind::ArrowSpin, "", 191, 289, 54, 14},
+    {1016, ControlKind::ArrowSpin, "", 191, 305, 54, 14},
+    {1014, ControlKind::ArrowSpin, "", 191, 321, 54, 14},
+    {1020, ControlKind::ArrowSpin, "", 191, 337, 54, 14},
+    {-1, ControlKind::GroupBox, "Deviation", 258, 274, 71, 85},
+    {1013, ControlKind::ArrowSpin, "", 265, 290, 54, 18},
+    {1011, ControlKind::ArrowSpin, "", 265, 312, 54, 18},
+    {1012, ControlKind::ArrowSpin, "", 265, 334, 54, 18},
+    {ID_EXTREMES_READOUT, ControlKind::Custom, "", 333, 267, 121, 92},
+    {ID_ENTER, ControlKind::PushButton, "ENTER", 460, 267, 59, 35},
+};
+
+// Each spin button steps one byte of the start or step word, the most significant byte at the top of its
+// group. Listed in the order in which the spins are set after the start frequency dialog.
+struct SpinBinding {
+    int id;
+    int maximum;  // the spins start at 0
+    std::uint8_t& (*byte)(CSweepSettings& settings);
+};
+constexpr SpinBinding SPINS[] = {
+    {1013, 42, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[0]; }},
+    {1011, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[1]; }},
+    {1012, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[2]; }},
+    {1017, 84, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[0]; }},
+    {1016, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[1]; }},
+    {1014, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[2]; }},
+    {1020, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[3]; }},
+};
+
+// The track bar's positions run from the top, gain 5.0, down in tenths to gain 0.1 at the bottom.
+constexpr int GAIN_POSITIONS = 50;
+constexpr double GAIN_TENTHS = 10.0;
+
+int TrackPosition(double gain) { return GAIN_POSITIONS - static_cast<int>(std::floor(gain * GAIN_TENTHS)); }
+double GainAt(int position) { return (GAIN_POSITIONS - position) / GAIN_TENTHS; }
+
+constexpr int READOUT_CELL_HEIGHT = 23;
+
+// "Courier New" in bold with a character cell 23 pixels high. The cell of a pixel size depends on the face
+// that the name resolves to, so the size is found from the metrics: the smallest whose cell is that high.
+QFont ReadoutFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setWeight(QFont::Bold);
+    for (int pixels = 1; pixels <= READOUT_CELL_HEIGHT; ++pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() >= READOUT_CELL_HEIGHT) break;
+    }
+    return font;
+}
+
+}  // namespace
+
+CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
+    : QWidget(parent),
+      m_profile(std::move(profile)),
+      m_settings(CSweepSettings::Load(m_profile)),
+      m_readoutFont(ReadoutFont()) {
+    setObjectName(dialogs::ResourceName(IDD_AFM));
+    m_data.FillDemoCurve();
+
+    const auto makeCustom = [this](const dialogs::ControlTemplate& control, QWidget* parent) -> QWidget* {
+        if (control.id == ID_PLOT) return m_plot = new CResponsePlot(m_settings.marker, parent);
+        auto* readout = new CReadoutText(parent);
+        readout->setFont(m_readoutFont);
+        if (control.id == ID_MARKER_READOUT)
+            m_markerReadout = readout;
+        else
+            m_extremesReadout = readout;
+        return readout;
+    };
+    dialogs::BuildControls(this, kControls, makeCustom);
+    setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
+
+    for (const SpinBinding& binding : SPINS) {
+        auto* spin = dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id);
+        spin->SetRange(0, binding.maximum);
+        std::uint8_t& byte = binding.byte(m_settings);
+        connect(spin, &dialogs::CArrowSpin::positionMoved, this,
+                [this, &byte](int position) { OnSpinMoved(byte, position); });
+    }
+    ShowSpinPositions();
+
+    auto* gain = dialogs::ControlAs<QSlider>(this, ID_GAIN);
+    gain->setRange(0, GAIN_POSITIONS - 1);
+    gain->setValue(TrackPosition(m_settings.gain));
+    connect(gain, &QSlider::valueChanged, this, &CAfmDlg::OnGainMoved);
+
+    connect(dialogs::ControlAs<QPushButton>(this, ID_ENTER), &QPushButton::clicked, this, &CAfmDlg::OnEnter);
+
+    m_plotRect = m_plot->geometry();
+    m_plot->installEventFilter(this);
+    connect(m_plot, &CResponsePlot::cleared, this, &CAfmDlg::DrawResponse);
+    // Filled now rather than by the first paint, so that no paint ever changes a text.
+    UpdateReadouts();
+}
+
+std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CAfmDlg::SweepParameterBytes() const {
+    return m_settings.SweepParameterBytes();
+}
+
+void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
+    if (samples.size() != protocol::SWEEP_REPLY_BYTES) return;
+    m_data.StoreBlock(samples.first<protocol::SWEEP_REPLY_BYTES>());
+}
+
+void CAfmDlg::DrawResponse() {
+    m_plot->DrawResponse(m_data, m_settings.gain, m_settings.marker);
+    UpdateReadouts();
+}
+
+void CAfmDlg::MoveMarker(int x) {
+    m_settings.marker = MarkerForX(x, m_plotRect.left(), m_plotRect.left() + m_plotRect.width());
+    m_plot->MoveMarker(m_settings.marker);
+    UpdateReadouts();
+}
+
+void CAfmDlg::UpdateReadouts() {
+    m_markerReadout->SetText(m_data.FormatMarkerText(m_settings));
+    m_extremesReadout->SetText(m_data.FormatExtremesText(m_settings));
+}
+
+void CAfmDlg::ShowSpinPositions() {
+    // A byte outside its spin's range (from the settings file or the dialog) keeps its value; the spin
+    // stands at the nearest end of its range until the user moves it.
+    for (const SpinBinding& binding : SPINS)
+        dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id)->SetPosition(binding.byte(m_settings));
+}
+
+void CAfmDlg::OnSpinMoved(std::uint8_t& byte, int position) {
+    byte = static_cast<std::uint8_t>(position);
+    DrawResponse();
+}
+
+void CAfmDlg::OnGainMoved(int position) {
+    m_settings.gain = GainAt(position);
+    DrawResponse();
+}
+
+void CAfmDlg::OnEnter() {
+    CStartFreqDlg dialog(
+        [this](std::uint32_t startHz, std::uint32_t deviationHz) { return m_settings.SetFromHz(startHz, deviationHz); },
+        this);
+    dialog.startHz = m_settings.StartHz();
+    dialog.deviationHz = static_cast<std::uint32_t>(m_settings.DeltaHz());
+    if (dialog.exec() != QDialog::Accepted) return;
+    ShowSpinPositions();
+    DrawResponse();
+}
+
+void CAfmDlg::SaveSettings() {
+    if (const std::error_code error = m_settings.Save(m_profile))
+        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+}
+
+// ---- marker dragging ----------------------------------------------------------------------------------
+
+bool CAfmDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_plot) return QWidget::eventFilter(watched, event);
+    const auto pagePoint = [this, event] {
+        return m_plot->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint());
+    };
+    switch (event->type()) {
+    // A quick second press comes as a double click; it is a press all the same.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) OnLButtonDown(pagePoint());
+        break;
+    case QEvent::MouseMove:
+        OnMouseMove(pagePoint());
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) OnLButtonUp();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The plot holds the pointer from the press to the release on its own, so moves outside it and the release
+// anywhere still arrive here.
+void CAfmDlg::OnLButtonDown(QPoint point) {
+    if (!m_plotRect.contains(point)) return;
+    m_dragging = true;
+    m_plot->setCursor(Qt::CrossCursor);
+    MoveMarker(point.x());
+}
+
+void CAfmDlg::OnMouseMove(QPoint point) {
+    if (m_dragging && m_plotRect.contains(point)) MoveMarker(point.x());
+}
+
+void CAfmDlg::OnLButtonUp() {
+    if (!m_dragging) return;
+    m_dragging = false;
+    m_plot->unsetCursor();
+}
+
+}  // namespace afm

@@ -1,0 +1,73 @@
+#pragma once
+
+// The AFM page: the response plot of the last sweep with its marker, the readouts under it, the track bar
+// for the plot's gain, the spin buttons that step the bytes of the sweep's start and step words, and ENTER,
+// which sets both words from frequencies typed in hertz. The main window gives the state machine this
+// page's sweep bytes, hands it every block that arrives and has it redrawn.
+
+// Project
+#include "afm/sweep_data.h"
+#include "afm/sweep_settings.h"
+#include "protocol/protocol.h"
+#include "settings/profile.h"
+
+// Qt
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+// Standard
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace afm {
+
+class CReadoutText;
+class CResponsePlot;
+
+class CAfmDlg : public QWidget {
+    Q_OBJECT
+public:
+    CAfmDlg(settings::CProfile profile, QWidget* parent);
+
+    // What the state machine sends with each sweep command.
+    [[nodiscard]] std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> SweepParameterBytes() const;
+    // A sweep reply of SWEEP_REPLY_BYTES bytes; anything else is no sweep and is dropped.
+    void StoreBlock(std::span<const std::uint8_t> samples);
+    // The whole plot again, then the readouts.
+    void DrawResponse();
+    // The marker to the point under page x coordinate `x`, then the readouts.
+    void MoveMarker(int x);
+    void UpdateReadouts();
+    // Opens the start frequency dialog; on OK the sweep is set from its frequencies and redrawn.
+    void OnEnter();
+    // Writes the sweep back to the settings file; the main window calls it before it deletes the page.
+    void SaveSettings();
+
+    [[nodiscard]] const CSweepSettings& Settings() const { return m_settings; }
+    [[nodiscard]] const CResponsePlot& Plot() const { return *m_plot; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnSpinMoved(std::uint8_t& byte, int position);
+    void OnGainMoved(int position);
+    void ShowSpinPositions();
+    void OnLButtonDown(QPoint point);
+    void OnMouseMove(QPoint point);
+    void OnLButtonUp();
+
+    settings::CProfile m_profile;
+    CSweepSettings m_settings;
+    CSweepData m_data;
+    QFont m_readoutFont;
+    CResponsePlot* m_plot = nullptr;
+    CReadoutText* m_markerReadout = nullptr;
+    CReadoutText* m_extremesReadout = nullptr;
+    QRect m_plotRect;
+    bool m_dragging = false;
+};
+
+}  // namespace afm

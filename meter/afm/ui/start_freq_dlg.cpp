@@ -1,0 +1,93 @@
+#include "afm/ui/start_freq_dlg.h"
+
+// Project
+#include "common/ui/dialog_template.h"
+
+// Qt
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+// Standard
+#include <charconv>
+#include <utility>
+
+namespace afm {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr int ID_START_HZ = 1048;
+constexpr int ID_DEVIATION_HZ = 1049;
+constexpr int ID_OK = 1;
+constexpr int ID_CANCEL = 2;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {-1, ControlKind::Label, "Start frequency", 7, 13, 52, 8, dialogs::kFitText},
+    {ID_START_HZ, ControlKind::NumberEdit, "", 62, 7, 64, 14},
+    {-1, ControlKind::Label, "Hz", 130, 13, 9, 8},
+    {-1, ControlKind::Label, "Deviation", 7, 31, 31, 8, dialogs::kFitText},
+    {ID_DEVIATION_HZ, ControlKind::NumberEdit, "", 62, 25, 64, 14},
+    {-1, ControlKind::Label, "Hz", 130, 31, 9, 8},
+    {ID_OK, ControlKind::DefaultPushButton, "OK", 7, 53, 50, 14},
+    {ID_CANCEL, ControlKind::PushButton, "Cancel", 89, 53, 50, 14},
+};
+constexpr dialogs::DialogTemplate kTemplate{204, "Dialog", 146, 74, kControls};
+
+constexpr const char* MESSAGE_CAPTION = "Meter";
+constexpr const char* ENTER_POSITIVE_INTEGER = "Please enter a positive integer.";
+
+// An unsigned decimal number of 32 bits: digits only, nothing else.
+std::optional<std::uint32_t> UnsignedDecimal(const std::string& text) {
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+CStartFreqDlg::CStartFreqDlg(Confirm confirm, QWidget* parent) : QDialog(parent), m_confirm(std::move(confirm)) {
+    dialogs::BuildDialog(this, kTemplate);
+    connect(dialogs::ControlAs<QPushButton>(this, ID_OK), &QPushButton::clicked, this, &CStartFreqDlg::accept);
+    connect(dialogs::ControlAs<QPushButton>(this, ID_CANCEL), &QPushButton::clicked, this, &CStartFreqDlg::reject);
+}
+
+void CStartFreqDlg::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        dialogs::ControlAs<QLineEdit>(this, ID_START_HZ)->setText(QString::number(startHz));
+        dialogs::ControlAs<QLineEdit>(this, ID_DEVIATION_HZ)->setText(QString::number(deviationHz));
+    }
+    QDialog::showEvent(event);
+}
+
+std::optional<std::uint32_t> CStartFreqDlg::ReadHz(int id) {
+    auto* box = dialogs::ControlAs<QLineEdit>(this, id);
+    const std::optional<std::uint32_t> value = UnsignedDecimal(box->text().toStdString());
+    if (!value) {
+        QMessageBox::warning(this, MESSAGE_CAPTION, ENTER_POSITIVE_INTEGER);
+        box->setFocus();
+        box->selectAll();
+    }
+    return value;
+}
+
+void CStartFreqDlg::accept() {
+    const std::optional<std::uint32_t> start = ReadHz(ID_START_HZ);
+    if (!start) return;
+    const std::optional<std::uint32_t> deviation = ReadHz(ID_DEVIATION_HZ);
+    if (!deviation) return;
+    startHz = *start;
+    deviationHz = *deviation;
+    // Refused values stay in the boxes, for the user to correct.
+    if (const std::optional<std::string> refusal = m_confirm ? m_confirm(startHz, deviationHz) : std::nullopt) {
+        QMessageBox::warning(this, MESSAGE_CAPTION, QString::fromStdString(*refusal));
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace afm
