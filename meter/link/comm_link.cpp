@@ -66,10 +66,11 @@ void CCommLink::ShowLamp(Lamp lamp, LampColour colour) {
         m_events.ShowLamp(lamp, colour);
 }
 
-void CCommLink::ReceiveWaitingBytes(CSerialPort& port) {
+std::size_t CCommLink::ReceiveWaitingBytes(CSerialPort& port) {
     std::array<std::uint8_t, READ_CHUNK> chunk{};
     const std::size_t count = port.Read(chunk, false);
     TakeReceivedBytes(std::span(chunk).first(count));
+    return count;
 }
 
 void CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {

@@ -54,8 +54,9 @@ public:
     // cost more than the exchange itself.
     void ShowLamp(Lamp lamp, LampColour colour);
 
-    // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it.
-    void ReceiveWaitingBytes(CSerialPort& port);
+    // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it. Returns how
+    // many bytes were read.
+    std::size_t ReceiveWaitingBytes(CSerialPort& port);
     // Receive thread: bytes have come in. Turns "Data RX" green, stores the bytes of the reply in progress
     // and posts the response when the last one arrives. Bytes while nothing is expected, and those after the
     // last, are dropped.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 
 // system
@@ -105,7 +106,33 @@ bool CSerialPort::ChangeSettings(const std::function<bool(termios&)>& change) {
 }
 
 bool CSerialPort::SetBaudRate(std::uint32_t speed) {
-    return ChangeSettings([speed](termios& settings) { return ApplySpeed(settings, speed); });
+    if (!ChangeSettings([speed](termios& settings) { return ApplySpeed(settings, speed); })) return false;
+    m_nBaudRate.store(speed, std::memory_order_relaxed);
+    return true;
+}
+
+std::chrono::microseconds CSerialPort::ByteTime() const {
+    // A start bit, eight data bits and a stop bit at the least: the line cannot bring bytes faster.
+    constexpr std::int64_t kBitsPerByte = 10;
+    const std::uint32_t baud = m_nBaudRate.load(std::memory_order_relaxed);
+    if (baud == 0) return std::chrono::microseconds{0};
+    return std::chrono::microseconds{kBitsPerByte * 1'000'000 / baud};
+}
+
+bool CSerialPort::Pause(std::chrono::microseconds time) {
+    if (!IsOpen()) return false;
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        if (m_dwEventMask.load(std::memory_order_acquire) == 0 || m_bStopRequested.load(std::memory_order_acquire))
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return true;
+        // Only the wake-up is watched: a stop ends the pause at once.
+        pollfd wakeUp{m_hWakeUp, POLLIN, 0};
+        const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
+                            static_cast<long>(left.count() % 1'000'000'000)};
+        if (::ppoll(&wakeUp, 1, &wait, nullptr) > 0) DrainWakeUps();
+    }
 }
 
 bool CSerialPort::SetFraming(std::uint8_t parity, std::uint8_t dataBits, std::uint8_t stopBits) {

@@ -8,6 +8,7 @@
 
 // standard
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -91,6 +92,13 @@ public:
     // closed) ends the wait with 0 and EIO in LastError(), every time, so a loop on it ends.
     std::uint32_t GetEvent(bool wait);
 
+    // The shortest time one byte takes on the line at the speed set (ten bit times); zero before a speed
+    // is set.
+    [[nodiscard]] std::chrono::microseconds ByteTime() const;
+    // Receive thread: sleeps for `time`, or less when a stop is asked for meanwhile. False once a stop is
+    // asked for.
+    bool Pause(std::chrono::microseconds time);
+
     // Starts the one receive thread, running function(parameter), or function(this) when parameter is
     // null. Returns false with ERROR_THREAD_EXISTS when a thread already runs.
     bool StartThread(ThreadFunction function, void* parameter);
@@ -115,6 +123,7 @@ private:
     int m_hWakeUp = -1;
     std::atomic<std::uint32_t> m_dwEventMask{0};
     std::atomic<bool> m_bStopRequested{false};
+    std::atomic<std::uint32_t> m_nBaudRate{0};
     int m_nThreadExitCode = 0;
 
     std::uint32_t m_nWriteMultiplier = 0;

@@ -7,6 +7,7 @@
 
 // Standard
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace afm {
@@ -21,8 +22,14 @@ constexpr QRgb INVERT_MASK = 0x00FFFFFF;
 // picture. The pattern starts at `from`, as a dotted pen starts where its line does; the gaps are black.
 class CAxisLine {
 public:
+    // Takes the pixels once: asking the picture for each row would check, for every pixel, whether the
+    // picture is shared.
     CAxisLine(QImage& image, Qt::Orientation orientation, int at)
-        : m_image(image), m_orientation(orientation), m_at(at) {}
+        : m_image(image),
+          m_pixels(reinterpret_cast<QRgb*>(image.bits())),
+          m_stride(image.bytesPerLine() / static_cast<int>(sizeof(QRgb))),
+          m_orientation(orientation),
+          m_at(at) {}
 
     void DrawDotted(int from, int to) const {
         const int length = m_orientation == Qt::Horizontal ? m_image.width() : m_image.height();
@@ -47,10 +54,12 @@ private:
     [[nodiscard]] QRgb& Pixel(int along) const {
         const int x = m_orientation == Qt::Horizontal ? along : m_at;
         const int y = m_orientation == Qt::Horizontal ? m_at : along;
-        return reinterpret_cast<QRgb*>(m_image.scanLine(y))[x];
+        return m_pixels[static_cast<std::ptrdiff_t>(y) * m_stride + x];
     }
 
     QImage& m_image;
+    QRgb* m_pixels;
+    int m_stride;
     Qt::Orientation m_orientation;
     int m_at;
 };

@@ -6,36 +6,76 @@
 
 namespace afm {
 
+namespace {
+// About one frame of a 60 Hz screen.
+constexpr int SHOW_INTERVAL_MS = 16;
+}  // namespace
+
 CResponsePlot::CResponsePlot(std::uint16_t marker, QWidget* parent)
     : QWidget(parent), m_picture(QSize(), marker) {
     // Every pixel comes from the picture, so nothing needs to be erased before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_showPacer.setSingleShot(true);
+    m_showPacer.setInterval(SHOW_INTERVAL_MS);
+    connect(&m_showPacer, &QTimer::timeout, this, [this] {
+        if (!m_showPending) return;
+        m_showPending = false;
+        m_showRequested = true;
+        update();
+        m_showPacer.start();
+    });
 }
 
-void CResponsePlot::FitPictureToSize() {
+void CResponsePlot::FitPictureToSize() const {
     // The layout sets the size before the first paint, and the page never resizes the plot; a picture of
     // another size starts again from black.
     if (m_picture.Image().size() != size()) m_picture = CResponsePicture(size(), m_picture.ShownMarker());
 }
 
 void CResponsePlot::DrawResponse(const CSweepData& data, double gain, std::uint16_t marker) {
-    FitPictureToSize();
-    m_picture.DrawResponse(data, gain, marker);
+    m_pendingData = data;
+    m_pendingGain = gain;
+    m_pendingMarker = marker;
+    m_drawPending = true;
+    // A paint in progress shows the picture at once: draw it now.
+    if (m_painting) DrawPending();
     ShowPicture();
 }
 
 void CResponsePlot::MoveMarker(std::uint16_t marker) {
-    FitPictureToSize();
-    m_picture.MoveMarker(marker);
+    if (m_drawPending) {
+        // The redraw still to come puts the marker there.
+        m_pendingMarker = marker;
+    } else {
+        FitPictureToSize();
+        m_picture.MoveMarker(marker);
+    }
     ShowPicture();
+}
+
+void CResponsePlot::DrawPending() const {
+    if (!m_drawPending) return;
+    m_drawPending = false;
+    FitPictureToSize();
+    m_picture.DrawResponse(m_pendingData, m_pendingGain, m_pendingMarker);
+}
+
+const CResponsePicture& CResponsePlot::Picture() const {
+    DrawPending();
+    return m_picture;
 }
 
 void CResponsePlot::ShowPicture() {
     // Drawing for a paint in progress: that paint shows the picture, and asking for another would repaint
     // without end.
     if (m_painting) return;
+    if (m_showPacer.isActive()) {
+        m_showPending = true;
+        return;
+    }
     m_showRequested = true;
     update();
+    m_showPacer.start();
 }
 
 void CResponsePlot::showEvent(QShowEvent* event) {
@@ -46,6 +86,7 @@ void CResponsePlot::showEvent(QShowEvent* event) {
 void CResponsePlot::paintEvent(QPaintEvent* event) {
     FitPictureToSize();
     if (m_shownSincePaint || !m_showRequested) {
+        m_drawPending = false;
         m_picture.Clear();
         m_painting = true;
         emit cleared();
@@ -53,6 +94,7 @@ void CResponsePlot::paintEvent(QPaintEvent* event) {
     }
     m_shownSincePaint = false;
     m_showRequested = false;
+    DrawPending();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_picture.Image(), event->rect());
 }

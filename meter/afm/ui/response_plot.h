@@ -13,6 +13,7 @@
 #include "afm/ui/response_picture.h"
 
 // Qt
+#include <QTimer>
 #include <QWidget>
 
 // Standard
@@ -28,7 +29,8 @@ public:
     void DrawResponse(const CSweepData& data, double gain, std::uint16_t marker);
     void MoveMarker(std::uint16_t marker);
 
-    [[nodiscard]] const CResponsePicture& Picture() const { return m_picture; }
+    // The picture with every redraw asked for so far.
+    [[nodiscard]] const CResponsePicture& Picture() const;
 
 signals:
     // The picture was cleared by a paint; the owner calls DrawResponse before the paint shows it.
@@ -39,10 +41,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FitPictureToSize();
+    void FitPictureToSize() const;
     void ShowPicture();
+    // Draws the last redraw asked for, if it has not been drawn yet.
+    void DrawPending() const;
 
-    CResponsePicture m_picture;
+    // Sweeps can come faster than a screen shows pictures. A redraw is therefore drawn when its picture is
+    // about to be shown (or looked at), from the last sweep: erasing by overdrawing takes away what the
+    // picture shows, so skipping the redraws that nobody saw leaves the same picture.
+    mutable CResponsePicture m_picture;
+    mutable bool m_drawPending = false;
+    mutable CSweepData m_pendingData;
+    mutable double m_pendingGain = 1.0;
+    mutable std::uint16_t m_pendingMarker = 0;
+    // Paces the paints that show changes: sweeps can come in thousands a second, a screen shows some sixty
+    // pictures a second, and a paint costs the window thread more than drawing the picture does.
+    QTimer m_showPacer;
+    // A change of the picture waits for the pacer to show it.
+    bool m_showPending = false;
     // A paint is pending that this plot asked for to show a change of its picture.
     bool m_showRequested = false;
     // Shown since the last paint: the next paint is the first on a fresh area.

@@ -203,14 +203,30 @@ void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
 }
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
-    const auto show = [this, lamp, colour] {
+    const auto show = [this, lamp](commlink::LampColour shown) {
         dialogs::ControlAs<QLabel>(this, LampId(lamp))
-            ->setPixmap(colour == commlink::LampColour::Green ? m_greenLamp : m_redLamp);
+            ->setPixmap(shown == commlink::LampColour::Green ? m_greenLamp : m_redLamp);
     };
-    if (QThread::currentThread() == thread())
-        show();
-    else
-        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [show, colour] { show(colour); }, Qt::QueuedConnection);
+        return;
+    }
+    if (lamp != commlink::Lamp::DataTx) {
+        show(colour);
+        return;
+    }
+    // "Data TX" turns green and back to red around every byte written, all within one handler, so no paint
+    // can show the green. Its picture is set once, after the handler, with the colour it ends with.
+    m_txLampColour = colour;
+    if (m_bTxLampQueued) return;
+    m_bTxLampQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, show] {
+            m_bTxLampQueued = false;
+            show(m_txLampColour);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMeterDlg::Beep() { QApplication::beep(); }

@@ -104,6 +104,8 @@ private:
     std::string m_strStatus;
     std::unique_ptr<CShownPage> m_pShownPage;
     bool m_bEnding = false;
+    commlink::LampColour m_txLampColour = commlink::LampColour::Red;
+    bool m_bTxLampQueued = false;
 };
 
 }  // namespace control

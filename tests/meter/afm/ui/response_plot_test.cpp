@@ -12,6 +12,7 @@
 // Qt
 #include <QSignalSpy>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QtTest>
 
 // Standard
@@ -323,6 +324,8 @@ private slots:
         page.DrawResponse();
         page.MoveMarker(plot->x() + 10);
         QTRY_VERIFY(counter.count > 0);
+        // The marker move comes within a frame of the redraw, so its paint follows a frame later.
+        QTRY_COMPARE(counter.count, 2);
         QCOMPARE(clears.count(), 0);
         plot->repaint();
         QCOMPARE(clears.count(), 1);
@@ -330,6 +333,30 @@ private slots:
         const int paints = counter.count;
         QTest::qWait(50);
         QCOMPARE(counter.count, paints);
+    }
+
+    // Sweeps that come faster than a screen shows pictures are drawn each time but shown about once a frame:
+    // a paint per sweep would cost the window thread more than the sweep itself.
+    void sweepsInQuickSuccessionAreShownAboutOnceAFrame() {
+        afm::CAfmDlg page(Profile(), nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(50);
+        afmtest::EventCounter paints(QEvent::Paint);
+        PlotWidget(page)->installEventFilter(&paints);
+        QElapsedTimer clock;
+        clock.start();
+        int sweeps = 0;
+        while (clock.elapsed() < 100) {
+            page.DrawResponse();
+            ++sweeps;
+            QCoreApplication::processEvents();
+        }
+        const qint64 frames = clock.elapsed() / 16 + 2;
+        QVERIFY2(paints.count <= frames,
+                 qPrintable(QString("%1 paints for %2 sweeps in %3 ms").arg(paints.count).arg(sweeps).arg(clock.elapsed())));
+        QTest::qWait(50);
+        QVERIFY(paints.count >= 1);
     }
 
     // A shown page paints when something changes, not all the time; readouts whose text stays the same are
