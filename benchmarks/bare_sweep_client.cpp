@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 // standard
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -95,15 +96,17 @@ std::optional<std::string> MakeRaw(int descriptor) {
 
 }  // namespace
 
-BareSweepResult RunBareSweeps(const std::string& device, Clock::duration duration) {
+BareSweepResult RunBareSweeps(const std::string& device,
+                              std::span<const std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> parameters,
+                              Clock::duration duration) {
     BareSweepResult result;
     const CDevice line(device);
     if (line.Descriptor() < 0) return {0, SystemError(device.c_str())};
     if (std::optional<std::string> error = MakeRaw(line.Descriptor())) return {0, *error};
 
-    // All-zero set-up bytes are what meter sends while the AFM page has no sweep settings of its own.
     std::array<std::uint8_t, 1 + protocol::SWEEP_PARAMETER_BYTES> setup{};
     setup[0] = protocol::CMD_SWEEP_SETUP;
+    std::copy(parameters.begin(), parameters.end(), setup.begin() + 1);
     std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES> samples{};
     std::array<std::uint8_t, 1> acknowledgement{};
     const auto setupTime = *protocol::Describe(Command::SweepSetup).timeAllowed;

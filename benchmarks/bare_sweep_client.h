@@ -4,8 +4,13 @@
 // command byte written by its own call as meter writes them. It is the yardstick for meter's unpaced
 // sweep rate: what the line and the simulator allow when the program adds nothing.
 
+// project
+#include "protocol/protocol.h"
+
 // standard
 #include <chrono>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace bench {
@@ -16,6 +21,9 @@ struct BareSweepResult {
     std::string error;
 };
 
-[[nodiscard]] BareSweepResult RunBareSweeps(const std::string& device, std::chrono::steady_clock::duration duration);
+// Sweeps with these eight set-up bytes (wire order) until `duration` has passed.
+[[nodiscard]] BareSweepResult RunBareSweeps(const std::string& device,
+                                            std::span<const std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> parameters,
+                                            std::chrono::steady_clock::duration duration);
 
 }  // namespace bench

@@ -15,6 +15,7 @@
 #include "benchmarks/process_clock.h"
 #include "benchmarks/simulator_child.h"
 #include "control/ui/meter_app.h"
+#include "afm/sweep_settings.h"
 #include "control/ui/meter_dlg.h"
 #include "counter/counter_settings.h"
 #include "protocol/protocol.h"
@@ -256,11 +257,27 @@ Measurement Measure(const CSimulatorChild& simulator, const Options& options, co
 
 // ---- the figures ----------------------------------------------------------------------------------------
 
+// A sweep from 500 kHz to 1.5 MHz across the simulator's band-pass filter, with its 30 MHz generator
+// clock multiplied by 6, as the demo sweeps: the plot then draws a real curve.
+afm::CSweepSettings BenchSweep() {
+    afm::CSweepSettings sweep;
+    sweep.referenceClockHz = 30'000'000;
+    sweep.multiplierFlag = 1;
+    sweep.startBytes = {0, 182, 11, 96};
+    sweep.stepBytes = {0, 182, 102};
+    sweep.marker = 256;
+    return sweep;
+}
+
 settings::CProfile MeterSettings(const CSimulatorChild& simulator, const std::filesystem::path& file) {
     settings::CProfile profile = simulator.MeterSettings(file);
     // Gate index 0, the 10 s gate: one count every 10 s at the simulator's real time scale.
-    if (const std::error_code error = counter::CCounterSettings{}.Save(profile))
-        throw CBenchFailure(file.string() + ": " + error.message());
+    std::error_code error = counter::CCounterSettings{}.Save(profile);
+    if (!error) error = BenchSweep().Save(profile);
+    // Written by hand in a user's file: the page never writes these two.
+    if (!error) error = profile.WriteInt("Afm", "Generator", static_cast<int>(BenchSweep().referenceClockHz));
+    if (!error) error = profile.WriteInt("Afm", "RFCLK", BenchSweep().multiplierFlag);
+    if (error) throw CBenchFailure(file.string() + ": " + error.message());
     return profile;
 }
 
@@ -318,8 +335,9 @@ double MeasureBareClient(const Options& options) {
     const CSimulatorChild simulator({"--baud", "0"});
     const std::uint64_t before = simulator.LineBytes();
     const Clock::time_point start = Clock::now();
-    const bench::BareSweepResult result = bench::RunBareSweeps(
-        simulator.Device(), std::chrono::duration_cast<Clock::duration>(Seconds(options.seconds)));
+    const bench::BareSweepResult result =
+        bench::RunBareSweeps(simulator.Device(), BenchSweep().SweepParameterBytes(),
+                             std::chrono::duration_cast<Clock::duration>(Seconds(options.seconds)));
     const double seconds = Seconds(Clock::now() - start).count();
     if (!result.error.empty()) throw CBenchFailure("bare client: " + result.error);
     // Counted like meter's cycles, so that the two rates differ only in the client.

@@ -191,4 +191,37 @@ TEST(SerialPort, OneThreadAtATimeAndStopThreadEndsItsWaitAndReturnsItsExitCode) 
     EXPECT_EQ(port.StopThread(), 0);
 }
 
+// The receive thread's pause lets bytes gather; a stop must still end it at once, or closing the port would
+// wait out the pause.
+TEST(SerialPort, PauseLastsItsTimeAndEndsAtAStop) {
+    PseudoTerminal terminal;
+    CSerialPort port(terminal.Device().c_str());
+    ASSERT_EQ(port.LastError(), 0U);
+    ASSERT_TRUE(port.SetBaudRate(9600));
+    EXPECT_EQ(port.ByteTime(), std::chrono::microseconds{1041});
+    ASSERT_TRUE(port.SetEventMask(commlink::EVENT_CHARS_RECEIVED));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.Pause(std::chrono::milliseconds{20}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{20});
+
+    static std::atomic<bool> pausing;
+    static std::atomic<bool> paused;
+    pausing = false;
+    paused = true;
+    ASSERT_TRUE(port.StartThread(
+        [](void* parameter) {
+            auto& self = *static_cast<CSerialPort*>(parameter);
+            self.SetEventMask(commlink::EVENT_CHARS_RECEIVED);
+            pausing = true;
+            paused = self.Pause(std::chrono::seconds{60});
+            return 3;
+        },
+        nullptr));
+    while (!pausing) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.StopThread(), 3);
+    EXPECT_FALSE(paused);
+}
+
 }  // namespace
