@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QtTest>
 
@@ -128,7 +129,8 @@ private slots:
     // The simulated band-pass filter peaks at 1 MHz. The AFM page's sweep from 900 kHz, 200 kHz wide, reaches
     // the instrument, and its blocks come back onto the page's readouts.
     void afmPageShowsTheSweepOfItsBytes() {
-        testsupport::CSimulatorProcess simulator({"--corner-hz", "1000000", "--q", "50"});
+        const std::string transcript = (m_folder / "afm-transcript.txt").string();
+        testsupport::CSimulatorProcess simulator({"--corner-hz", "1000000", "--q", "50", "--transcript", transcript});
         // With a 180 MHz clock: start word 21474836, step word 9338.
         control::CMeterDlg dialog(Connectable(simulator, nullptr,
                                               "[Afm]\nGenerator=30000000\nRFCLK=1\nAfmFreq1=1\nAfmFreq2=71\n"
@@ -138,6 +140,18 @@ private slots:
         dialog.OnConnect();
         // 200 kHz over 512 points is 391 Hz a point; the filter's top reads full level within about 300 Hz.
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(MaximumHz(*dialog.PageWidget()) - 1'000'000) <= 1000, 5000);
+
+        // On the wire: the start word least significant byte first, the multiplier byte, then the step word
+        // least significant byte first.
+        QByteArray sent;
+        QFile log(QString::fromStdString(transcript));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const int at = line.indexOf("PC>SIM");
+            if (at < 0) continue;
+            for (const QByteArray& hex : line.mid(at + 6).simplified().split(' ')) sent.append(char(hex.toInt(nullptr, 16)));
+        }
+        QVERIFY(sent.contains(QByteArray::fromHex("8614ae4701017a2400")));
     }
 
     // 1 MHz at the input, every gate and both inputs; gate times scaled down a hundredfold.
