@@ -22,7 +22,6 @@ CResponsePlot::CResponsePlot(std::uint16_t marker, QWidget* parent)
         m_showPending = false;
         m_showRequested = true;
         update();
-        m_showPacer.start();
     });
 }
 
@@ -69,13 +68,10 @@ void CResponsePlot::ShowPicture() {
     // Drawing for a paint in progress: that paint shows the picture, and asking for another would repaint
     // without end.
     if (m_painting) return;
-    if (m_showPacer.isActive()) {
-        m_showPending = true;
-        return;
-    }
-    m_showRequested = true;
-    update();
-    m_showPacer.start();
+    // Shown at the pacer's next tick rather than at once: a sweep's redraw comes right after the state machine
+    // has sent the next set-up, and a paint now would hold up the handling of its acknowledgement.
+    m_showPending = true;
+    if (!m_showPacer.isActive()) m_showPacer.start();
 }
 
 void CResponsePlot::showEvent(QShowEvent* event) {
