@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -39,15 +40,17 @@ QFont CaptionFont(int pixelSize) {
     return font;
 }
 
-// A 48 x 21 instrument-panel key: raised when released, sunk and lit when pressed, flat grey when disabled.
+// An instrument-panel key, 48 x 21 unless its place on a page asks for another size: raised when released,
+// sunk and lit when pressed, flat grey when disabled.
 enum class KeyState { Released, Pressed, Disabled };
 
-QImage PanelKey(const QString& caption, const QColor& accent, KeyState state) {
-    QImage image = Blank(48, 21);
+QImage PanelKey(const QString& caption, const QColor& accent, KeyState state, QSize size = QSize(48, 21)) {
+    const int w = size.width(), h = size.height();
+    QImage image = Blank(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(0.5, 0.5, 47, 20);
-    QLinearGradient fill(0, 0, 0, 21);
+    const QRectF body(0.5, 0.5, w - 1, h - 1);
+    QLinearGradient fill(0, 0, 0, h);
     if (state == KeyState::Disabled) {
         fill.setColorAt(0, QColor(0xC8, 0xC8, 0xC8));
         fill.setColorAt(1, QColor(0xB0, 0xB0, 0xB0));
@@ -66,18 +69,22 @@ QImage PanelKey(const QString& caption, const QColor& accent, KeyState state) {
     if (state != KeyState::Disabled) {
         p.setPen(Qt::NoPen);
         p.setBrush(state == KeyState::Pressed ? accent.lighter(140) : accent);
-        p.drawRoundedRect(QRectF(3, 4, 3, 13), 1, 1);
+        p.drawRoundedRect(QRectF(3, 4, 3, h - 8), 1, 1);
     }
     // Bevel: light above when raised, light below when sunk.
     if (state != KeyState::Disabled) {
         p.setPen(QPen(QColor(255, 255, 255, state == KeyState::Pressed ? 40 : 90), 1));
-        const qreal y = state == KeyState::Pressed ? 19.5 : 1.5;
-        p.drawLine(QPointF(3, y), QPointF(45, y));
+        const qreal y = state == KeyState::Pressed ? h - 1.5 : 1.5;
+        p.drawLine(QPointF(3, y), QPointF(w - 3, y));
     }
 
-    p.setFont(CaptionFont(caption.size() > 5 ? 8 : 10));
     const int shift = state == KeyState::Pressed ? 1 : 0;
-    const QRect textRect(8 + shift, shift, 39, 21);
+    const QRect textRect(8 + shift, shift, w - 9, h);
+    // A long caption takes a smaller size until it fits beside the accent strip.
+    QFont font = CaptionFont(caption.size() > 5 ? 8 : 10);
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(caption) > textRect.width() - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
     if (state == KeyState::Disabled) {
         p.setPen(QColor(255, 255, 255, 200));
         p.drawText(textRect.translated(1, 1), Qt::AlignCenter, caption);
@@ -90,10 +97,10 @@ QImage PanelKey(const QString& caption, const QColor& accent, KeyState state) {
 }
 
 void DrawKeys(const QString& program, const QString& name, const QString& caption, const QColor& accent,
-              bool withDisabled) {
-    Save(PanelKey(caption, accent, KeyState::Released), program, name + "U");
-    Save(PanelKey(caption, accent, KeyState::Pressed), program, name + "D");
-    if (withDisabled) Save(PanelKey(caption, accent, KeyState::Disabled), program, name + "X");
+              bool withDisabled, QSize size = QSize(48, 21)) {
+    Save(PanelKey(caption, accent, KeyState::Released, size), program, name + "U");
+    Save(PanelKey(caption, accent, KeyState::Pressed, size), program, name + "D");
+    if (withDisabled) Save(PanelKey(caption, accent, KeyState::Disabled, size), program, name + "X");
 }
 
 // An 8 x 15 LED.
@@ -256,6 +263,15 @@ int main(int argc, char** argv) {
     DrawKeys("meter", "PROG", "PROG", page, false);
     DrawKeys("meter", "CONNECT", "Connect", link, false);
     DrawKeys("meter", "CONFIG", "Config", setup, true);
+    // The programmer page's keys fill their places on the page (widths 36, 34, 33, 33, 33 and 32 dialog
+    // units, 14 high); the chip keys may be greyed while no chip is chosen, so they have a disabled picture.
+    const QColor file(0x9A, 0x7A, 0xD8), chip(0xE0, 0x6A, 0x4A), firmware(0xD8, 0x3A, 0x8A);
+    DrawKeys("meter", "LOAD", "LOAD", file, true, QSize(54, 23));
+    DrawKeys("meter", "SAVE", "SAVE", file, true, QSize(51, 23));
+    DrawKeys("meter", "READ", "READ", chip, true, QSize(50, 23));
+    DrawKeys("meter", "WRITE", "WRITE", chip, true, QSize(50, 23));
+    DrawKeys("meter", "VERIFY", "VERIFY", chip, true, QSize(50, 23));
+    DrawKeys("meter", "UPGRADE", "UPGRADE", firmware, false, QSize(48, 23));
     Save(Lamp(QColor(0x2E, 0xC4, 0x40)), "meter", "148");
     Save(Lamp(QColor(0xE5, 0x39, 0x35)), "meter", "149");
     Save(MeterIcon(32), "meter", "128");
