@@ -5,6 +5,7 @@
 // are folded: the names are ASCII, and a locale must not decide whether two names are the same.
 
 #include <algorithm>
+#include <compare>
 #include <string_view>
 
 namespace text {
@@ -17,6 +18,17 @@ namespace text {
     return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
                return LowerAscii(a) == LowerAscii(b);
            });
+}
+
+// Alphabetical order without regard to case, for lists of names that the user picks from. Letters are
+// folded to small letters, so '_' and the other signs between the two alphabets sort before every
+// letter; any other byte, UTF-8 included, counts by its value. The chip lists of both programs sort with
+// it, so that a chip's position is the same in each and does not depend on the user's locale.
+[[nodiscard]] constexpr std::weak_ordering CompareIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    return std::lexicographical_compare_three_way(
+        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) -> std::weak_ordering {
+            return static_cast<unsigned char>(LowerAscii(a)) <=> static_cast<unsigned char>(LowerAscii(b));
+        });
 }
 
 }  // namespace text

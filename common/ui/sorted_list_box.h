@@ -1,8 +1,8 @@
 #pragma once
 
 // A list box that keeps its entries in alphabetical order as they are added, comparing without regard
-// to case. An entry goes after those that compare equal to it, so entries of equal text keep the order
-// in which they were added (their data tells them apart).
+// to case (text::CompareIgnoringAsciiCase). An entry goes after those that compare equal to it, so
+// entries of equal text keep the order in which they were added (their data tells them apart).
 
 #include <QListWidget>
 #include <QString>

@@ -28,4 +28,25 @@ TEST(EqualIgnoringAsciiCase, FoldsAsciiLettersOnly) {
     static_assert(text::EqualIgnoringAsciiCase("Port", "PORT"));
 }
 
+TEST(CompareIgnoringAsciiCase, OrdersByFoldedBytes) {
+    const struct Case {
+        std::string_view left;
+        std::string_view right;
+        std::weak_ordering order;
+    } cases[] = {
+        {"a", "A", std::weak_ordering::equivalent},
+        {"24c02", "24C02", std::weak_ordering::equivalent},
+        {"a", "B", std::weak_ordering::less},             // not by the byte values, where 'B' < 'a'
+        {"A_", "Ab", std::weak_ordering::less},           // folded to small letters, '_' goes before them
+        {"24C02", "24C02A", std::weak_ordering::less},    // a prefix first
+        {"", "a", std::weak_ordering::less},
+        {"z", "\xC3\x84", std::weak_ordering::less},      // bytes above ASCII count as unsigned
+        {"\xC3\x84", "\xC3\xA4", std::weak_ordering::less}, // and are not folded
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::CompareIgnoringAsciiCase(c.left, c.right), c.order) << c.left << " / " << c.right;
+        EXPECT_EQ(text::CompareIgnoringAsciiCase(c.right, c.left), 0 <=> c.order) << c.right << " / " << c.left;
+    }
+}
+
 }  // namespace

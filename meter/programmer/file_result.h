@@ -1,0 +1,31 @@
+#pragma once
+
+// What a LOAD or SAVE of the image tells the page, and the wording of file failures that the page shows
+// as they are.
+
+// Standard
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace programmer {
+
+struct BufferFileResult {
+    bool ok = true;
+    // On failure what went wrong, naming the file; on success empty, or what the user should still be told
+    // (bytes that did not fit the chip).
+    std::string message;
+    // Bytes of a hex file at or past the end of the image, which were not loaded.
+    std::size_t bytesLeftOut = 0;
+
+    [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0}; }
+};
+
+// "Cannot read file <file>: <the system's reason>".
+[[nodiscard]] std::string CannotReadText(const std::filesystem::path& file, const std::error_code& error);
+// "Cannot write file <file>: <the system's reason>".
+[[nodiscard]] std::string CannotWriteText(const std::filesystem::path& file, const std::error_code& error);
+
+}  // namespace programmer

@@ -1,0 +1,29 @@
+#include "programmer/firmware_file.h"
+
+// Project
+#include "common/atomic_file.h"
+#include "programmer/file_result.h"
+
+// Standard
+#include <optional>
+
+namespace programmer {
+
+FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
+    FirmwareFile result;
+    std::error_code error;
+    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error);
+    if (!content) {
+        result.message = CannotReadText(file, error);
+        return result;
+    }
+    if (content->empty()) {
+        result.message = "The firmware file " + file.string() + " is empty: there is nothing to send.";
+        return result;
+    }
+    result.bytes.assign(content->begin(), content->end());
+    result.ok = true;
+    return result;
+}
+
+}  // namespace programmer

@@ -1,0 +1,174 @@
+#include "programmer/buffer_file.h"
+
+// Project
+#include "common/atomic_file.h"
+#include "support/child_run.h"
+#include "support/temp_folder.h"
+
+// Standard
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+// System
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace programmer {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildIdentity;
+using testsupport::ChildOutcome;
+using testsupport::RunInChild;
+
+constexpr std::uint8_t kUntouched = 0xEE;
+constexpr std::size_t kGuardSize = 4096;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    return bytes;
+}
+
+TEST(IsBinaryFileName, ExactlyBinOrBINAfterTheLastDotOfTheName) {
+    const struct Case {
+        const char* name;
+        bool binary;
+    } cases[] = {
+        {"image.bin", true},   {"image.BIN", true},   {"/home/user/image.bin", true},
+        {".bin", true},        // the text after the dot is "bin", though the name is also a hidden file's
+        {"image.Bin", false},  {"image.bIN", false},  {"image", false},
+        {"image.hex", false},  {"image.bin.hex", false}, {"image.hex.bin", true},
+        {"dir.bin/image", false}, {"dir.bin/", false}, {"image.", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsBinaryFileName(c.name), c.binary) << c.name;
+}
+
+TEST(BinaryBufferFile, LoadReplacesAtMostTheImageFromOffsetZero) {
+    testsupport::TempFolder folder;
+    const struct Case {
+        std::size_t fileSize;
+        std::size_t imageSize;
+    } cases[] = {{100, 128}, {4096, 128}, {128, 128}, {0, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileSize) + " bytes into " + std::to_string(c.imageSize));
+        const fs::path file = folder / "image.bin";
+        const std::string content = Pattern(c.fileSize);
+        ASSERT_FALSE(fileio::WriteFileAtomically(file, content));
+        // The image is the start of a larger block, whose rest must stay as it was.
+        std::vector<std::uint8_t> block(c.imageSize + kGuardSize, kUntouched);
+
+        const BufferFileResult result = LoadBufferFile(file, std::span(block).first(c.imageSize));
+        EXPECT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.message, "");
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const bool fromFile = i < c.fileSize && i < c.imageSize;
+            ASSERT_EQ(block[i], fromFile ? static_cast<std::uint8_t>(content[i]) : kUntouched) << "at " << i;
+        }
+    }
+}
+
+TEST(BinaryBufferFile, SaveWritesExactlyTheImageOverALongerFile) {
+    testsupport::TempFolder folder;
+    const fs::path file = folder / "image.BIN";
+    ASSERT_FALSE(fileio::WriteFileAtomically(file, Pattern(4096)));
+    std::vector<std::uint8_t> image(256);
+    std::iota(image.begin(), image.end(), std::uint8_t{0});
+
+    const BufferFileResult result = SaveBufferFile(file, image);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(fileio::ReadWholeFile(file), std::string(image.begin(), image.end()));
+}
+
+// No chip selected: nothing is read, so even a missing file is no error; a save still makes its file.
+TEST(BufferFile, EmptyImageReadsNothingAndSavesAnEmptyImage) {
+    testsupport::TempFolder folder;
+    std::vector<std::uint8_t> none;
+    for (const char* name : {"missing.bin", "missing.hex"}) {
+        const BufferFileResult loaded = LoadBufferFile(folder / name, none);
+        EXPECT_TRUE(loaded.ok) << loaded.message;
+    }
+    ASSERT_TRUE(SaveBufferFile(folder / "empty.bin", none).ok);
+    EXPECT_EQ(fileio::ReadWholeFile(folder / "empty.bin"), "");
+    ASSERT_TRUE(SaveBufferFile(folder / "empty.hex", none).ok);
+    EXPECT_EQ(fileio::ReadWholeFile(folder / "empty.hex"), ":00000001FF\n");
+}
+
+TEST(BufferFile, UnreadableFileNamesItselfAndTheReasonAndLeavesTheImage) {
+    testsupport::TempFolder folder;
+    fs::create_directory(folder / "folder.bin");
+    const struct Case {
+        fs::path file;
+        std::error_code reason;
+    } cases[] = {
+        {folder / "missing.bin", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {folder / "missing.hex", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {folder / "folder.bin", std::make_error_code(std::errc::is_a_directory)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> image(16, kUntouched);
+        const BufferFileResult result = LoadBufferFile(c.file, image);
+        EXPECT_FALSE(result.ok) << c.file;
+        EXPECT_EQ(result.message, "Cannot read file " + c.file.string() + ": " + c.reason.message());
+        EXPECT_EQ(image, std::vector<std::uint8_t>(16, kUntouched));
+    }
+}
+
+// Opening a named pipe waits for its other end; LOAD and SAVE must refuse it at once. Each runs in a
+// child that is killed after a while, so that a regression fails here instead of hanging the suite.
+TEST(BufferFile, NamedPipeIsRefusedWithoutWaiting) {
+    testsupport::TempFolder folder;
+    const std::string notRegular = std::error_code(fileio::FileError::NotRegularFile).message();
+    for (const char* name : {"pipe.bin", "pipe.hex"}) {
+        SCOPED_TRACE(name);
+        const fs::path pipe = folder / name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        const ChildOutcome outcome = RunInChild(
+            [&] {
+                std::vector<std::uint8_t> image(16);
+                return LoadBufferFile(pipe, image).message + "|" + SaveBufferFile(pipe, image).message;
+            },
+            ChildIdentity::Same, std::chrono::seconds(2));
+        ASSERT_EQ(outcome.status, ChildOutcome::Status::Finished) << "blocked or crashed";
+        EXPECT_EQ(outcome.text, "Cannot read file " + pipe.string() + ": " + notRegular + "|Cannot write file " +
+                                    pipe.string() + ": " + notRegular);
+    }
+}
+
+// The folder refuses the temporary file and the old file refuses a write in place: the save fails with
+// the system's reason and the old file stays whole. Root passes every permission check, so the save runs
+// in a child as an unprivileged user.
+TEST(BufferFile, FailedSaveNamesTheReasonAndKeepsTheOldFile) {
+    testsupport::TempFolder folder;
+    const fs::path locked = folder / "locked";
+    fs::create_directory(locked);
+    for (const char* name : {"old.bin", "old.hex"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = locked / name;
+        ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+        ASSERT_FALSE(fileio::WriteFileAtomically(file, "old content"));
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+        const ChildOutcome outcome = RunInChild(
+            [&] {
+                const BufferFileResult result = SaveBufferFile(file, std::vector<std::uint8_t>(256, 0x55));
+                return (result.ok ? "saved: " : "failed: ") + result.message;
+            },
+            ChildIdentity::Unprivileged);
+        ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+        if (outcome.status == ChildOutcome::Status::CannotDropPrivileges)
+            GTEST_SKIP() << "running as root, and root cannot become an unprivileged user here; root itself "
+                            "passes every permission check, so a folder cannot refuse it";
+        ASSERT_EQ(outcome.status, ChildOutcome::Status::Finished);
+        EXPECT_EQ(outcome.text, "failed: Cannot write file " + file.string() + ": " +
+                                    std::make_error_code(std::errc::permission_denied).message());
+        EXPECT_EQ(fileio::ReadWholeFile(file), "old content");
+    }
+}
+
+}  // namespace
+}  // namespace programmer

@@ -1,0 +1,167 @@
+#include "programmer/hex_file.h"
+
+// Project
+#include "common/atomic_file.h"
+#include "programmer/buffer_file.h"
+#include "support/temp_folder.h"
+
+// Standard
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace programmer {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr std::uint8_t kUntouched = 0xEE;
+
+// Sixteen bytes 00..0F at 0 and 10 11 12 13 at 0x10: the lines of a well-formed Intel HEX file.
+constexpr const char* kFirstRecord = ":10000000000102030405060708090A0B0C0D0E0F78\n";
+constexpr const char* kSecondRecord = ":0400100010111213A6\n";
+constexpr const char* kEndRecord = ":00000001FF\n";
+
+class HexFileTest : public ::testing::Test {
+protected:
+    fs::path Write(const std::string& name, const std::string& content) {
+        const fs::path file = m_folder / name;
+        EXPECT_FALSE(fileio::WriteFileAtomically(file, content));
+        return file;
+    }
+
+    // The image after the well-formed file's twenty bytes went into an untouched one.
+    static std::vector<std::uint8_t> AfterBothRecords(std::size_t size) {
+        std::vector<std::uint8_t> image(size, kUntouched);
+        for (std::size_t i = 0; i < 20 && i < size; ++i) image[i] = static_cast<std::uint8_t>(i);
+        return image;
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+// Read back by srecord, so the records, checksums and extended addresses written are checked by a reader
+// that is not ours.
+TEST_F(HexFileTest, SavedImageLoadsBackWhole) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{256}, std::size_t{0xFFFF}, std::size_t{70000}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> image(size);
+        for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i * 131 + i / 256) | 1);
+        const fs::path file = m_folder / "image.hex";
+        const BufferFileResult saved = SaveBufferFile(file, image);
+        ASSERT_TRUE(saved.ok) << saved.message;
+
+        std::vector<std::uint8_t> loaded(size, 0);
+        const BufferFileResult result = LoadBufferFile(file, loaded);
+        EXPECT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.message, "");
+        EXPECT_TRUE(loaded == image);
+    }
+}
+
+TEST_F(HexFileTest, IntelHexTextHasSixteenBytesARecordAndEndsWithTheEndRecord) {
+    std::vector<std::uint8_t> image(17);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(IntelHexText(image), std::string(kFirstRecord) + ":0100100010DF\n" + kEndRecord);
+}
+
+TEST_F(HexFileTest, FormatIsToldByTheFirstCharacterThatIsNotBlank) {
+    const std::string motorola = "S0030000FC\n"
+                                 "S1130000000102030405060708090A0B0C0D0E0F74\n"
+                                 "S107001010111213A2\n"
+                                 "S9030000FC\n";
+    const struct Case {
+        const char* what;
+        std::string content;
+        bool loads;
+    } cases[] = {
+        {"Intel HEX", std::string(kFirstRecord) + kSecondRecord + kEndRecord, true},
+        {"Intel HEX after blank lines", std::string("\n\n") + kFirstRecord + kSecondRecord + kEndRecord, true},
+        {"Motorola S-record", motorola, true},
+        {"neither", std::string("#") + kFirstRecord + kSecondRecord + kEndRecord, false},
+        {"blank", " \n\n", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("image.hex", c.content);
+        std::vector<std::uint8_t> image(32, kUntouched);
+        const BufferFileResult result = LoadHexFile(file, image);
+        EXPECT_EQ(result.ok, c.loads) << result.message;
+        if (c.loads) {
+            EXPECT_TRUE(image == AfterBothRecords(32));
+        } else {
+            EXPECT_EQ(result.message, "Cannot load file " + file.string() +
+                                          ": it is neither an Intel HEX nor a Motorola S-record file");
+            EXPECT_TRUE(image == std::vector<std::uint8_t>(32, kUntouched));
+        }
+    }
+}
+
+// The first record is good, so a reader that wrote straight into the image would already have changed it.
+TEST_F(HexFileTest, MalformedFileIsRefusedWithItsLineAndLeavesTheImage) {
+    const struct Case {
+        const char* what;
+        std::string content;
+        std::string line;
+    } cases[] = {
+        {"bad checksum", std::string(kFirstRecord) + kSecondRecord + ":0400100010111213A7\n" + kEndRecord, "line 3: "},
+        {"bad character", std::string(kFirstRecord) + ":04001000101G1213A6\n" + kEndRecord, "line 2: "},
+        {"short record", std::string(kFirstRecord) + ":0400100010\n" + kEndRecord, "line 2: "},
+        {"bad S-record checksum", "S107001010111213A2\nS107001010111213A3\n", "line 2: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("image.hex", c.content);
+        std::vector<std::uint8_t> image(32, kUntouched);
+        const BufferFileResult result = LoadHexFile(file, image);
+        EXPECT_FALSE(result.ok);
+        EXPECT_THAT(result.message, HasSubstr("Cannot load file " + file.string() + ": " + c.line));
+        EXPECT_TRUE(image == std::vector<std::uint8_t>(32, kUntouched));
+    }
+}
+
+TEST_F(HexFileTest, BytesPastTheImageAreCountedNotWritten) {
+    // Sixteen bytes at 0x78, of which 0x78..0x7F fit a 128-byte image, and four at 0x1000.
+    const fs::path file = Write("image.hex",
+                                ":10007800000102030405060708090A0B0C0D0E0F00\n"
+                                ":0410000010111213A6\n" +
+                                    std::string(kEndRecord));
+    std::vector<std::uint8_t> image(128, kUntouched);
+    const BufferFileResult result = LoadHexFile(file, image);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.bytesLeftOut, 12u);
+    EXPECT_EQ(result.message, "12 bytes of " + file.string() +
+                                  " lie at or past the end of the chip (128 bytes) and were not loaded.");
+    std::vector<std::uint8_t> expected(128, kUntouched);
+    for (std::size_t i = 0; i < 8; ++i) expected[0x78 + i] = static_cast<std::uint8_t>(i);
+    EXPECT_TRUE(image == expected);
+}
+
+// srecord only warns about these; the records are loaded, and the user is told.
+TEST_F(HexFileTest, ReaderWarningsLoadTheRecordsAndArePassedOn) {
+    const struct Case {
+        const char* what;
+        std::string content;
+        std::string warning;
+    } cases[] = {
+        {"a line that is no record", std::string(kFirstRecord) + "garbage\n" + kSecondRecord + kEndRecord, "line 2: "},
+        {"no end record", std::string(kFirstRecord) + kSecondRecord, "line 3: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("image.hex", c.content);
+        std::vector<std::uint8_t> image(32, kUntouched);
+        const BufferFileResult result = LoadHexFile(file, image);
+        EXPECT_TRUE(result.ok) << result.message;
+        EXPECT_THAT(result.message, HasSubstr("Warning about " + file.string() + ": " + c.warning));
+        EXPECT_TRUE(image == AfterBothRecords(32));
+    }
+}
+
+}  // namespace
+}  // namespace programmer
