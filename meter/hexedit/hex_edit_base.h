@@ -1,0 +1,146 @@
+#pragma once
+
+// The hex view's state and every rule that changes it: the buffer (the view's own copy, edited in place,
+// never longer or shorter than SetData made it), the caret on one hex digit, the selection, the scroll
+// position, typing, the cursor keys, the mouse, the wheel, the scroll bars and the clipboard blocks. The
+// window that shows it feeds it events and does what it asks through IHexEditHost.
+
+// Project
+#include "hexedit/hex_clipboard.h"
+#include "hexedit/hex_edit_host.h"
+#include "hexedit/hex_layout.h"
+
+// Standard
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hexedit {
+
+// The keys that move the caret or the focus; every other key is Other.
+enum class EKey { Tab, PageUp, PageDown, End, Home, Left, Up, Right, Down, Other };
+
+// A scroll bar's request: back is up or left, forward down or right; Track carries the thumb's position.
+enum class EScrollRequest { LineBack, LineForward, PageBack, PageForward, Track, Other };
+
+struct SClipboardBlocks {
+    std::vector<std::uint8_t> binary;
+    std::string text;
+};
+
+class CHexEditBase {
+public:
+    explicit CHexEditBase(IHexEditHost& host) : m_host(host) {}
+    CHexEditBase(const CHexEditBase&) = delete;
+    CHexEditBase& operator=(const CHexEditBase&) = delete;
+
+    // A copy of count bytes; null or no bytes leaves an empty view that ignores every key and click.
+    void SetData(const std::uint8_t* bytes, std::uint32_t count, bool redraw);
+    void SetBytesPerRow(std::uint32_t count, bool autoFit, bool redraw);
+    void SetShowAddress(bool show, bool redraw);
+    void SetShowAscii(bool show, bool redraw);
+    void SetAddressDigits(std::uint8_t digits, bool redraw);
+    void SetReadOnly(bool readOnly, bool redraw);
+    void SetSelection(std::uint32_t begin, std::uint32_t end, bool makeVisible, bool redraw);
+    [[nodiscard]] bool HasSelection() const;
+    void MakeVisible(std::uint32_t begin, std::uint32_t end, bool redraw);
+    void SetTopRow(std::uint32_t row, bool redraw);
+    void SetHorizontalOffset(std::uint32_t pixels, bool redraw);
+    void ScrollRows(std::int64_t delta, bool redraw);
+    void ScrollPixels(std::int64_t delta, bool redraw);
+    void SetCaret(std::uint32_t address, bool highNibble);
+    void MoveCaret(std::int64_t delta, bool highNibble);
+    bool InputHexDigit(char16_t ch);
+    void SelectAll();
+
+    // The clipboard's two blocks for the selection; nothing without one.
+    [[nodiscard]] std::optional<SClipboardBlocks> CopyBlocks() const;
+    // Pastes a "BinaryData" block over the selection or from the caret on, as far as the buffer reaches.
+    // Returns whether bytes were written.
+    bool PasteBlock(std::span<const std::uint8_t> block);
+
+    // The window's side.
+    void SetCellSize(int charWidth, int charHeight);
+    void Resize(int clientWidth, int clientHeight);
+    void UpdateScrollBars();
+    void KeyDown(EKey key);
+    void Character(char16_t ch);
+    // dragWidth and dragHeight: how far the pointer must move before a press becomes a drag.
+    void ButtonDown(CPoint p, int dragWidth, int dragHeight);
+    void PointerMove(CPoint p, bool leftButtonDown);
+    void ButtonUp();
+    void DoubleClick(CPoint p);
+    void AutoScrollTick();
+    void Wheel(int delta);
+    void VerticalScroll(EScrollRequest request, std::int64_t trackPosition);
+    void HorizontalScroll(EScrollRequest request, std::int64_t trackPosition);
+    void FocusGained();
+    void FocusLost();
+    // A context menu asked for with the mouse at client point p: the caret goes to the byte there, and the
+    // selection stays only when that byte is inside it.
+    void ContextMenuAt(CPoint p);
+
+    [[nodiscard]] std::span<const std::uint8_t> Data() const { return m_data; }
+    [[nodiscard]] bool HasData() const { return !m_data.empty(); }
+    [[nodiscard]] std::uint32_t Length() const { return static_cast<std::uint32_t>(m_data.size()); }
+    [[nodiscard]] std::uint32_t CaretAddress() const { return m_caretAddress; }
+    [[nodiscard]] bool CaretHighNibble() const { return m_caretHighNibble; }
+    [[nodiscard]] std::uint32_t SelBegin() const { return m_selBegin; }
+    [[nodiscard]] std::uint32_t SelEnd() const { return m_selEnd; }
+    [[nodiscard]] std::uint32_t DragAnchor() const { return m_dragAnchor; }
+    [[nodiscard]] std::uint32_t DragEnd() const { return m_dragEnd; }
+    [[nodiscard]] std::uint32_t TopRow() const { return m_topRow; }
+    [[nodiscard]] std::uint32_t HOffset() const { return m_hOffset; }
+    [[nodiscard]] bool ReadOnly() const { return m_readOnly; }
+    [[nodiscard]] const SViewSettings& Settings() const { return m_settings; }
+    [[nodiscard]] const CHexLayout& Layout() const { return m_layout; }
+    [[nodiscard]] bool NeedsLayout() const { return m_needsLayout; }
+    [[nodiscard]] bool CaretCreated() const { return m_caretCreated; }
+    [[nodiscard]] bool AutoScrollActive() const { return m_autoScrollActive; }
+    [[nodiscard]] std::int32_t ScrollStep() const { return m_scrollStep; }
+    [[nodiscard]] std::uint16_t ScrollDelay() const { return m_scrollDelay; }
+
+private:
+    void RecalcLayout();
+    void SettingChanged(bool redraw);
+    void SelectFromAnchor(std::uint32_t end);
+    void DragTo(CPoint p);
+    void StartAutoScroll(CPoint p, std::int32_t step, std::uint16_t delay);
+    void StopAutoScroll();
+
+    IHexEditHost& m_host;
+
+    std::vector<std::uint8_t> m_data;
+    std::uint32_t m_caretAddress = 0;
+    bool m_caretHighNibble = true;
+    std::uint32_t m_selBegin = NO_POSITION;
+    std::uint32_t m_selEnd = NO_POSITION;
+    std::uint32_t m_dragAnchor = NO_POSITION;
+    std::uint32_t m_dragEnd = NO_POSITION;
+
+    SViewSettings m_settings;
+    bool m_readOnly = false;
+
+    std::uint32_t m_topRow = 0;
+    std::uint32_t m_hOffset = 0;
+    CHexLayout m_layout;
+    bool m_needsLayout = true;
+    int m_cellWidth = 1;
+    int m_cellHeight = 1;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+
+    bool m_caretCreated = false;
+
+    CRect m_dragRect;
+    CPoint m_lastMousePoint;
+    bool m_mouseCaptured = false;
+    std::int32_t m_scrollStep = 0;
+    std::uint16_t m_scrollDelay = 0;
+    std::uint16_t m_scrollCountdown = 0;
+    bool m_autoScrollActive = false;
+};
+
+}  // namespace hexedit

@@ -1,0 +1,478 @@
+#include "hexedit/ui/hex_edit_widget.h"
+
+// Qt
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+// Standard
+#include <algorithm>
+#include <climits>
+
+namespace hexedit {
+
+namespace {
+
+// The font's cell is 22 pixels high, as the view was laid out for; fontconfig serves Liberation Mono.
+constexpr int FONT_PIXEL_SIZE = 19;
+constexpr int AUTO_SCROLL_PERIOD_MS = 5;
+
+CPoint ToPoint(const QPointF& position) {
+    const QPoint p = position.toPoint();
+    return {p.x(), p.y()};
+}
+
+EKey ToKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp: return EKey::PageUp;
+    case Qt::Key_PageDown: return EKey::PageDown;
+    case Qt::Key_End: return EKey::End;
+    case Qt::Key_Home: return EKey::Home;
+    case Qt::Key_Left: return EKey::Left;
+    case Qt::Key_Up: return EKey::Up;
+    case Qt::Key_Right: return EKey::Right;
+    case Qt::Key_Down: return EKey::Down;
+    default: return EKey::Other;
+    }
+}
+
+EScrollRequest ToRequest(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return EScrollRequest::LineBack;
+    case QAbstractSlider::SliderSingleStepAdd: return EScrollRequest::LineForward;
+    case QAbstractSlider::SliderPageStepSub: return EScrollRequest::PageBack;
+    case QAbstractSlider::SliderPageStepAdd: return EScrollRequest::PageForward;
+    case QAbstractSlider::SliderMove: return EScrollRequest::Track;
+    default: return EScrollRequest::Other;
+    }
+}
+
+QRect ToQRect(const CRect& rect) {
+    return {rect.left, rect.top, rect.Width(), rect.Height()};
+}
+
+void ApplyScrollBar(QScrollBar& bar, const SScrollBar& setting) {
+    bar.setRange(0, static_cast<int>(std::min<std::uint32_t>(setting.maximum, INT_MAX)));
+    bar.setPageStep(static_cast<int>(std::min<std::uint32_t>(setting.page, INT_MAX)));
+    bar.setSingleStep(1);
+    bar.setValue(static_cast<int>(std::min<std::uint32_t>(setting.position, INT_MAX)));
+}
+
+}  // namespace
+
+CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m_model(*this) {
+    m_font.setFamily(QStringLiteral("Courier New"));
+    m_font.setPixelSize(FONT_PIXEL_SIZE);
+    m_font.setBold(true);
+    const QFontMetrics metrics(m_font);
+    m_ascent = metrics.ascent();
+    m_model.SetCellSize(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+
+    const QPalette colours = palette();
+    m_selBkFocus = colours.color(QPalette::Highlight);
+    m_selTextFocus = colours.color(QPalette::HighlightedText);
+    m_selBk = colours.color(QPalette::Button);
+    m_selText = colours.color(QPalette::WindowText);
+
+    // Every pixel is painted from the picture: erasing first would only flicker.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // A click takes the focus through the model's button rule, a right click does not.
+    setFocusPolicy(Qt::TabFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { OnScrollBarAction(true, action); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { OnScrollBarAction(false, action); });
+    connect(&m_caretBlink, &QTimer::timeout, this, &CHexEditWidget::ToggleCaretBlink);
+}
+
+CHexEditWidget::~CHexEditWidget() = default;
+
+void CHexEditWidget::SetData(const std::uint8_t* bytes, std::uint32_t count, bool redraw) {
+    m_model.SetData(bytes, count, redraw);
+}
+
+void CHexEditWidget::SetBytesPerRow(std::uint32_t count, bool autoFit, bool redraw) {
+    m_model.SetBytesPerRow(count, autoFit, redraw);
+}
+
+void CHexEditWidget::SetShowAddress(bool show, bool redraw) {
+    m_model.SetShowAddress(show, redraw);
+}
+
+void CHexEditWidget::SetShowAscii(bool show, bool redraw) {
+    m_model.SetShowAscii(show, redraw);
+}
+
+void CHexEditWidget::SetAddressDigits(std::uint8_t digits, bool redraw) {
+    m_model.SetAddressDigits(digits, redraw);
+}
+
+void CHexEditWidget::SetReadOnly(bool readOnly, bool redraw) {
+    m_model.SetReadOnly(readOnly, redraw);
+}
+
+void CHexEditWidget::SetSelection(std::uint32_t begin, std::uint32_t end, bool makeVisible, bool redraw) {
+    m_model.SetSelection(begin, end, makeVisible, redraw);
+}
+
+void CHexEditWidget::CopySelection() {
+    const auto blocks = m_model.CopyBlocks();
+    if (!blocks) return;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(BINARY_DATA_MIME),
+                  QByteArray(reinterpret_cast<const char*>(blocks->binary.data()),
+                             static_cast<qsizetype>(blocks->binary.size())));
+    mime->setText(QString::fromLatin1(blocks->text));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void CHexEditWidget::PasteClipboard() {
+    if (m_model.ReadOnly() || !m_model.HasData()) return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    // Text is never read: only bytes that a hex view copied can be pasted.
+    if (mime == nullptr || !mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME))) return;
+    const QByteArray block = mime->data(QString::fromLatin1(BINARY_DATA_MIME));
+    m_model.PasteBlock(
+        std::span(reinterpret_cast<const std::uint8_t*>(block.constData()), static_cast<std::size_t>(block.size())));
+}
+
+void CHexEditWidget::SelectAll() {
+    m_model.SelectAll();
+}
+
+std::span<const std::uint8_t> CHexEditWidget::Data() const {
+    return m_model.Data();
+}
+
+const CHexEditBase& CHexEditWidget::State() const {
+    return m_model;
+}
+
+std::optional<QRect> CHexEditWidget::CaretRect() const {
+    return m_caret;
+}
+
+void CHexEditWidget::OnExtendContextMenu(QMenu& /*menu*/) {}
+
+bool CHexEditWidget::IsEditShortcut(const QKeyEvent& event) {
+    return (event.modifiers() & Qt::ControlModifier) &&
+           (event.key() == Qt::Key_A || event.key() == Qt::Key_C || event.key() == Qt::Key_V);
+}
+
+bool CHexEditWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Taken before any shortcut of the window around the view can claim them.
+        if (IsEditShortcut(*key)) {
+            if (event->type() == QEvent::KeyPress) {
+                if (key->key() == Qt::Key_A) SelectAll();
+                if (key->key() == Qt::Key_C) CopySelection();
+                if (key->key() == Qt::Key_V) PasteClipboard();
+            }
+            event->accept();
+            return true;
+        }
+        // QWidget moves the focus on Tab before keyPressEvent would see it; the view's key rule comes first.
+        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            m_modifiers = key->modifiers();
+            m_model.KeyDown(EKey::Tab);
+            m_modifiers = Qt::NoModifier;
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
+    m_modifiers = event->modifiers();
+    m_model.KeyDown(ToKey(event->key()));
+    // With Ctrl or Alt held a key types nothing.
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (const QChar ch : event->text()) m_model.Character(ch.unicode());
+    }
+    m_modifiers = Qt::NoModifier;
+    // Every key is the view's, Enter and Escape included: none goes on to the dialog.
+    event->accept();
+}
+
+void CHexEditWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int threshold = QApplication::startDragDistance();
+    m_model.ButtonDown(ToPoint(event->position()), threshold, threshold);
+}
+
+void CHexEditWidget::mouseMoveEvent(QMouseEvent* event) {
+    m_model.PointerMove(ToPoint(event->position()), (event->buttons() & Qt::LeftButton) != 0);
+}
+
+void CHexEditWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_model.ButtonUp();
+}
+
+void CHexEditWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_model.DoubleClick(ToPoint(event->position()));
+}
+
+void CHexEditWidget::wheelEvent(QWheelEvent* event) {
+    m_model.Wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void CHexEditWidget::focusInEvent(QFocusEvent* event) {
+    // A pop-up menu takes the keyboard only for a while; the view keeps its caret and colours meanwhile.
+    if (event->reason() != Qt::PopupFocusReason) m_model.FocusGained();
+}
+
+void CHexEditWidget::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::PopupFocusReason) m_model.FocusLost();
+}
+
+void CHexEditWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint at;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        at = viewport()->mapToGlobal(QPoint(TEXT_INSET, TEXT_INSET));
+    } else {
+        m_model.ContextMenuAt({event->pos().x(), event->pos().y()});
+        at = event->globalPos();
+    }
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setEnabled(m_model.HasSelection());
+    QAction* paste = menu.addAction(QStringLiteral("Paste"));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    paste->setEnabled(!m_model.ReadOnly() && mime != nullptr &&
+                      mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME)));
+    OnExtendContextMenu(menu);
+    QAction* chosen = menu.exec(at);
+    if (chosen == copy) CopySelection();
+    if (chosen == paste) PasteClipboard();
+}
+
+void CHexEditWidget::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_autoScroll.timerId()) {
+        m_model.AutoScrollTick();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// The view moves the bars, never the other way round: a bar's requests come through actionTriggered.
+void CHexEditWidget::scrollContentsBy(int /*dx*/, int /*dy*/) {}
+
+void CHexEditWidget::OnScrollBarAction(bool vertical, int action) {
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    if (vertical) {
+        m_model.VerticalScroll(ToRequest(action), bar->sliderPosition());
+    } else {
+        m_model.HorizontalScroll(ToRequest(action), bar->sliderPosition());
+    }
+    // A request that the view ignores, or clamps, leaves the thumb where the view is.
+    bar->setSliderPosition(static_cast<int>(vertical ? m_model.TopRow() : m_model.HOffset()));
+}
+
+void CHexEditWidget::resizeEvent(QResizeEvent* /*event*/) {
+    m_model.Resize(viewport()->width(), viewport()->height());
+    Invalidate();
+}
+
+void CHexEditWidget::paintEvent(QPaintEvent* event) {
+    if (m_imageStale || m_image.size() != viewport()->size()) RenderImage();
+    QPainter painter(viewport());
+    painter.drawImage(event->rect(), m_image, event->rect());
+    if (m_caret && m_caretOn) {
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.fillRect(*m_caret, Qt::black);
+    }
+}
+
+void CHexEditWidget::RenderImage() {
+    m_imageStale = false;
+    if (m_image.size() != viewport()->size()) m_image = QImage(viewport()->size(), QImage::Format_RGB32);
+    m_image.fill(colBackground);
+    if (!m_model.HasData() || m_image.isNull()) return;
+
+    const CHexLayout& layout = m_model.Layout();
+    const SViewSettings& settings = m_model.Settings();
+    const std::span<const std::uint8_t> data = m_model.Data();
+    const CRect& text = layout.textRect;
+    const std::uint32_t bpr = layout.bytesPerRow;
+    const int left = text.left - static_cast<int>(m_model.HOffset());
+
+    // Only the rows in view: the last is the one holding the last byte, or the one below the partial row.
+    struct SRow {
+        std::uint32_t first;
+        std::uint32_t count;
+        int top;
+    };
+    std::vector<SRow> rows;
+    const std::uint64_t last = std::min<std::uint64_t>(
+        (std::uint64_t{m_model.TopRow()} + layout.visibleRows) * bpr, data.size() - 1);
+    for (std::uint64_t row = m_model.TopRow(), top = text.top; row * bpr <= last; ++row, top += layout.charHeight) {
+        const std::uint64_t first = row * bpr;
+        rows.push_back({static_cast<std::uint32_t>(first),
+                        static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first)),
+                        static_cast<int>(top)});
+    }
+    const auto bytesOf = [&](const SRow& row) { return data.subspan(row.first, row.count); };
+
+    QPainter painter(&m_image);
+    painter.setFont(m_font);
+    painter.setClipRect(QRect(text.left - 2, text.top, text.Width() + 4, text.Height()));
+
+    if (settings.showAddress) {
+        // A longer offset than the digits asked for is cut off by its band.
+        const QRect band(left, text.top, layout.addressWidth - COLUMN_GAP, text.Height());
+        painter.fillRect(band, colAddressBk);
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.setPen(colAddressText);
+        for (const SRow& row : rows) {
+            painter.drawText(QPoint(left, row.top + m_ascent),
+                             QString::fromLatin1(AddressText(row.first, settings.addressDigits)));
+        }
+        painter.restore();
+    }
+
+    const int hexLeft = left + layout.hexX;
+    painter.fillRect(QRect(hexLeft, text.top, layout.hexWidth, text.Height()), colHexBk);
+    for (const SRow& row : rows) {
+        const QString hex = QString::fromLatin1(HexRowText(bytesOf(row)));
+        painter.setPen(colHexText);
+        painter.drawText(QPoint(hexLeft, row.top + m_ascent), hex);
+        DrawHexSelection(painter, hex, row.first, row.count, hexLeft, row.top, row.top + m_ascent);
+    }
+
+    if (settings.showAscii) {
+        const int asciiLeft = left + layout.asciiX;
+        painter.fillRect(QRect(asciiLeft, text.top, layout.asciiWidth, text.Height()), colAsciiBk);
+        painter.setPen(colAsciiText);
+        for (const SRow& row : rows)
+            painter.drawText(QPoint(asciiLeft, row.top + m_ascent), QString::fromLatin1(AsciiRowText(bytesOf(row))));
+    }
+}
+
+void CHexEditWidget::DrawHexSelection(QPainter& painter, const QString& text, std::uint32_t rowFirst,
+                                      std::uint32_t rowBytes, int x0, int y0, int baseline) {
+    const auto span = RowSelection(rowFirst, rowBytes, m_model.SelBegin(), m_model.SelEnd());
+    if (!span) return;
+    const int charWidth = m_model.Layout().charWidth;
+    const bool focused = hasFocus();
+    const int s = static_cast<int>(span->s);
+    const int e = static_cast<int>(span->e);
+    // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
+    painter.fillRect(QRect(x0 + s * charWidth, y0 + 1, (e - s) * charWidth + 1, m_model.Layout().charHeight - 1),
+                     focused ? m_selBkFocus : m_selBk);
+    painter.setPen(focused ? m_selTextFocus : m_selText);
+    painter.drawText(QPoint(x0 + s * charWidth, baseline), text.mid(s, e - s));
+}
+
+void CHexEditWidget::ToggleCaretBlink() {
+    m_caretOn = !m_caretOn;
+    if (m_caret) viewport()->update(*m_caret);
+}
+
+void CHexEditWidget::Invalidate() {
+    m_imageStale = true;
+    viewport()->update();
+}
+
+void CHexEditWidget::PlaceCaret(const CRect& block) {
+    const QRect rect = ToQRect(block);
+    if (m_caret) viewport()->update(*m_caret);
+    m_caret = rect;
+    m_caretOn = true;
+    viewport()->update(rect);
+    const int flashTime = QApplication::cursorFlashTime();
+    if (flashTime > 0) {
+        m_caretBlink.start(flashTime / 2);
+    } else {
+        m_caretBlink.stop();
+    }
+}
+
+void CHexEditWidget::RemoveCaret() {
+    if (m_caret) viewport()->update(*m_caret);
+    m_caret.reset();
+    m_caretBlink.stop();
+}
+
+void CHexEditWidget::PostScrollBarUpdate() {
+    if (m_scrollBarUpdatePosted) return;
+    m_scrollBarUpdatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollBarUpdatePosted = false;
+            m_model.UpdateScrollBars();
+        },
+        Qt::QueuedConnection);
+}
+
+void CHexEditWidget::SetScrollBars(const SScrollBar& vertical, const SScrollBar& horizontal) {
+    m_pendingScrollBars = std::pair(vertical, horizontal);
+    if (m_settingScrollBars) return;
+    m_settingScrollBars = true;
+    while (m_pendingScrollBars) {
+        const auto [v, h] = *m_pendingScrollBars;
+        m_pendingScrollBars.reset();
+        ApplyScrollBar(*verticalScrollBar(), v);
+        ApplyScrollBar(*horizontalScrollBar(), h);
+        setVerticalScrollBarPolicy(v.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(h.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+    m_settingScrollBars = false;
+}
+
+void CHexEditWidget::SetVerticalPosition(std::uint32_t row) {
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::uint32_t>(row, INT_MAX)));
+}
+
+void CHexEditWidget::SetHorizontalPosition(std::uint32_t pixels) {
+    horizontalScrollBar()->setValue(static_cast<int>(std::min<std::uint32_t>(pixels, INT_MAX)));
+}
+
+void CHexEditWidget::NotifyChanged() {
+    emit changed();
+}
+
+bool CHexEditWidget::IsShiftDown() const {
+    return (m_modifiers & Qt::ShiftModifier) != 0;
+}
+
+bool CHexEditWidget::HasFocus() const {
+    return hasFocus();
+}
+
+void CHexEditWidget::TakeFocus() {
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CHexEditWidget::MoveFocus(bool previous) {
+    focusNextPrevChild(!previous);
+}
+
+void CHexEditWidget::StartAutoScrollTimer() {
+    m_autoScroll.start(AUTO_SCROLL_PERIOD_MS, Qt::PreciseTimer, this);
+}
+
+void CHexEditWidget::StopAutoScrollTimer() {
+    m_autoScroll.stop();
+}
+
+// Qt keeps sending the pointer's moves to the widget that the button was pressed on until it is released.
+void CHexEditWidget::CaptureMouse() {}
+void CHexEditWidget::ReleaseMouse() {}
+
+}  // namespace hexedit
