@@ -20,6 +20,7 @@
 
 // Standard
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -107,7 +108,7 @@ void CMeterDlg::SelectPage(MeterPage page) {
     m_engine.SetPage(page);
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(m_profile, this);
+    m_pShownPage = entry->create(PageContext{m_profile, this, *this});
     QWidget* shown = m_pShownPage->Widget();
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
@@ -124,6 +125,23 @@ void CMeterDlg::DeletePage() {
 ICounterPageData* CMeterDlg::CounterPage() { return m_pShownPage ? m_pShownPage->CounterData() : nullptr; }
 ISweepPageData* CMeterDlg::SweepPage() { return m_pShownPage ? m_pShownPage->SweepData() : nullptr; }
 IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShownPage->ProgrammerData() : nullptr; }
+
+// ---- programmer page requests ------------------------------------------------------------------------
+
+void CMeterDlg::RequestChipRead(std::span<const std::uint8_t> block) {
+    QMetaObject::invokeMethod(
+        this, [this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipRead(bytes); }, Qt::QueuedConnection);
+}
+
+void CMeterDlg::RequestChipWrite(std::span<const std::uint8_t> block) {
+    QMetaObject::invokeMethod(
+        this, [this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipWrite(bytes); }, Qt::QueuedConnection);
+}
+
+void CMeterDlg::RequestFwUpgrade(std::span<const std::uint8_t> image) {
+    QMetaObject::invokeMethod(
+        this, [this, bytes = std::vector(image.begin(), image.end())] { m_engine.OnFwUpgrade(bytes); }, Qt::QueuedConnection);
+}
 
 // ---- buttons ------------------------------------------------------------------------------------------
 

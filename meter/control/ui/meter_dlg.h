@@ -15,6 +15,7 @@
 #include "link/comm_thread.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
+#include "programmer/chip_requests.h"
 #include "settings/profile.h"
 
 // Qt
@@ -33,7 +34,10 @@ class CBitmapButton;
 
 namespace control {
 
-class CMeterDlg : public QDialog, private IProtocolHost, private commlink::CCommEvents {
+class CMeterDlg : public QDialog,
+                  private IProtocolHost,
+                  private commlink::CCommEvents,
+                  private programmer::IChipRequests {
     Q_OBJECT
 public:
     explicit CMeterDlg(settings::CProfile profile, QWidget* parent = nullptr);
@@ -57,6 +61,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // programmer::IChipRequests: each request is posted, so it reaches the state machine after the page's
+    // handler has returned, and carries a copy of its bytes.
+    void RequestChipRead(std::span<const std::uint8_t> block) override;
+    void RequestChipWrite(std::span<const std::uint8_t> block) override;
+    void RequestFwUpgrade(std::span<const std::uint8_t> image) override;
+
     // IProtocolHost
     bool OpenPort() override;
     void ClosePort() override;

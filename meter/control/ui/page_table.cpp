@@ -2,13 +2,14 @@
 
 // Project
 #include "afm/ui/afm_dlg.h"
-#include "common/dialog_units.h"
-#include "common/ui/dialog_template.h"
 #include "counter/ui/freq_dlg.h"
-#include "pages/page_size.h"
+#include "programmer/ui/programmer_dlg.h"
 
 // Qt
 #include <QWidget>
+
+// Standard
+#include <filesystem>
 
 namespace control {
 
@@ -56,35 +57,40 @@ private:
     void ShowFrequency() override { m_page->ShowFrequency(); }
 };
 
-// A page still to come: a plain area of the page's size.
-class CPlainPage final : public CShownPage {
+class CProgPage final : public CShownPage, private IProgrammerPageData {
 public:
-    CPlainPage(int templateId, QWidget* parent) : m_page(new QWidget(parent)) {
-        m_page->setObjectName(dialogs::ResourceName(templateId));
-        m_page->setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
+    // The catalogue is the one in the working folder, as Korvel keeps it.
+    explicit CProgPage(const PageContext& context)
+        : m_page(new programmer::CProgrammerDlg(context.profile, std::filesystem::current_path(), context.parent)) {
+        m_page->SetRequests(&context.chipRequests);
     }
-    ~CPlainPage() override { delete m_page; }
+    ~CProgPage() override { delete m_page; }
 
     QWidget* Widget() override { return m_page; }
+    IProgrammerPageData* ProgrammerData() override { return this; }
 
 private:
-    QWidget* m_page;
+    [[nodiscard]] std::span<std::uint8_t> ChipBuffer() override { return m_page->ChipBuffer(); }
+    void OnReadDone() override { m_page->OnReadDone(); }
+    void OnVerify() override { m_page->OnVerify(); }
+
+    programmer::CProgrammerDlg* m_page;
 };
 
 }  // namespace
 
 const std::array<PageEntry, 3> PAGES{{
     {PAGE_AFM, ID_AFM,
-     [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CAfmPage>(profile, parent);
+     [](const PageContext& context) -> std::unique_ptr<CShownPage> {
+         return std::make_unique<CAfmPage>(context.profile, context.parent);
      }},
     {PAGE_FREQ, ID_FREQ,
-     [](const settings::CProfile& profile, QWidget* parent) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CFreqPage>(profile, parent);
+     [](const PageContext& context) -> std::unique_ptr<CShownPage> {
+         return std::make_unique<CFreqPage>(context.profile, context.parent);
      }},
     {PAGE_PROG, ID_PROG,
-     [](const settings::CProfile&, QWidget* parent) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CPlainPage>(154, parent);
+     [](const PageContext& context) -> std::unique_ptr<CShownPage> {
+         return std::make_unique<CProgPage>(context);
      }},
 }};
 

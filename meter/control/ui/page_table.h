@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace programmer {
+class IChipRequests;
+}
+
 namespace control {
 
 // The page buttons of the main window.
@@ -39,11 +43,20 @@ protected:
     CShownPage() = default;
 };
 
+// What a page is made with: the settings file, its parent window, and where the programmer page sends its
+// chip and firmware requests.
+struct PageContext {
+    const settings::CProfile& profile;
+    QWidget* parent;
+    programmer::IChipRequests& chipRequests;
+};
+
 struct PageEntry {
     MeterPage page;
     int buttonId;
-    // Makes the page as a child of `parent`; the page's widget goes away with the returned object.
-    std::unique_ptr<CShownPage> (*create)(const settings::CProfile& profile, QWidget* parent);
+    // Makes the page as a child of the context's parent; the page's widget goes away with the returned
+    // object.
+    std::unique_ptr<CShownPage> (*create)(const PageContext& context);
 };
 
 extern const std::array<PageEntry, 3> PAGES;

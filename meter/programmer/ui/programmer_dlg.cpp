@@ -1,0 +1,225 @@
+#include "programmer/ui/programmer_dlg.h"
+
+// Project
+#include "catalogue/catalogue_file.h"
+#include "common/dialog_units.h"
+#include "common/ui/dialog_template.h"
+#include "hexedit/ui/hex_edit_widget.h"
+#include "pages/page_size.h"
+#include "programmer/buffer_file.h"
+#include "programmer/chip_choice.h"
+#include "programmer/chip_requests.h"
+#include "programmer/firmware_file.h"
+#include "programmer/verify_result.h"
+
+// Qt
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace programmer {
+
+namespace {
+
+using dialogs::ControlKind;
+
+constexpr dialogs::ControlTemplate kControls[] = {
+    {ID_CHIP, ControlKind::Custom, "", 7, 7, 125, 348},
+    {ID_LOAD, ControlKind::BitmapButton, ":/meter/LOAD", 144, 7, 36, 14, dialogs::kDisabledPicture},
+    {ID_SAVE, ControlKind::BitmapButton, ":/meter/SAVE", 183, 7, 34, 14, dialogs::kDisabledPicture},
+    {ID_READ, ControlKind::BitmapButton, ":/meter/READ", 256, 7, 33, 14, dialogs::kDisabledPicture},
+    {ID_WRITE, ControlKind::BitmapButton, ":/meter/WRITE", 295, 7, 33, 14, dialogs::kDisabledPicture},
+    {ID_VERIFY, ControlKind::BitmapButton, ":/meter/VERIFY", 335, 7, 33, 14, dialogs::kDisabledPicture},
+    {ID_UPGRADE, ControlKind::BitmapButton, ":/meter/UPGRADE", 456, 7, 32, 14},
+    {ID_HEX_VIEW, ControlKind::Custom, "", 7, 27, 510, 328},
+};
+
+// The chip box is a drop-down list; its template height is that of the list when it is open.
+constexpr int CHIP_BOX_VISIBLE_ITEMS = 26;
+
+const QString IMAGE_FILTER = QStringLiteral("Binary Files (*.bin);;Hex Files (*.hex);;All Files (*)");
+const QString FIRMWARE_FILTER = QStringLiteral("Microchip hex Files (*.hex)");
+const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
+
+}  // namespace
+
+CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder,
+                               QWidget* parent)
+    : QWidget(parent), m_profile(std::move(profile)) {
+    setObjectName(dialogs::ResourceName(154));
+    dialogs::BuildControls(this, kControls, [this](const dialogs::ControlTemplate& control, QWidget* owner) -> QWidget* {
+        if (control.id == ID_CHIP) {
+            m_pChipBox = new QComboBox(owner);
+            m_pChipBox->setMaxVisibleItems(CHIP_BOX_VISIBLE_ITEMS);
+            return m_pChipBox;
+        }
+        m_pHexView = new hexedit::CHexEditWidget(owner);
+        return m_pHexView;
+    });
+    setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
+    // The drop-down keeps the height of a closed box; the template's height is the open list's.
+    m_pChipBox->resize(m_pChipBox->width(), m_pChipBox->sizeHint().height());
+
+    m_pHexView->SetAddressDigits(4, false);
+    m_pHexView->SetShowAddress(true, false);
+    m_pHexView->SetShowAscii(true, false);
+    m_pHexView->SetBytesPerRow(16, false, false);
+
+    const auto onClick = [this](int id, void (CProgrammerDlg::*handler)()) {
+        connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
+    };
+    onClick(ID_READ, &CProgrammerDlg::OnRead);
+    onClick(ID_WRITE, &CProgrammerDlg::OnWrite);
+    onClick(ID_VERIFY, &CProgrammerDlg::OnVerify);
+    onClick(ID_LOAD, &CProgrammerDlg::OnLoad);
+    onClick(ID_SAVE, &CProgrammerDlg::OnSave);
+    onClick(ID_UPGRADE, &CProgrammerDlg::OnUpgrade);
+
+    // A missing catalogue is an empty box and nothing more; one that cannot be read is reported, since
+    // the user made it and would otherwise wonder where the chips went.
+    const catalogue::CatalogueResult loaded =
+        catalogue::LoadCatalogueFile(catalogue::FindCatalogueFile(catalogueFolder), m_chips);
+    if (!loaded) ShowError(QString::fromStdString(catalogue::Describe(loaded)));
+    for (const ChipEntry& chip : SortedChipNames(m_chips)) m_pChipBox->addItem(QString::fromStdString(chip.name));
+    m_pChipBox->setCurrentIndex(-1);
+    if (m_pChipBox->count() > 0) m_pChipBox->setCurrentIndex(LoadChipPosition(m_profile, m_pChipBox->count()));
+    connect(m_pChipBox, &QComboBox::activated, this, &CProgrammerDlg::OnSelchangeChip);
+    OnSelchangeChip();
+}
+
+CProgrammerDlg::~CProgrammerDlg() = default;
+
+// ---- chip choice --------------------------------------------------------------------------------------
+
+void CProgrammerDlg::OnSelchangeChip() {
+    m_strChipName = m_pChipBox->currentIndex() >= 0 ? m_pChipBox->currentText() : QString();
+    m_nChipIndex = SelectChip(m_chips, m_strChipName.toStdString(), m_buffer);
+    (void)SaveChipPosition(m_profile, m_pChipBox->currentIndex());
+    EnableChipKeys();
+    RefreshView();
+}
+
+bool CProgrammerDlg::ChipChosen() const { return m_nChipIndex >= 0 && m_nChipIndex < m_chips.GetCount(); }
+
+void CProgrammerDlg::EnableChipKeys() {
+    // Without a chip there is nothing to read, write, verify, load into or save; the keys say so rather
+    // than failing when pressed.
+    const bool chosen = ChipChosen();
+    for (int id : {ID_READ, ID_WRITE, ID_VERIFY, ID_LOAD, ID_SAVE}) {
+        QWidget* key = dialogs::Control(this, id);
+        key->setEnabled(chosen);
+        key->setToolTip(chosen ? QString() : NO_CHIP_TIP);
+    }
+}
+
+// ---- chip exchanges -----------------------------------------------------------------------------------
+
+void CProgrammerDlg::OnRead() {
+    m_bVerify = false;
+    std::string name;
+    const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
+    if (!block || !m_pRequests) return;
+    m_pRequests->RequestChipRead(block->bytes);
+}
+
+void CProgrammerDlg::OnWrite() {
+    m_bVerify = false;
+    std::string name;
+    const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
+    if (!block || !m_pRequests) return;
+    TakeViewEdits();
+    m_pRequests->RequestChipWrite(block->bytes);
+}
+
+void CProgrammerDlg::OnVerify() {
+    TakeViewEdits();
+    m_verifyCopy = m_buffer;
+    OnRead();
+    if (ChipChosen()) m_bVerify = true;
+}
+
+void CProgrammerDlg::OnReadDone() {
+    if (!m_bVerify) {
+        ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
+        RefreshView();
+        return;
+    }
+    const VerifyResult result = CompareImages(m_verifyCopy, m_buffer);
+    if (const std::optional<std::size_t> at = result.firstDifference) {
+        const std::uint8_t expected = *at < m_verifyCopy.size() ? m_verifyCopy[*at] : 0;
+        const std::uint8_t readBack = *at < m_buffer.size() ? m_buffer[*at] : 0;
+        ShowError(QString::fromStdString(VerifyErrorText(*at, expected, readBack)));
+        // The view already shows the expected image.
+        m_buffer = m_verifyCopy;
+        return;
+    }
+    ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
+    m_buffer = m_verifyCopy;
+    RefreshView();
+}
+
+// ---- files --------------------------------------------------------------------------------------------
+
+void CProgrammerDlg::OnLoad() {
+    const QString file = ChooseFile(FileDialog::LoadImage);
+    if (file.isEmpty()) return;
+    TakeViewEdits();
+    const BufferFileResult result = LoadBufferFile(file.toStdString(), m_buffer);
+    if (!result.ok) {
+        ShowError(QString::fromStdString(result.message));
+        return;
+    }
+    RefreshView();
+    if (result.bytesLeftOut > 0) ShowInformation(QString::fromStdString(result.message));
+}
+
+void CProgrammerDlg::OnSave() {
+    const QString file = ChooseFile(FileDialog::SaveImage);
+    if (file.isEmpty()) return;
+    TakeViewEdits();
+    const BufferFileResult result = SaveBufferFile(file.toStdString(), m_buffer);
+    if (!result.ok) ShowError(QString::fromStdString(result.message));
+}
+
+void CProgrammerDlg::OnUpgrade() {
+    const QString file = ChooseFile(FileDialog::Firmware);
+    if (file.isEmpty()) return;
+    FirmwareFile firmware = ReadFirmwareFile(file.toStdString());
+    if (!firmware.ok) {
+        ShowError(QString::fromStdString(firmware.message));
+        return;
+    }
+    m_verifyCopy = std::move(firmware.bytes);
+    if (m_pRequests) m_pRequests->RequestFwUpgrade(m_verifyCopy);
+}
+
+QString CProgrammerDlg::ChooseFile(FileDialog kind) {
+    if (m_chooseFile) return m_chooseFile(kind);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(kind == FileDialog::SaveImage ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(kind == FileDialog::SaveImage ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(kind == FileDialog::Firmware ? FIRMWARE_FILTER : IMAGE_FILTER);
+    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+// ---- view ---------------------------------------------------------------------------------------------
+
+void CProgrammerDlg::RefreshView() {
+    m_pHexView->SetData(m_buffer.data(), static_cast<std::uint32_t>(m_buffer.size()), true);
+}
+
+void CProgrammerDlg::TakeViewEdits() {
+    const std::span<const std::uint8_t> shown = m_pHexView->Data();
+    if (shown.size() == m_buffer.size()) std::copy(shown.begin(), shown.end(), m_buffer.begin());
+}
+
+void CProgrammerDlg::ShowInformation(const QString& text) {
+    QMessageBox::information(this, window()->windowTitle(), text);
+}
+
+void CProgrammerDlg::ShowError(const QString& text) { QMessageBox::critical(this, window()->windowTitle(), text); }
+
+}  // namespace programmer

@@ -1,0 +1,100 @@
+#pragma once
+
+// The PROG page: a chip chosen from the catalogue, its memory image in a hex view, the keys that read,
+// write and verify the chip, load and save the image as a file, and upgrade the instrument's firmware.
+// The page never touches the link; it hands its requests to the window that runs the exchanges.
+
+// Project
+#include "catalogue/data_chips.h"
+#include "settings/profile.h"
+
+// Qt
+#include <QString>
+#include <QWidget>
+
+// Standard
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+class QComboBox;
+
+namespace hexedit {
+class CHexEditWidget;
+}
+
+namespace programmer {
+
+class IChipRequests;
+
+// Controls of the page, by resource number.
+inline constexpr int ID_HEX_VIEW = 1023;
+inline constexpr int ID_READ = 1028;
+inline constexpr int ID_WRITE = 1029;
+inline constexpr int ID_VERIFY = 1030;
+inline constexpr int ID_UPGRADE = 1032;
+inline constexpr int ID_LOAD = 1033;
+inline constexpr int ID_CHIP = 1034;
+inline constexpr int ID_SAVE = 1035;
+
+class CProgrammerDlg : public QWidget {
+    Q_OBJECT
+public:
+    // The file dialogs the page opens; a test puts its own chooser in their place.
+    enum class FileDialog { LoadImage, SaveImage, Firmware };
+    using FileChooser = std::function<QString(FileDialog)>;
+
+    // The catalogue is read from `catalogueFolder` once, now.
+    CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder, QWidget* parent);
+    ~CProgrammerDlg() override;
+
+    // The window that runs the chip exchanges; set right after the page is made.
+    void SetRequests(IChipRequests* requests) { m_pRequests = requests; }
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SaveSettings() {}
+
+    void OnSelchangeChip();
+    void OnRead();
+    void OnWrite();
+    void OnVerify();
+    void OnLoad();
+    void OnSave();
+    void OnUpgrade();
+    // A chip read has filled the buffer.
+    void OnReadDone();
+
+    // The memory image: its size is the chosen chip's size. A read fills it, a write sends it.
+    [[nodiscard]] std::span<std::uint8_t> ChipBuffer() { return m_buffer; }
+    [[nodiscard]] int ChipIndex() const { return m_nChipIndex; }
+    [[nodiscard]] hexedit::CHexEditWidget& HexView() const { return *m_pHexView; }
+
+private:
+    void RefreshView();
+    // The user's edits in the hex view become the image that a write sends, a verify expects and a save
+    // stores.
+    void TakeViewEdits();
+    [[nodiscard]] bool ChipChosen() const;
+    void EnableChipKeys();
+    void ShowInformation(const QString& text);
+    void ShowError(const QString& text);
+    [[nodiscard]] QString ChooseFile(FileDialog kind);
+
+    settings::CProfile m_profile;
+    catalogue::CDataChips m_chips;
+    IChipRequests* m_pRequests = nullptr;
+    FileChooser m_chooseFile;
+
+    std::vector<std::uint8_t> m_buffer;
+    // What a verify expects; during a firmware upgrade, the firmware file.
+    std::vector<std::uint8_t> m_verifyCopy;
+    bool m_bVerify = false;
+    int m_nChipIndex = 0;
+    QString m_strChipName;
+
+    QComboBox* m_pChipBox = nullptr;
+    hexedit::CHexEditWidget* m_pHexView = nullptr;
+};
+
+}  // namespace programmer
