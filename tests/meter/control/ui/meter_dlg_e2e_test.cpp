@@ -3,8 +3,12 @@
 #include "afm/ui/readout_text.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_dlg.h"
+#include "hexedit/ui/hex_edit_widget.h"
+#include "programmer/ui/programmer_dlg.h"
+#include "support/chip_catalogue.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
+#include "support/ui/modal_driver.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -37,6 +41,30 @@ long MaximumHz(const QWidget& page) {
     return lines.size() > 1 ? lines[1].mid(2).chopped(3).toLong() : -1;
 }
 
+std::string Counting(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    return bytes;
+}
+
+QByteArray SpanBytes(std::span<const std::uint8_t> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// The catalogue in the working folder, where the PROG page looks for it, for as long as it lives.
+class CWorkingFolder {
+public:
+    explicit CWorkingFolder(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CWorkingFolder() { std::filesystem::current_path(m_before); }
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
+
 class MeterDlgE2eTest : public QObject {
     Q_OBJECT
 
@@ -51,6 +79,17 @@ class MeterDlgE2eTest : public QObject {
         const auto file = m_folder / "meter.ini";
         (void)fileio::WriteFileAtomically(file, "[COM Setting]\nPort=" + *path + "\n" + moreSettings);
         return settings::CProfile(file);
+    }
+
+    // The PROG page of a connected window, its catalogue holding a 256-byte I2C chip as the second sorted
+    // name, the one fresh settings choose.
+    programmer::CProgrammerDlg& ProgPage(control::CMeterDlg& dialog) {
+        if (!testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}})) qFatal("no catalogue");
+        const CWorkingFolder working(m_folder.Path());
+        dialog.show();
+        dialog.OnConnect();
+        dialog.SelectPage(control::PAGE_PROG);
+        return *qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
     }
 
 private slots:
@@ -174,6 +213,82 @@ private slots:
             QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>(QString::number(reading.inputLampId)), Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(DisplayedText(*dialog.PageWidget()), QString(reading.text), 5000);
         }
+    }
+
+    // READ shows the chip's bytes; a byte typed into the view goes to the chip with WRITE, whose verify
+    // says so once.
+    void progPageReadsAndWritesTheChip() {
+        const auto image = m_folder / "chip.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, Counting(256)));
+        testsupport::CSimulatorProcess simulator({"--chip-image", image.string()});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+
+        page.OnRead();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"Read chip OK"}, 5000);
+        QCOMPARE(SpanBytes(page.HexView().Data()), QByteArray::fromStdString(Counting(256)));
+
+        page.HexView().setFocus();
+        QTest::keyClicks(&page.HexView(), "5a");
+        page.OnWrite();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), (QStringList{"Read chip OK", "Verify chip OK"}), 10000);
+        std::string expected = Counting(256);
+        expected[0] = '\x5A';
+        QCOMPARE(fileio::ReadWholeFile(image).value_or(""), expected);
+        QTest::qWait(100);
+        QCOMPARE(driver.boxes.size(), 2);
+    }
+
+    void progPageReportsAWriteProtectedChip() {
+        const auto image = m_folder / "protected.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        testsupport::CSimulatorProcess simulator({"--chip-image", image.string(), "--chip-write-protected"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        std::vector<std::uint8_t> edited(256, 0xFF);
+        edited[0x42] = 0x00;
+        edited[0x80] = 0x11;
+        page.HexView().SetData(edited.data(), 256, true);
+        page.OnWrite();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"Verify error in addr: 000042: 0x00 <-> 0xFF"}, 10000);
+        QCOMPARE(driver.boxes.front().icon, QMessageBox::Critical);
+    }
+
+    // Three records end to end; then the loader refusing a line.
+    void progPageUpgradesTheFirmware_data() {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("three records") << ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n"
+                                       << "Upgrade completed" << "No device";
+        // The count is one ahead of the lines gone out: the loader refusing the first line is noticed
+        // with the count at 2.
+        QTest::newRow("bad first line") << ":0400000001020304F3\r\n:0400040005060708DE\r\n:00000001FF\r\n"
+                                        << "Error Upgrade line 2" << "";
+        QTest::newRow("bad second line") << ":0400000001020304F2\r\n:04000400050607081E\r\n:00000001FF\r\n"
+                                         << "Error Upgrade line 3" << "";
+    }
+    void progPageUpgradesTheFirmware() {
+        QFETCH(QString, firmware);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        const auto file = m_folder / "firmware.hex";
+        QVERIFY(!fileio::WriteFileAtomically(file, firmware.toStdString()));
+        testsupport::CSimulatorProcess simulator(std::vector<std::string>{});
+        QString device;
+        control::CMeterDlg dialog(Connectable(simulator, &device));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(file.string()); });
+        support::ModalDriver driver;
+        page.OnUpgrade();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{message}, 10000);
+        if (!status.isEmpty()) QCOMPARE(dialog.StatusText(), status);
+        QVERIFY(dialog.isEnabled());
     }
 };
 
