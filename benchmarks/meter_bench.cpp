@@ -3,7 +3,10 @@
 //  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
 //    allows, and the CPU share it costs;
 //  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
-//    simulator.
+//    simulator;
+//  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
+//    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
+//    what the wire (and the loader's pacing) allows.
 // The window runs in this process as it does in the program (offscreen when there is no display); each
 // simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
@@ -11,19 +14,25 @@
 //   meter-bench [--seconds N]     N seconds a figure; the default, 20, gives the figures of record
 
 // project
-#include "benchmarks/bare_sweep_client.h"
+#include "benchmarks/bare_client.h"
 #include "benchmarks/process_clock.h"
 #include "benchmarks/simulator_child.h"
+#include "common/atomic_file.h"
 #include "control/ui/meter_app.h"
 #include "afm/sweep_settings.h"
 #include "control/ui/meter_dlg.h"
 #include "counter/counter_settings.h"
+#include "hexedit/ui/hex_edit_widget.h"
+#include "programmer/ui/programmer_dlg.h"
+#include "protocol/command_bytes.h"
 #include "protocol/protocol.h"
+#include "support/chip_catalogue.h"
 #include "support/temp_folder.h"
 
 // Qt
 #include <QDialog>
 #include <QEventLoop>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -31,6 +40,8 @@
 #include <unistd.h>
 
 // standard
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +51,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,8 +97,10 @@ struct WaitingPage {
 
 constexpr WaitingPage kWaitingPages[] = {
     {"idle, no page", control::PAGE_NONE, State::Idle},
+    // With a 32 KiB image in the view. Before the FREQ page: Connect pressed again during a count may
+    // lose the link (the count's byte can pass for the hello's acknowledgement).
+    {"idle, PROG page", control::PAGE_PROG, State::Idle},
     {"idle, FREQ 10 s gate", control::PAGE_FREQ, State::CounterRead},
-    // The PROG page waits for the user in Idle; its line goes here once it is more than an empty area.
 };
 
 // ---- running the window ---------------------------------------------------------------------------------
@@ -277,6 +292,8 @@ settings::CProfile MeterSettings(const CSimulatorChild& simulator, const std::fi
     // Written by hand in a user's file: the page never writes these two.
     if (!error) error = profile.WriteInt("Afm", "Generator", static_cast<int>(BenchSweep().referenceClockHz));
     if (!error) error = profile.WriteInt("Afm", "RFCLK", BenchSweep().multiplierFlag);
+    // The PROG page on the 24C256 of the bench's catalogue.
+    if (!error) error = profile.WriteInt("Programmer", "ChipSelect", 0);
     if (error) throw CBenchFailure(file.string() + ": " + error.message());
     return profile;
 }
@@ -352,6 +369,206 @@ void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& f
                 meter.ThreadSplit().c_str());
 }
 
+// ---- the PROG page ---------------------------------------------------------------------------------------
+
+// The bench's catalogue: a 24C256 first in the sorted box, 998 others, and a 64 KiB chip last.
+constexpr std::size_t kChipBytes = 32768;
+constexpr std::size_t kBigChipBytes = 65535;
+constexpr int kCatalogueChips = 1000;
+constexpr int kBigChipPosition = kCatalogueChips - 1;
+
+void WriteBenchCatalogue(const std::filesystem::path& folder) {
+    std::vector<testsupport::CatalogueChip> chips{{"24C256", static_cast<std::uint32_t>(kChipBytes)}};
+    for (int i = 0; i < kCatalogueChips - 2; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "BENCH %03d", i);
+        chips.push_back({name, 128u << (i % 8)});
+    }
+    chips.push_back({"BIG 64K", static_cast<std::uint32_t>(kBigChipBytes)});
+    if (!testsupport::WriteCatalogue(folder, chips)) throw CBenchFailure("cannot write the bench's catalogue");
+}
+
+// The PROG page looks for its catalogue in the working folder.
+class CWorkingFolder {
+public:
+    explicit CWorkingFolder(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CWorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(m_before, ignored);
+    }
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
+
+programmer::CProgrammerDlg& ProgPage(const CMeterDlg& dialog) {
+    auto* page = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+    if (!page) throw CBenchFailure("the PROG page is not shown");
+    return *page;
+}
+
+// Runs the event loop from `action` until meter shows `expected`, which is answered; any other message, or
+// nothing within `patience`, stops the benchmark. Returns the seconds from the action to the message.
+double RunUntilMessage(const CMeterDlg& dialog, const std::function<void()>& action, const std::string& expected,
+                       Clock::duration patience, const std::string& step) {
+    QEventLoop loop;
+    std::string message;
+    Clock::time_point start{};
+    Clock::time_point shown{};
+    const Clock::time_point deadline = Clock::now() + patience;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (QApplication::activeModalWidget()) shown = Clock::now();
+        message = CloseMessageBox();
+        if (!message.empty() || Clock::now() >= deadline) loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(0, &loop, [&] {
+        start = Clock::now();
+        action();
+    });
+    loop.exec();
+    if (message.empty())
+        throw CBenchFailure(step + ": no \"" + expected + "\"; meter shows \"" + ShownStatus(dialog) + "\"");
+    if (message != expected) throw CBenchFailure(step + ": meter says \"" + message + "\"");
+    return Seconds(shown - start).count();
+}
+
+// Bytes of a chip setup exchange: the command with its block and the block's length, then the reply.
+std::size_t ChipSetupBytes() {
+    const std::array<std::uint8_t, catalogue::CHIP_PARAMS_SIZE> block{};
+    return protocol::ChipSetupCommand(block)->size() + *protocol::Describe(protocol::Command::ChipSetup).replyLength;
+}
+
+// A write of `size` bytes and the verify that follows: set-up, the write command and its go-ahead, every
+// 8-byte chunk and its reply; set-up again, the read command and the whole image.
+double WriteVerifyWireSeconds(std::size_t size) {
+    const std::size_t chunks = (size + protocol::CHIP_WRITE_CHUNK_BYTES - 1) / protocol::CHIP_WRITE_CHUNK_BYTES;
+    const std::size_t bytes = ChipSetupBytes() + ExchangeBytes(protocol::Command::ChipWrite) + size + chunks +
+                              ChipSetupBytes() + 1 + size;
+    return static_cast<double>(bytes) * kBitsPerByte / kPacedBaud;
+}
+
+// Intel HEX records of 16 bytes, as many as fit in `fileBytes`, and the end record; lines end in CR LF.
+std::string FirmwareFile(std::size_t fileBytes) {
+    std::string file;
+    std::mt19937 random(7);
+    for (unsigned address = 0; file.size() + 45 + 13 <= fileBytes; address += 16) {
+        char record[64];
+        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+        int at = std::snprintf(record, sizeof record, ":10%04X00", address & 0xFFFF);
+        for (int i = 0; i < 16; ++i) {
+            const unsigned byte = random() & 0xFF;
+            sum += byte;
+            at += std::snprintf(record + at, sizeof record - static_cast<std::size_t>(at), "%02X", byte);
+        }
+        std::snprintf(record + at, sizeof record - static_cast<std::size_t>(at), "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        file += record;
+    }
+    return file + ":00000001FF\r\n";
+}
+
+// The upload of `file`: the request and its reply, the sync bytes and the first line request, then every
+// line without its carriage return and the loader's reply to it; each line byte also waits 1 ms.
+double UploadWireSeconds(const std::string& file) {
+    std::size_t lines = 0;
+    for (char c : file) lines += c == '\r' ? 1 : 0;
+    const std::size_t bytes = ExchangeBytes(protocol::Command::Upgrade) + protocol::UPGRADE_SYNC.size() + 1 +
+                              (file.size() - lines) + lines;
+    return static_cast<double>(bytes) * kBitsPerByte / kPacedBaud;
+}
+
+void MeasureProgrammer(const testsupport::TempFolder& folder) {
+    // Opening the page on the 64 KiB chip, to its first paint.
+    {
+        const settings::CProfile profile(folder / "open.ini");
+        std::vector<double> times;
+        CMeterDlg dialog(profile);
+        dialog.show();
+        for (int round = 0; round < 10; ++round) {
+            if (profile.WriteInt("Programmer", "ChipSelect", kBigChipPosition))
+                throw CBenchFailure("cannot write " + (folder / "open.ini").string());
+            dialog.SelectPage(control::PAGE_NONE);
+            QApplication::processEvents();
+            const Clock::time_point start = Clock::now();
+            dialog.SelectPage(control::PAGE_PROG);
+            ProgPage(dialog).HexView().viewport()->repaint();
+            times.push_back(Seconds(Clock::now() - start).count() * 1000);
+            if (ProgPage(dialog).ChipBuffer().size() != kBigChipBytes) throw CBenchFailure("the 64 KiB chip is not chosen");
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-*s%5.1f ms median, %.1f ms slowest (%d chips, %zu-byte image, to the first paint)\n",
+                    kLabelWidth, "PROG page opens:", times[times.size() / 2], times.back(), kCatalogueChips,
+                    kBigChipBytes);
+    }
+
+    const auto image = folder / "chip.bin";
+    const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud), "--chip-image", image.string()});
+    settings::CProfile profile = simulator.MeterSettings(folder / "prog.ini");
+    if (profile.WriteInt("Programmer", "ChipSelect", 0)) throw CBenchFailure("cannot write the bench's settings");
+    CMeterDlg dialog(profile);
+    dialog.show();
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_PROG);
+            dialog.OnConnect();
+        },
+        [&] { return dialog.Engine().GetState() == State::Idle && dialog.StatusText().count('\n') >= 3; },
+        kConnectPatience, "connecting on the PROG page");
+    programmer::CProgrammerDlg& page = ProgPage(dialog);
+
+    std::vector<std::uint8_t> pattern(kChipBytes);
+    std::mt19937 random(11);
+    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
+    page.HexView().SetData(pattern.data(), static_cast<std::uint32_t>(pattern.size()), true);
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    const double writeSeconds = RunUntilMessage(dialog, [&] { page.OnWrite(); }, "Verify chip OK",
+                                                std::chrono::seconds(60), "chip write and verify");
+    const double writeCpu = bench::ProcessCpuSeconds() - cpuBefore;
+    const double writeWire = WriteVerifyWireSeconds(kChipBytes);
+    // The same exchange by a bare client on another simulator: what this line allows any program.
+    double bareSeconds = 0;
+    {
+        const CSimulatorChild bareSimulator({"--baud", std::to_string(kPacedBaud)});
+        std::string name;
+        const catalogue::CDataChips chips = testsupport::MakeCatalogue({{"24C256", static_cast<std::uint32_t>(kChipBytes)}});
+        const bench::BareChipResult bare = bench::RunBareChipWrite(bareSimulator.Device(), chips.GetParams(0, name)->bytes, pattern);
+        if (!bare.error.empty()) throw CBenchFailure("bare chip client: " + bare.error);
+        bareSeconds = bare.seconds;
+    }
+    std::printf("%-*s%5.2f s; wire %.2f s; ratio %.3f; bare client %.2f s (%.1f %% of a core)\n", kLabelWidth,
+                "chip write+verify 32K:", writeSeconds, writeWire, writeSeconds / writeWire, bareSeconds,
+                100 * writeCpu / writeSeconds);
+
+    const std::string firmware = FirmwareFile(32768);
+    const auto firmwareFile = folder / "firmware.hex";
+    if (fileio::WriteFileAtomically(firmwareFile, firmware)) throw CBenchFailure("cannot write the firmware file");
+    page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(firmwareFile.string()); });
+    Clock::time_point done{};
+    const double uploadCpuBefore = bench::ProcessCpuSeconds();
+    const Clock::time_point uploadStart = Clock::now();
+    RunUntil(
+        dialog, [&] { page.OnUpgrade(); },
+        [&] {
+            if (dialog.Engine().GetState() != State::UpgradeDone) return false;
+            done = Clock::now();
+            return true;
+        },
+        std::chrono::seconds(120), "firmware upload");
+    const double uploadSeconds = Seconds(done - uploadStart).count();
+    const double uploadCpu = bench::ProcessCpuSeconds() - uploadCpuBefore;
+    const double uploadLimit = static_cast<double>(firmware.size()) * 1e-3 + UploadWireSeconds(firmware);
+    std::printf("%-*s%5.2f s; file bytes x 1 ms + wire %.2f s; ratio %.3f (%.1f %% of a core)\n", kLabelWidth,
+                "firmware upload 32K:", uploadSeconds, uploadLimit, uploadSeconds / uploadLimit,
+                100 * uploadCpu / uploadSeconds);
+    (void)RunUntilMessage(dialog, [] {}, "Upgrade completed", std::chrono::seconds(5), "after the upload");
+}
+
 // ---- program --------------------------------------------------------------------------------------------
 
 void Usage() { std::fprintf(stderr, "usage: meter-bench [--seconds N]   (N seconds a figure, 20 by default)\n"); }
@@ -379,8 +596,9 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    // Four figures of meter and the bare client's, each after at most a few bounded steps.
-    const auto figures = std::chrono::seconds(static_cast<long>(5 * options->seconds));
+    // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
+    // transfers, which take about 45 s.
+    const auto figures = std::chrono::seconds(static_cast<long>(6 * options->seconds) + 60);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -392,8 +610,11 @@ int main(int argc, char** argv) {
                 bench::LoadAverages().c_str());
     try {
         const testsupport::TempFolder folder;
+        WriteBenchCatalogue(folder.Path());
+        const CWorkingFolder working(folder.Path());
         MeasurePacedLine(*options, folder);
         MeasureUnpacedLine(*options, folder);
+        MeasureProgrammer(folder);
     } catch (const CBenchFailure& failure) {
         std::fprintf(stderr, "meter-bench: %s\n", failure.what());
         return 1;

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+// System
+#include <sys/prctl.h>
+
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const sim::ParsedOptions parsed = sim::ParseOptions(arguments);
@@ -28,6 +31,9 @@ int main(int argc, char** argv) {
     }
     // A reader of the device path that has gone away must not end the simulator.
     std::signal(SIGPIPE, SIG_IGN);
+    // A paced line is only as exact as the wake-ups that put its bytes out: without this the kernel may
+    // let each one slip by up to 50 us, which at 115200 baud is half a byte for every reply.
+    (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     std::ofstream transcriptFile;
     std::unique_ptr<sim::CTranscript> transcript;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The sweep cycle with nothing around it: one thread doing poll, read and write on the device, each
-// command byte written by its own call as meter writes them. It is the yardstick for meter's unpaced
-// sweep rate: what the line and the simulator allow when the program adds nothing.
+// Exchanges with nothing around them: one thread doing poll, read and write on the device, each byte
+// written by its own call as meter writes them. They are the yardsticks for meter's figures: what the line
+// and the simulator allow when the program adds nothing.
 
 // project
 #include "protocol/protocol.h"
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -25,5 +26,14 @@ struct BareSweepResult {
 [[nodiscard]] BareSweepResult RunBareSweeps(const std::string& device,
                                             std::span<const std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> parameters,
                                             std::chrono::steady_clock::duration duration);
+
+struct BareChipResult {
+    double seconds = 0;
+    std::string error;
+};
+
+// A chip write of `image` with the chip block `block`, and the read that verifies it, as meter runs them.
+[[nodiscard]] BareChipResult RunBareChipWrite(const std::string& device, std::span<const std::uint8_t> block,
+                                              std::span<const std::uint8_t> image);
 
 }  // namespace bench

@@ -1,6 +1,7 @@
-#include "benchmarks/bare_sweep_client.h"
+#include "benchmarks/bare_client.h"
 
 // project
+#include "protocol/command_bytes.h"
 #include "protocol/protocol.h"
 
 // system
@@ -133,6 +134,53 @@ BareSweepResult RunBareSweeps(const std::string& device,
         ++result.cycles;
     }
     return result;
+}
+
+BareChipResult RunBareChipWrite(const std::string& device, std::span<const std::uint8_t> block,
+                                std::span<const std::uint8_t> image) {
+    const CDevice line(device);
+    if (line.Descriptor() < 0) return {0, SystemError(device.c_str())};
+    if (std::optional<std::string> error = MakeRaw(line.Descriptor())) return {0, *error};
+    const std::optional<std::vector<std::uint8_t>> setup = protocol::ChipSetupCommand(block);
+    if (!setup) return {0, "no chip set-up command for this block"};
+    const auto patience = std::chrono::seconds(2);
+    const int descriptor = line.Descriptor();
+    std::array<std::uint8_t, 1> reply{};
+
+    const auto send = [&](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+        const Clock::time_point deadline = Clock::now() + patience;
+        for (const std::uint8_t byte : bytes) {
+            if (std::optional<std::string> error = WriteByte(descriptor, byte, deadline)) return error;
+        }
+        return std::nullopt;
+    };
+    const auto exchange = [&](std::span<const std::uint8_t> bytes, std::uint8_t expected,
+                              const char* what) -> std::optional<std::string> {
+        if (std::optional<std::string> error = send(bytes)) return std::string(what) + ": " + *error;
+        if (std::optional<std::string> error = ReadReply(descriptor, reply, Clock::now() + patience))
+            return std::string(what) + ": " + *error;
+        if (reply[0] != expected) return std::string(what) + ": unexpected reply";
+        return std::nullopt;
+    };
+
+    const Clock::time_point start = Clock::now();
+    if (auto error = exchange(*setup, protocol::REPLY_CHIP_SETUP, "chip set-up")) return {0, *error};
+    const std::uint8_t write = protocol::CMD_CHIP_WRITE;
+    if (auto error = exchange(std::span(&write, 1), protocol::REPLY_NEXT, "chip write")) return {0, *error};
+    for (std::size_t at = 0; at < image.size(); at += protocol::CHIP_WRITE_CHUNK_BYTES) {
+        const bool last = at + protocol::CHIP_WRITE_CHUNK_BYTES >= image.size();
+        if (auto error = exchange(protocol::ChipWriteChunk(image, at), last ? protocol::REPLY_DONE : protocol::REPLY_NEXT,
+                                  "chip write chunk"))
+            return {0, *error};
+    }
+    if (auto error = exchange(*setup, protocol::REPLY_CHIP_SETUP, "chip set-up")) return {0, *error};
+    const std::uint8_t read = protocol::CMD_CHIP_READ;
+    if (auto error = send(std::span(&read, 1))) return {0, "chip read: " + *error};
+    std::vector<std::uint8_t> back(image.size());
+    if (auto error = ReadReply(descriptor, back, Clock::now() + std::chrono::seconds(30))) return {0, "chip read: " + *error};
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!std::equal(back.begin(), back.end(), image.begin())) return {seconds, "the chip does not hold the image"};
+    return {seconds, {}};
 }
 
 }  // namespace bench
