@@ -138,7 +138,6 @@ void CHexEditWidget::CopySelection() {
 }
 
 void CHexEditWidget::PasteClipboard() {
-    if (m_model.ReadOnly() || !m_model.HasData()) return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     // Text is never read: only bytes that a hex view copied can be pasted.
     if (mime == nullptr || !mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME))) return;

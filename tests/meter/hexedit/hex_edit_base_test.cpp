@@ -5,6 +5,7 @@
 #include "hexedit/hex_edit_base.h"
 #include "hexedit/hex_layout.h"
 #include "meter/hexedit/recording_host.h"
+#include "meter/hexedit/view_points.h"
 
 // GoogleTest
 #include <gtest/gtest.h>
@@ -35,14 +36,8 @@ protected:
         host.invalidations = 0;
     }
 
-    // A client point on one digit of a byte in view.
     [[nodiscard]] CPoint PointOf(std::uint32_t address, bool high) const {
-        const CHexLayout& layout = model.Layout();
-        const std::uint32_t offset = address - model.TopRow() * layout.bytesPerRow;
-        const int col = static_cast<int>(offset % layout.bytesPerRow);
-        const int row = static_cast<int>(offset / layout.bytesPerRow);
-        return {layout.textRect.left + layout.hexX - static_cast<int>(model.HOffset()) + CW * (3 * col + (high ? 0 : 1)) + 2,
-                layout.textRect.top + row * CH + CH / 2};
+        return hexedit_test::PointOf(model, address, high);
     }
 
     void ExpectCaret(std::uint32_t address, bool high) const {
@@ -208,6 +203,10 @@ TEST_F(HexEditBaseTest, RefusedCharactersChangeNothing) {
         ExpectCaret(3, true);
         EXPECT_EQ(host.changes, 0) << static_cast<int>(ch);
     }
+    // A caret put off the buffer by hand has no byte to type into.
+    model.SetReadOnly(false, false);
+    model.SetCaret(16, true);
+    EXPECT_FALSE(model.InputHexDigit(u'a'));
 }
 
 TEST_F(HexEditBaseTest, CaretScrollsOnlyPastTheFirstByteBelowTheFullRows) {
@@ -503,6 +502,10 @@ TEST_F(HexEditBaseTest, SettingsLayTheViewOutAgain) {
     EXPECT_EQ(model.Layout().bytesPerRow, 1U);
     model.SetShowAscii(true, false);
     EXPECT_EQ(model.Layout().asciiWidth, CW);
+    EXPECT_EQ(host.invalidations, 1);
+    // Settings as they are: nothing to lay out or repaint.
+    model.SetBytesPerRow(0, false, true);
+    model.SetShowAscii(true, true);
     EXPECT_EQ(host.invalidations, 1);
 }
 
