@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -74,6 +75,11 @@ CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m
     m_font.setBold(true);
     const QFontMetrics metrics(m_font);
     m_ascent = metrics.ascent();
+    m_rawFont = QRawFont::fromFont(m_font);
+    QString latin1;
+    for (int ch = 0; ch < 256; ++ch) latin1.append(QChar(ch));
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(latin1);
+    std::copy_n(glyphs.begin(), std::min<qsizetype>(glyphs.size(), 256), m_glyphs.begin());
     m_model.SetCellSize(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
 
     const QPalette colours = palette();
@@ -281,8 +287,22 @@ void CHexEditWidget::OnScrollBarAction(bool vertical, int action) {
     bar->setSliderPosition(static_cast<int>(vertical ? m_model.TopRow() : m_model.HOffset()));
 }
 
-void CHexEditWidget::resizeEvent(QResizeEvent* /*event*/) {
-    m_model.Resize(viewport()->width(), viewport()->height());
+bool CHexEditWidget::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) FollowViewportSize();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CHexEditWidget::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    FollowViewportSize();
+}
+
+// The viewport is the client area. Showing or hiding a scroll bar resizes it without a resize event that
+// reaches the view, so the view also looks after changing its bars.
+void CHexEditWidget::FollowViewportSize() {
+    if (viewport()->size() == m_laidOutSize) return;
+    m_laidOutSize = viewport()->size();
+    m_model.Resize(m_laidOutSize.width(), m_laidOutSize.height());
     Invalidate();
 }
 
@@ -338,8 +358,7 @@ void CHexEditWidget::RenderImage() {
         painter.setClipRect(band, Qt::IntersectClip);
         painter.setPen(colAddressText);
         for (const SRow& row : rows) {
-            painter.drawText(QPoint(left, row.top + m_ascent),
-                             QString::fromLatin1(AddressText(row.first, settings.addressDigits)));
+            DrawCells(painter, left, row.top + m_ascent, AddressText(row.first, settings.addressDigits));
         }
         painter.restore();
     }
@@ -347,9 +366,9 @@ void CHexEditWidget::RenderImage() {
     const int hexLeft = left + layout.hexX;
     painter.fillRect(QRect(hexLeft, text.top, layout.hexWidth, text.Height()), colHexBk);
     for (const SRow& row : rows) {
-        const QString hex = QString::fromLatin1(HexRowText(bytesOf(row)));
+        const std::string hex = HexRowText(bytesOf(row));
         painter.setPen(colHexText);
-        painter.drawText(QPoint(hexLeft, row.top + m_ascent), hex);
+        DrawCells(painter, hexLeft, row.top + m_ascent, hex);
         DrawHexSelection(painter, hex, row.first, row.count, hexLeft, row.top, row.top + m_ascent);
     }
 
@@ -358,11 +377,26 @@ void CHexEditWidget::RenderImage() {
         painter.fillRect(QRect(asciiLeft, text.top, layout.asciiWidth, text.Height()), colAsciiBk);
         painter.setPen(colAsciiText);
         for (const SRow& row : rows)
-            painter.drawText(QPoint(asciiLeft, row.top + m_ascent), QString::fromLatin1(AsciiRowText(bytesOf(row))));
+            DrawCells(painter, asciiLeft, row.top + m_ascent, AsciiRowText(bytesOf(row)));
     }
 }
 
-void CHexEditWidget::DrawHexSelection(QPainter& painter, const QString& text, std::uint32_t rowFirst,
+void CHexEditWidget::DrawCells(QPainter& painter, int x, int y, std::string_view text) const {
+    const int charWidth = m_model.Layout().charWidth;
+    QList<quint32> glyphs(static_cast<qsizetype>(text.size()));
+    QList<QPointF> positions(static_cast<qsizetype>(text.size()));
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        glyphs[i] = m_glyphs[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
+        positions[i] = QPointF(x + i * charWidth, y);
+    }
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void CHexEditWidget::DrawHexSelection(QPainter& painter, std::string_view text, std::uint32_t rowFirst,
                                       std::uint32_t rowBytes, int x0, int y0, int baseline) {
     const auto span = RowSelection(rowFirst, rowBytes, m_model.SelBegin(), m_model.SelEnd());
     if (!span) return;
@@ -374,7 +408,7 @@ void CHexEditWidget::DrawHexSelection(QPainter& painter, const QString& text, st
     painter.fillRect(QRect(x0 + s * charWidth, y0 + 1, (e - s) * charWidth + 1, m_model.Layout().charHeight - 1),
                      focused ? m_selBkFocus : m_selBk);
     painter.setPen(focused ? m_selTextFocus : m_selText);
-    painter.drawText(QPoint(x0 + s * charWidth, baseline), text.mid(s, e - s));
+    DrawCells(painter, x0 + s * charWidth, baseline, text.substr(span->s, span->e - span->s));
 }
 
 void CHexEditWidget::ToggleCaretBlink() {
@@ -430,6 +464,7 @@ void CHexEditWidget::SetScrollBars(const SScrollBar& vertical, const SScrollBar&
         ApplyScrollBar(*horizontalScrollBar(), h);
         setVerticalScrollBarPolicy(v.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(h.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        FollowViewportSize();
     }
     m_settingScrollBars = false;
 }

@@ -16,13 +16,16 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRawFont>
 #include <QRect>
 #include <QTimer>
 
 // Standard
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 class QKeyEvent;
@@ -78,6 +81,7 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -110,8 +114,11 @@ private:
     void CaptureMouse() override;
     void ReleaseMouse() override;
 
+    void FollowViewportSize();
     void RenderImage();
-    void DrawHexSelection(QPainter& painter, const QString& text, std::uint32_t rowFirst, std::uint32_t rowBytes,
+    // One line of text, one cell per character, its baseline at y.
+    void DrawCells(QPainter& painter, int x, int y, std::string_view text) const;
+    void DrawHexSelection(QPainter& painter, std::string_view text, std::uint32_t rowFirst, std::uint32_t rowBytes,
                           int x0, int y0, int baseline);
     void ToggleCaretBlink();
     void OnScrollBarAction(bool vertical, int action);
@@ -121,10 +128,16 @@ private:
     CHexEditBase m_model;
     QFont m_font;
     int m_ascent = 0;
+    // The font's glyph for every Latin-1 character: the rows are drawn as glyph runs, without shaping text
+    // that is one cell per character anyway.
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_glyphs{};
     // The whole client area as last painted; drawn again only after an invalidation or a resize, so that a
     // caret blink costs only the copy of its own rectangle.
     QImage m_image;
     bool m_imageStale = true;
+    // The client size the model was last laid out for.
+    QSize m_laidOutSize;
     bool m_scrollBarUpdatePosted = false;
     // Scroll bars asked for while they are being set (showing or hiding one resizes the viewport, which
     // sets them again); the call in progress applies the newest.

@@ -141,6 +141,7 @@ private slots:
     void pasteWritesWhatFitsBeforeTheEnd();
     void contextMenuGreysWhatCannotBeDone();
     void keyboardContextMenuShowsAtTheTextCorner();
+    void scrollBarsFollowTheLayout();
     void wheelScrollsWholeNotches();
     void dragBelowTheTextKeepsScrollingWithThePointerStill();
     void emptyViewIsPlainGrey();
@@ -309,6 +310,32 @@ void HexEditWidgetTest::keyboardContextMenuShowsAtTheTextCorner() {
     QCOMPARE(page.State().SelEnd(), 40U);
     QCOMPARE(page.State().CaretAddress(), 70U);
     QVERIFY(!page.State().CaretHighNibble());
+}
+
+void HexEditWidgetTest::scrollBarsFollowTheLayout() {
+    // 4096 bytes need the vertical bar; beside it the page's 747 pixels of content no longer fit.
+    SPage page(4096);
+    QScrollBar* vertical = page.view->verticalScrollBar();
+    QScrollBar* horizontal = page.view->horizontalScrollBar();
+    QTRY_VERIFY(vertical->isVisible() && horizontal->isVisible());
+    const hexedit::CHexLayout& layout = page.State().Layout();
+    QCOMPARE(layout.textRect.right, page.Viewport()->width() - hexedit::TEXT_INSET);
+    QCOMPARE(layout.textRect.bottom, page.Viewport()->height() - hexedit::TEXT_INSET);
+    QCOMPARE(vertical->maximum(), static_cast<int>(layout.maxTopRow));
+    QCOMPARE(vertical->pageStep(), static_cast<int>(layout.fullRows));
+    QCOMPARE(horizontal->maximum(), static_cast<int>(layout.maxHOffset));
+
+    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(page.State().TopRow(), layout.fullRows);
+    vertical->triggerAction(QAbstractSlider::SliderToMinimum);  // a request the view ignores
+    QCOMPARE(page.State().TopRow(), layout.fullRows);
+    QCOMPARE(vertical->value(), static_cast<int>(layout.fullRows));
+    horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(page.State().HOffset(), std::min<std::uint32_t>(11, layout.maxHOffset));
+
+    page.Load(256);
+    QTRY_VERIFY(!vertical->isVisible() && !horizontal->isVisible());
+    QCOMPARE(page.State().Layout().textRect.right, page.Viewport()->width() - hexedit::TEXT_INSET);
 }
 
 void HexEditWidgetTest::wheelScrollsWholeNotches() {

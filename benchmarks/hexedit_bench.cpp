@@ -1,0 +1,154 @@
+// Speed of the hex view at the programmer page's size (765 x 533 pixels, four address digits, sixteen bytes
+// a row, ASCII shown), offscreen:
+//  1. a full paint after an invalidation, with a 65,535-byte buffer scrolled to its middle and a 256-byte
+//     one, a selection in view: the cost must not grow with the buffer;
+//  2. a key press (a caret move, then a typed digit) until its repaint is done, p50 and p99;
+//  3. the paints of one idle second with the focus: the caret's blinks and nothing else.
+//
+//   hexedit-bench [runs]
+
+// Project
+#include "hexedit/ui/hex_edit_widget.h"
+
+// Qt
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QTimer>
+
+// Standard
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int VIEW_WIDTH = 765;
+constexpr int VIEW_HEIGHT = 533;
+
+// Counts the paints of a widget and the area they cover.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    int smallPaints = 0;  // no larger than a caret block
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect area = static_cast<QPaintEvent*>(event)->region().boundingRect();
+            if (area.width() <= 16 && area.height() <= 24) ++smallPaints;
+        }
+        return false;
+    }
+};
+
+struct SFigures {
+    double p50;
+    double p99;
+};
+
+// Runs `step(i)` `runs` times; microseconds per run at the median and the 99th percentile.
+SFigures Measure(int runs, const std::function<void(int)>& step) {
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(runs));
+    QElapsedTimer clock;
+    for (int i = 0; i < runs; ++i) {
+        clock.start();
+        step(i);
+        micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    }
+    std::sort(micros.begin(), micros.end());
+    return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
+}
+
+void Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Press(QWidget* view, Qt::Key key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(view, &release);
+}
+
+// A full paint of the view holding `length` bytes with its caret and a selection in the middle.
+double FullPaint(hexedit::CHexEditWidget& view, std::uint32_t length, int runs) {
+    std::vector<std::uint8_t> bytes(length);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
+    view.SetData(bytes.data(), length, true);
+    const std::uint32_t middle = length / 2;
+    view.SetSelection(middle, middle, true, true);
+    QApplication::processEvents();
+    const SFigures figures = Measure(runs, [&](int i) {
+        // A selection change invalidates the whole view; the repaint draws it all.
+        const std::uint32_t end = middle + static_cast<std::uint32_t>(i % 2) * 20;
+        view.SetSelection(middle, std::min(end, length - 1), false, true);
+        view.viewport()->repaint();
+    });
+    std::printf("full paint, %6u bytes                      median %7.1f us   p99 %7.1f us   (%d runs)\n", length,
+                figures.p50, figures.p99, runs);
+    return figures.p50;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+
+    QWidget window;
+    window.resize(VIEW_WIDTH + 20, VIEW_HEIGHT + 20);
+    auto* view = new hexedit::CHexEditWidget(&window);
+    view->setGeometry(10, 10, VIEW_WIDTH, VIEW_HEIGHT);
+    view->SetAddressDigits(4, false);
+    view->SetShowAddress(true, false);
+    view->SetShowAscii(true, false);
+    view->SetBytesPerRow(16, false, false);
+    window.show();
+    window.activateWindow();
+    view->setFocus();
+    Wait(50);
+    std::printf("view %d x %d, client %d x %d, cell %d x %d\n", view->width(), view->height(),
+                view->viewport()->width(), view->viewport()->height(), view->State().Layout().charWidth,
+                view->State().Layout().charHeight);
+
+    const double large = FullPaint(*view, 65535, runs);
+    const double small = FullPaint(*view, 256, runs);
+    std::printf("64K / 256 full paint                          %.2f\n", large / small);
+
+    CPaintCounter counter(view->viewport());
+    // Key press to repaint done: the event, then the queued paint that it asked for.
+    const auto keyToPaint = [&](const char* what, Qt::Key key, const QString& text) {
+        const SFigures figures = Measure(runs, [&](int) {
+            const int before = counter.paints;
+            Press(view, key, text);
+            while (counter.paints == before) QApplication::processEvents();
+        });
+        std::printf("%-46s p50 %7.1f us   p99 %7.1f us   (%d runs)\n", what, figures.p50, figures.p99, runs);
+    };
+    std::vector<std::uint8_t> bytes(65535);
+    view->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), true);
+    QApplication::processEvents();
+    keyToPaint("key to repaint: caret move (Right), 64K", Qt::Key_Right, {});
+    keyToPaint("key to repaint: typed digit (5), 64K", Qt::Key_5, QStringLiteral("5"));
+
+    Wait(100);
+    counter.paints = 0;
+    counter.smallPaints = 0;
+    Wait(1000);
+    std::printf("idle second with the focus: %d paints, %d of them caret blinks (flash time %d ms)\n", counter.paints,
+                counter.smallPaints, QApplication::cursorFlashTime());
+    return 0;
+}
