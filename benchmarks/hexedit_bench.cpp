@@ -1,6 +1,6 @@
 // Speed of the hex view at the programmer page's size (765 x 533 pixels, four address digits, sixteen bytes
 // a row, ASCII shown), offscreen:
-//  1. a full paint after an invalidation, with a 65,535-byte buffer scrolled to its middle and a 256-byte
+//  1. a full paint (the repaint alone) after an invalidation, with a 65,535-byte buffer scrolled to its middle and a 256-byte
 //     one, a selection in view: the cost must not grow with the buffer;
 //  2. a key press (a caret move, then a typed digit) until its repaint is done, p50 and p99;
 //  3. the paints of one idle second with the focus: the caret's blinks and nothing else.
@@ -50,24 +50,24 @@ protected:
     }
 };
 
-struct SFigures {
-    double p50;
-    double p99;
-};
-
-// Runs `step(i)` `runs` times; microseconds per run at the median and the 99th percentile.
-SFigures Measure(int runs, const std::function<void(int)>& step) {
-    std::vector<double> micros;
-    micros.reserve(static_cast<std::size_t>(runs));
-    QElapsedTimer clock;
-    for (int i = 0; i < runs; ++i) {
+// Microseconds taken by the runs of one operation.
+class CSamples {
+public:
+    void Time(const std::function<void()>& run) {
+        QElapsedTimer clock;
         clock.start();
-        step(i);
-        micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+        run();
+        m_micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
     }
-    std::sort(micros.begin(), micros.end());
-    return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
-}
+
+    [[nodiscard]] double Percentile(std::size_t percent) {
+        std::sort(m_micros.begin(), m_micros.end());
+        return m_micros[std::min(m_micros.size() - 1, m_micros.size() * percent / 100)];
+    }
+
+private:
+    std::vector<double> m_micros;
+};
 
 void Wait(int milliseconds) {
     QEventLoop loop;
@@ -82,23 +82,19 @@ void Press(QWidget* view, Qt::Key key, const QString& text = {}) {
     QApplication::sendEvent(view, &release);
 }
 
-// A full paint of the view holding `length` bytes with its caret and a selection in the middle.
-double FullPaint(hexedit::CHexEditWidget& view, std::uint32_t length, int runs) {
+// Loads `length` bytes equal to their offsets and puts a selection in the middle, in view.
+void LoadWithSelection(hexedit::CHexEditWidget& view, std::uint32_t length) {
     std::vector<std::uint8_t> bytes(length);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
     view.SetData(bytes.data(), length, true);
-    const std::uint32_t middle = length / 2;
-    view.SetSelection(middle, middle, true, true);
-    QApplication::processEvents();
-    const SFigures figures = Measure(runs, [&](int i) {
-        // A selection change invalidates the whole view; the repaint draws it all.
-        const std::uint32_t end = middle + static_cast<std::uint32_t>(i % 2) * 20;
-        view.SetSelection(middle, std::min(end, length - 1), false, true);
-        view.viewport()->repaint();
-    });
-    std::printf("full paint, %6u bytes                      median %7.1f us   p99 %7.1f us   (%d runs)\n", length,
-                figures.p50, figures.p99, runs);
-    return figures.p50;
+    view.SetSelection(length / 2, length / 2 + 20, true, true);
+}
+
+// A full paint: a selection change invalidates the whole view, and the repaint (timed alone) draws it all.
+void FullPaint(hexedit::CHexEditWidget& view, int run, CSamples& samples) {
+    const std::uint32_t middle = view.State().Length() / 2;
+    view.SetSelection(middle, middle + static_cast<std::uint32_t>(run % 2) * 20, false, true);
+    samples.Time([&] { view.viewport()->repaint(); });
 }
 
 }  // namespace
@@ -124,19 +120,51 @@ int main(int argc, char** argv) {
                 view->viewport()->width(), view->viewport()->height(), view->State().Layout().charWidth,
                 view->State().Layout().charHeight);
 
-    const double large = FullPaint(*view, 65535, runs);
-    const double small = FullPaint(*view, 256, runs);
-    std::printf("64K / 256 full paint                          %.2f\n", large / small);
+    // A second view of the same size, in a window of its own, with the small buffer; the two are timed in
+    // turns, so that the load of a shared machine weighs on both alike.
+    QWidget smallWindow;
+    smallWindow.resize(window.size());
+    auto* smallView = new hexedit::CHexEditWidget(&smallWindow);
+    smallView->setGeometry(10, 10, VIEW_WIDTH, VIEW_HEIGHT);
+    smallView->SetAddressDigits(4, false);
+    smallView->SetShowAddress(true, false);
+    smallView->SetShowAscii(true, false);
+    smallView->SetBytesPerRow(16, false, false);
+    smallWindow.show();
+    LoadWithSelection(*view, 65535);
+    LoadWithSelection(*smallView, 256);
+    Wait(50);
+    CSamples large;
+    CSamples small;
+    for (int run = 0; run < runs; ++run) {
+        FullPaint(*view, run, large);
+        FullPaint(*smallView, run, small);
+    }
+    const double largeMedian = large.Percentile(50);
+    const double smallMedian = small.Percentile(50);
+    std::printf("full paint, 65535 bytes (25 rows drawn)        median %7.1f us   p99 %7.1f us   (%d runs)\n",
+                largeMedian, large.Percentile(99), runs);
+    std::printf("full paint,   256 bytes (16 rows drawn)        median %7.1f us   p99 %7.1f us   (%d runs)\n",
+                smallMedian, small.Percentile(99), runs);
+    std::printf("64K / 256 full paint                           %.2f\n", largeMedian / smallMedian);
+    smallWindow.hide();
+    window.activateWindow();
+    view->setFocus();
+    Wait(50);
 
     CPaintCounter counter(view->viewport());
     // Key press to repaint done: the event, then the queued paint that it asked for.
     const auto keyToPaint = [&](const char* what, Qt::Key key, const QString& text) {
-        const SFigures figures = Measure(runs, [&](int) {
-            const int before = counter.paints;
-            Press(view, key, text);
-            while (counter.paints == before) QApplication::processEvents();
-        });
-        std::printf("%-46s p50 %7.1f us   p99 %7.1f us   (%d runs)\n", what, figures.p50, figures.p99, runs);
+        CSamples samples;
+        for (int i = 0; i < runs; ++i) {
+            samples.Time([&] {
+                const int before = counter.paints;
+                Press(view, key, text);
+                while (counter.paints == before) QApplication::processEvents();
+            });
+        }
+        std::printf("%-46s p50 %7.1f us   p99 %7.1f us   (%d runs)\n", what, samples.Percentile(50),
+                    samples.Percentile(99), runs);
     };
     std::vector<std::uint8_t> bytes(65535);
     view->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), true);

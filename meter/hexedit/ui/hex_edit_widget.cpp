@@ -328,28 +328,40 @@ void CHexEditWidget::RenderImage() {
     const CRect& text = layout.textRect;
     const std::uint32_t bpr = layout.bytesPerRow;
     const int left = text.left - static_cast<int>(m_model.HOffset());
+    const int hexLeft = left + layout.hexX;
+    const int asciiLeft = left + layout.asciiX;
+    const bool focused = hasFocus();
 
-    // Only the rows in view: the last is the one holding the last byte, or the one below the partial row.
-    struct SRow {
-        std::uint32_t first;
-        std::uint32_t count;
-        int top;
-    };
-    std::vector<SRow> rows;
+    // Only the rows in view are formatted: the last is the one holding the last byte, or the one below the
+    // partial row. Each column's rows go to the painter as one glyph run.
+    SGlyphLines addresses;
+    SGlyphLines hex;
+    SGlyphLines ascii;
+    SGlyphLines selected;
+    std::vector<QRect> selectionFills;
     const std::uint64_t last = std::min<std::uint64_t>(
         (std::uint64_t{m_model.TopRow()} + layout.visibleRows) * bpr, data.size() - 1);
     for (std::uint64_t row = m_model.TopRow(), top = text.top; row * bpr <= last; ++row, top += layout.charHeight) {
-        const std::uint64_t first = row * bpr;
-        rows.push_back({static_cast<std::uint32_t>(first),
-                        static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first)),
-                        static_cast<int>(top)});
+        const auto first = static_cast<std::uint32_t>(row * bpr);
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first));
+        const auto rowTop = static_cast<int>(top);
+        const int baseline = rowTop + m_ascent;
+        const auto bytes = data.subspan(first, count);
+        if (settings.showAddress) AddCells(addresses, left, baseline, AddressText(first, settings.addressDigits));
+        const std::string hexText = HexRowText(bytes);
+        AddCells(hex, hexLeft, baseline, hexText);
+        if (const auto span = RowSelection(first, count, m_model.SelBegin(), m_model.SelEnd())) {
+            // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
+            const int x = hexLeft + static_cast<int>(span->s) * layout.charWidth;
+            selectionFills.emplace_back(x, rowTop + 1, static_cast<int>(span->e - span->s) * layout.charWidth + 1,
+                                        layout.charHeight - 1);
+            AddCells(selected, x, baseline, std::string_view(hexText).substr(span->s, span->e - span->s));
+        }
+        if (settings.showAscii) AddCells(ascii, asciiLeft, baseline, AsciiRowText(bytes));
     }
-    const auto bytesOf = [&](const SRow& row) { return data.subspan(row.first, row.count); };
 
     QPainter painter(&m_image);
-    painter.setFont(m_font);
     painter.setClipRect(QRect(text.left - 2, text.top, text.Width() + 4, text.Height()));
-
     if (settings.showAddress) {
         // A longer offset than the digits asked for is cut off by its band.
         const QRect band(left, text.top, layout.addressWidth - COLUMN_GAP, text.Height());
@@ -357,58 +369,37 @@ void CHexEditWidget::RenderImage() {
         painter.save();
         painter.setClipRect(band, Qt::IntersectClip);
         painter.setPen(colAddressText);
-        for (const SRow& row : rows) {
-            DrawCells(painter, left, row.top + m_ascent, AddressText(row.first, settings.addressDigits));
-        }
+        DrawLines(painter, addresses);
         painter.restore();
     }
-
-    const int hexLeft = left + layout.hexX;
     painter.fillRect(QRect(hexLeft, text.top, layout.hexWidth, text.Height()), colHexBk);
-    for (const SRow& row : rows) {
-        const std::string hex = HexRowText(bytesOf(row));
-        painter.setPen(colHexText);
-        DrawCells(painter, hexLeft, row.top + m_ascent, hex);
-        DrawHexSelection(painter, hex, row.first, row.count, hexLeft, row.top, row.top + m_ascent);
-    }
-
+    painter.setPen(colHexText);
+    DrawLines(painter, hex);
+    for (const QRect& fill : selectionFills) painter.fillRect(fill, focused ? m_selBkFocus : m_selBk);
+    painter.setPen(focused ? m_selTextFocus : m_selText);
+    DrawLines(painter, selected);
     if (settings.showAscii) {
-        const int asciiLeft = left + layout.asciiX;
         painter.fillRect(QRect(asciiLeft, text.top, layout.asciiWidth, text.Height()), colAsciiBk);
         painter.setPen(colAsciiText);
-        for (const SRow& row : rows)
-            DrawCells(painter, asciiLeft, row.top + m_ascent, AsciiRowText(bytesOf(row)));
+        DrawLines(painter, ascii);
     }
 }
 
-void CHexEditWidget::DrawCells(QPainter& painter, int x, int y, std::string_view text) const {
+void CHexEditWidget::AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const {
     const int charWidth = m_model.Layout().charWidth;
-    QList<quint32> glyphs(static_cast<qsizetype>(text.size()));
-    QList<QPointF> positions(static_cast<qsizetype>(text.size()));
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        glyphs[i] = m_glyphs[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
-        positions[i] = QPointF(x + i * charWidth, y);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        lines.glyphs.append(m_glyphs[static_cast<unsigned char>(text[i])]);
+        lines.positions.append(QPointF(x + static_cast<int>(i) * charWidth, y));
     }
+}
+
+void CHexEditWidget::DrawLines(QPainter& painter, const SGlyphLines& lines) const {
+    if (lines.glyphs.isEmpty()) return;
     QGlyphRun run;
     run.setRawFont(m_rawFont);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
+    run.setGlyphIndexes(lines.glyphs);
+    run.setPositions(lines.positions);
     painter.drawGlyphRun(QPointF(0, 0), run);
-}
-
-void CHexEditWidget::DrawHexSelection(QPainter& painter, std::string_view text, std::uint32_t rowFirst,
-                                      std::uint32_t rowBytes, int x0, int y0, int baseline) {
-    const auto span = RowSelection(rowFirst, rowBytes, m_model.SelBegin(), m_model.SelEnd());
-    if (!span) return;
-    const int charWidth = m_model.Layout().charWidth;
-    const bool focused = hasFocus();
-    const int s = static_cast<int>(span->s);
-    const int e = static_cast<int>(span->e);
-    // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
-    painter.fillRect(QRect(x0 + s * charWidth, y0 + 1, (e - s) * charWidth + 1, m_model.Layout().charHeight - 1),
-                     focused ? m_selBkFocus : m_selBk);
-    painter.setPen(focused ? m_selTextFocus : m_selText);
-    DrawCells(painter, x0 + s * charWidth, baseline, text.substr(span->s, span->e - span->s));
 }
 
 void CHexEditWidget::ToggleCaretBlink() {

@@ -116,10 +116,14 @@ private:
 
     void FollowViewportSize();
     void RenderImage();
-    // One line of text, one cell per character, its baseline at y.
-    void DrawCells(QPainter& painter, int x, int y, std::string_view text) const;
-    void DrawHexSelection(QPainter& painter, std::string_view text, std::uint32_t rowFirst, std::uint32_t rowBytes,
-                          int x0, int y0, int baseline);
+    // Lines of text gathered for one glyph run: each line is one cell per character.
+    struct SGlyphLines {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // Adds a line whose first cell starts at x, its baseline at y.
+    void AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const;
+    void DrawLines(QPainter& painter, const SGlyphLines& lines) const;
     void ToggleCaretBlink();
     void OnScrollBarAction(bool vertical, int action);
     // The edit shortcuts: Ctrl+A, Ctrl+C and Ctrl+V.
