@@ -17,6 +17,8 @@
 // Standard
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace hexedit {
 

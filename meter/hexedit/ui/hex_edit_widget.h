@@ -16,8 +16,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QRawFont>
 #include <QRect>
+#include <QSize>
 #include <QTimer>
 
 // Standard

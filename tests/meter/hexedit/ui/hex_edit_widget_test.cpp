@@ -23,6 +23,7 @@
 #include <QtTest>
 
 // Standard
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -137,7 +138,7 @@ private slots:
     void homeEndUpAndDownStopAtTheBufferEnds();
     void tabMovesTheFocusBothWays();
     void copyPutsTextAndBinaryDataOnTheClipboard();
-    void editShortcutsAreTheViewsBeforeTheWindows();
+    void editShortcutsReachTheViewBeforeItsParent();
     void pasteWritesWhatFitsBeforeTheEnd();
     void contextMenuGreysWhatCannotBeDone();
     void keyboardContextMenuShowsAtTheTextCorner();
@@ -230,7 +231,7 @@ void HexEditWidgetTest::copyPutsTextAndBinaryDataOnTheClipboard() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D\n1E\n"));
 }
 
-void HexEditWidgetTest::editShortcutsAreTheViewsBeforeTheWindows() {
+void HexEditWidgetTest::editShortcutsReachTheViewBeforeItsParent() {
     SPage page;
     QAction selectAll(&page.window);
     selectAll.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
