@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     smallView->SetShowAddress(true, false);
     smallView->SetShowAscii(true, false);
     smallView->SetBytesPerRow(16, false, false);
+    // Shown without taking the focus from the first view, whose caret the idle second watches.
+    smallWindow.setAttribute(Qt::WA_ShowWithoutActivating);
     smallWindow.show();
     LoadWithSelection(*view, 65535);
     LoadWithSelection(*smallView, 256);
@@ -148,9 +150,10 @@ int main(int argc, char** argv) {
                 smallMedian, small.Percentile(99), runs);
     std::printf("64K / 256 full paint                           %.2f\n", largeMedian / smallMedian);
     smallWindow.hide();
+    // Hiding a window can leave none active: the first view takes the focus back before the key presses.
     window.activateWindow();
     view->setFocus();
-    Wait(50);
+    for (int wait = 0; wait < 100 && !view->hasFocus(); ++wait) Wait(10);
 
     CPaintCounter counter(view->viewport());
     // Key press to repaint done: the event, then the queued paint that it asked for.
@@ -176,7 +179,8 @@ int main(int argc, char** argv) {
     counter.paints = 0;
     counter.smallPaints = 0;
     Wait(1000);
-    std::printf("idle second with the focus: %d paints, %d of them caret blinks (flash time %d ms)\n", counter.paints,
-                counter.smallPaints, QApplication::cursorFlashTime());
+    std::printf("idle second, %s: %d paints, %d of them caret blinks (flash time %d ms)\n",
+                view->hasFocus() ? "focused" : "NOT focused", counter.paints, counter.smallPaints,
+                QApplication::cursorFlashTime());
     return 0;
 }
