@@ -91,7 +91,6 @@ bool CHexEditBase::HasSelection() const {
 }
 
 void CHexEditBase::MakeVisible(std::uint32_t begin, std::uint32_t end, bool redraw) {
-    if (!HasData()) return;
     const std::uint64_t bpr = m_layout.bytesPerRow == 0 ? 1 : m_layout.bytesPerRow;
     const std::uint64_t first = m_topRow * bpr;
     const std::uint64_t page = m_layout.fullRows * bpr;
@@ -126,7 +125,6 @@ void CHexEditBase::MakeVisible(std::uint32_t begin, std::uint32_t end, bool redr
 }
 
 void CHexEditBase::SetTopRow(std::uint32_t row, bool redraw) {
-    if (!HasData()) return;
     row = std::min(row, m_layout.maxTopRow);
     m_host.SetVerticalPosition(row);
     const bool changed = row != m_topRow;
@@ -136,7 +134,6 @@ void CHexEditBase::SetTopRow(std::uint32_t row, bool redraw) {
 }
 
 void CHexEditBase::SetHorizontalOffset(std::uint32_t pixels, bool redraw) {
-    if (!HasData()) return;
     pixels = std::min(pixels, m_layout.maxHOffset);
     m_host.SetHorizontalPosition(pixels);
     const bool changed = pixels != m_hOffset;

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +17,8 @@
 // Standard
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace hexedit {
 
@@ -74,6 +77,11 @@ CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m
     m_font.setBold(true);
     const QFontMetrics metrics(m_font);
     m_ascent = metrics.ascent();
+    m_rawFont = QRawFont::fromFont(m_font);
+    QString latin1;
+    for (int ch = 0; ch < 256; ++ch) latin1.append(QChar(ch));
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(latin1);
+    std::copy_n(glyphs.begin(), std::min<qsizetype>(glyphs.size(), 256), m_glyphs.begin());
     m_model.SetCellSize(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
 
     const QPalette colours = palette();
@@ -138,7 +146,6 @@ void CHexEditWidget::CopySelection() {
 }
 
 void CHexEditWidget::PasteClipboard() {
-    if (m_model.ReadOnly() || !m_model.HasData()) return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     // Text is never read: only bytes that a hex view copied can be pasted.
     if (mime == nullptr || !mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME))) return;
@@ -282,8 +289,22 @@ void CHexEditWidget::OnScrollBarAction(bool vertical, int action) {
     bar->setSliderPosition(static_cast<int>(vertical ? m_model.TopRow() : m_model.HOffset()));
 }
 
-void CHexEditWidget::resizeEvent(QResizeEvent* /*event*/) {
-    m_model.Resize(viewport()->width(), viewport()->height());
+bool CHexEditWidget::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) FollowViewportSize();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CHexEditWidget::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    FollowViewportSize();
+}
+
+// The viewport is the client area. Showing or hiding a scroll bar resizes it without a resize event that
+// reaches the view, so the view also looks after changing its bars.
+void CHexEditWidget::FollowViewportSize() {
+    if (viewport()->size() == m_laidOutSize) return;
+    m_laidOutSize = viewport()->size();
+    m_model.Resize(m_laidOutSize.width(), m_laidOutSize.height());
     Invalidate();
 }
 
@@ -309,28 +330,40 @@ void CHexEditWidget::RenderImage() {
     const CRect& text = layout.textRect;
     const std::uint32_t bpr = layout.bytesPerRow;
     const int left = text.left - static_cast<int>(m_model.HOffset());
+    const int hexLeft = left + layout.hexX;
+    const int asciiLeft = left + layout.asciiX;
+    const bool focused = hasFocus();
 
-    // Only the rows in view: the last is the one holding the last byte, or the one below the partial row.
-    struct SRow {
-        std::uint32_t first;
-        std::uint32_t count;
-        int top;
-    };
-    std::vector<SRow> rows;
+    // Only the rows in view are formatted: the last is the one holding the last byte, or the one below the
+    // partial row. Each column's rows go to the painter as one glyph run.
+    SGlyphLines addresses;
+    SGlyphLines hex;
+    SGlyphLines ascii;
+    SGlyphLines selected;
+    std::vector<QRect> selectionFills;
     const std::uint64_t last = std::min<std::uint64_t>(
         (std::uint64_t{m_model.TopRow()} + layout.visibleRows) * bpr, data.size() - 1);
     for (std::uint64_t row = m_model.TopRow(), top = text.top; row * bpr <= last; ++row, top += layout.charHeight) {
-        const std::uint64_t first = row * bpr;
-        rows.push_back({static_cast<std::uint32_t>(first),
-                        static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first)),
-                        static_cast<int>(top)});
+        const auto first = static_cast<std::uint32_t>(row * bpr);
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first));
+        const auto rowTop = static_cast<int>(top);
+        const int baseline = rowTop + m_ascent;
+        const auto bytes = data.subspan(first, count);
+        if (settings.showAddress) AddCells(addresses, left, baseline, AddressText(first, settings.addressDigits));
+        const std::string hexText = HexRowText(bytes);
+        AddCells(hex, hexLeft, baseline, hexText);
+        if (const auto span = RowSelection(first, count, m_model.SelBegin(), m_model.SelEnd())) {
+            // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
+            const int x = hexLeft + static_cast<int>(span->s) * layout.charWidth;
+            selectionFills.emplace_back(x, rowTop + 1, static_cast<int>(span->e - span->s) * layout.charWidth + 1,
+                                        layout.charHeight - 1);
+            AddCells(selected, x, baseline, std::string_view(hexText).substr(span->s, span->e - span->s));
+        }
+        if (settings.showAscii) AddCells(ascii, asciiLeft, baseline, AsciiRowText(bytes));
     }
-    const auto bytesOf = [&](const SRow& row) { return data.subspan(row.first, row.count); };
 
     QPainter painter(&m_image);
-    painter.setFont(m_font);
     painter.setClipRect(QRect(text.left - 2, text.top, text.Width() + 4, text.Height()));
-
     if (settings.showAddress) {
         // A longer offset than the digits asked for is cut off by its band.
         const QRect band(left, text.top, layout.addressWidth - COLUMN_GAP, text.Height());
@@ -338,44 +371,37 @@ void CHexEditWidget::RenderImage() {
         painter.save();
         painter.setClipRect(band, Qt::IntersectClip);
         painter.setPen(colAddressText);
-        for (const SRow& row : rows) {
-            painter.drawText(QPoint(left, row.top + m_ascent),
-                             QString::fromLatin1(AddressText(row.first, settings.addressDigits)));
-        }
+        DrawLines(painter, addresses);
         painter.restore();
     }
-
-    const int hexLeft = left + layout.hexX;
     painter.fillRect(QRect(hexLeft, text.top, layout.hexWidth, text.Height()), colHexBk);
-    for (const SRow& row : rows) {
-        const QString hex = QString::fromLatin1(HexRowText(bytesOf(row)));
-        painter.setPen(colHexText);
-        painter.drawText(QPoint(hexLeft, row.top + m_ascent), hex);
-        DrawHexSelection(painter, hex, row.first, row.count, hexLeft, row.top, row.top + m_ascent);
-    }
-
+    painter.setPen(colHexText);
+    DrawLines(painter, hex);
+    for (const QRect& fill : selectionFills) painter.fillRect(fill, focused ? m_selBkFocus : m_selBk);
+    painter.setPen(focused ? m_selTextFocus : m_selText);
+    DrawLines(painter, selected);
     if (settings.showAscii) {
-        const int asciiLeft = left + layout.asciiX;
         painter.fillRect(QRect(asciiLeft, text.top, layout.asciiWidth, text.Height()), colAsciiBk);
         painter.setPen(colAsciiText);
-        for (const SRow& row : rows)
-            painter.drawText(QPoint(asciiLeft, row.top + m_ascent), QString::fromLatin1(AsciiRowText(bytesOf(row))));
+        DrawLines(painter, ascii);
     }
 }
 
-void CHexEditWidget::DrawHexSelection(QPainter& painter, const QString& text, std::uint32_t rowFirst,
-                                      std::uint32_t rowBytes, int x0, int y0, int baseline) {
-    const auto span = RowSelection(rowFirst, rowBytes, m_model.SelBegin(), m_model.SelEnd());
-    if (!span) return;
+void CHexEditWidget::AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const {
     const int charWidth = m_model.Layout().charWidth;
-    const bool focused = hasFocus();
-    const int s = static_cast<int>(span->s);
-    const int e = static_cast<int>(span->e);
-    // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
-    painter.fillRect(QRect(x0 + s * charWidth, y0 + 1, (e - s) * charWidth + 1, m_model.Layout().charHeight - 1),
-                     focused ? m_selBkFocus : m_selBk);
-    painter.setPen(focused ? m_selTextFocus : m_selText);
-    painter.drawText(QPoint(x0 + s * charWidth, baseline), text.mid(s, e - s));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        lines.glyphs.append(m_glyphs[static_cast<unsigned char>(text[i])]);
+        lines.positions.append(QPointF(x + static_cast<int>(i) * charWidth, y));
+    }
+}
+
+void CHexEditWidget::DrawLines(QPainter& painter, const SGlyphLines& lines) const {
+    if (lines.glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(lines.glyphs);
+    run.setPositions(lines.positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
 void CHexEditWidget::ToggleCaretBlink() {
@@ -431,6 +457,7 @@ void CHexEditWidget::SetScrollBars(const SScrollBar& vertical, const SScrollBar&
         ApplyScrollBar(*horizontalScrollBar(), h);
         setVerticalScrollBarPolicy(v.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(h.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        FollowViewportSize();
     }
     m_settingScrollBars = false;
 }

@@ -16,13 +16,19 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QRect>
+#include <QSize>
 #include <QTimer>
 
 // Standard
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 class QKeyEvent;
@@ -78,6 +84,7 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -110,9 +117,16 @@ private:
     void CaptureMouse() override;
     void ReleaseMouse() override;
 
+    void FollowViewportSize();
     void RenderImage();
-    void DrawHexSelection(QPainter& painter, const QString& text, std::uint32_t rowFirst, std::uint32_t rowBytes,
-                          int x0, int y0, int baseline);
+    // Lines of text gathered for one glyph run: each line is one cell per character.
+    struct SGlyphLines {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // Adds a line whose first cell starts at x, its baseline at y.
+    void AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const;
+    void DrawLines(QPainter& painter, const SGlyphLines& lines) const;
     void ToggleCaretBlink();
     void OnScrollBarAction(bool vertical, int action);
     // The edit shortcuts: Ctrl+A, Ctrl+C and Ctrl+V.
@@ -121,10 +135,16 @@ private:
     CHexEditBase m_model;
     QFont m_font;
     int m_ascent = 0;
+    // The font's glyph for every Latin-1 character: the rows are drawn as glyph runs, without shaping text
+    // that is one cell per character anyway.
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_glyphs{};
     // The whole client area as last painted; drawn again only after an invalidation or a resize, so that a
     // caret blink costs only the copy of its own rectangle.
     QImage m_image;
     bool m_imageStale = true;
+    // The client size the model was last laid out for.
+    QSize m_laidOutSize;
     bool m_scrollBarUpdatePosted = false;
     // Scroll bars asked for while they are being set (showing or hiding one resizes the viewport, which
     // sets them again); the call in progress applies the newest.
