@@ -2,14 +2,20 @@
 // display. With --connect it presses Connect and waits for the instrument's identification first; with
 // --page it shows a page (afm, freq or prog) and, when connected, waits for its first readings.
 //
-// With --progress it saves the progress window of a transfer at 37 % instead.
+// With --progress it saves the progress window of a transfer at 37 % instead. With --read-chip on the prog
+// page it reads the chip once connected and selects a few rows of the image, with the focus in the view.
 //
-//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] <output PNG>
+//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
+//                     <output PNG>
 
 #include "control/ui/meter_app.h"
 #include "control/ui/meter_dlg.h"
+#include "hexedit/ui/hex_edit_widget.h"
+#include "programmer/ui/programmer_dlg.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QThread>
@@ -22,7 +28,7 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--settings FILE] "
-                         "[--wait SECONDS] [--progress] <output PNG>\n");
+                         "[--wait SECONDS] [--progress] [--read-chip] <output PNG>\n");
 }
 
 // Lets the window and the link run for `milliseconds`.
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
 
     bool connect = false;
     bool progress = false;
+    bool readChip = false;
     std::string page;
     std::string settingsFile;
     double waitSeconds = 3;
@@ -54,6 +61,8 @@ int main(int argc, char** argv) {
             connect = true;
         } else if (argument == "--progress") {
             progress = true;
+        } else if (argument == "--read-chip") {
+            readChip = true;
         } else if (argument == "--page" && i + 1 < argc) {
             page = argv[++i];
         } else if (argument == "--settings" && i + 1 < argc) {
@@ -84,6 +93,23 @@ int main(int argc, char** argv) {
         RunFor(application, static_cast<int>(waitSeconds * 1000));
     }
     QWidget* shown = &dialog;
+    auto* prog = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+    if (readChip && prog) {
+        // Nobody is there to answer "Read chip OK".
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        answer.start(50);
+        prog->OnRead();
+        RunFor(application, 1500);
+        // The selection in the colours it has while the user works in the view.
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        prog->HexView().setFocus();
+        prog->HexView().SetSelection(0x24, 0x5B, false, true);
+        RunFor(application, 200);
+    }
     if (progress) {
         dialog.Progress().SetLimits(0, 1000);
         (void)dialog.Progress().Open(&dialog);
