@@ -81,6 +81,7 @@ void CProtocolEngine::OnCloseRequest() {
 
 void CProtocolEngine::OnChipRead(std::span<const std::uint8_t> block) {
     Handle([this, block = std::vector<std::uint8_t>(block.begin(), block.end())] {
+        if (ProgrammerBusy()) return;
         m_Block = block;
         EnterState(State::ChipReadSetup);
     });
@@ -88,6 +89,7 @@ void CProtocolEngine::OnChipRead(std::span<const std::uint8_t> block) {
 
 void CProtocolEngine::OnChipWrite(std::span<const std::uint8_t> block) {
     Handle([this, block = std::vector<std::uint8_t>(block.begin(), block.end())] {
+        if (ProgrammerBusy()) return;
         m_Block = block;
         EnterState(State::ChipWriteSetup);
     });
@@ -95,9 +97,23 @@ void CProtocolEngine::OnChipWrite(std::span<const std::uint8_t> block) {
 
 void CProtocolEngine::OnFwUpgrade(std::span<const std::uint8_t> image) {
     Handle([this, image = std::vector<std::uint8_t>(image.begin(), image.end())] {
+        if (ProgrammerBusy()) return;
         m_Image = image;
         EnterState(State::UpgradeRequest);
     });
+}
+
+bool CProtocolEngine::ProgrammerBusy() const {
+    switch (m_nState) {
+    case State::ChipReadSetup:
+    case State::ChipReadData:
+    case State::ChipWriteSetup:
+    case State::ChipWriteData:
+    case State::UpgradeRequest:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CProtocolEngine::Handle(std::function<void()> event) {

@@ -39,8 +39,10 @@ public:
     // The close request of the main window: the window ends at the next timer expiry.
     void OnCloseRequest();
 
-    // Requests of the programmer page; obeyed in every state, replacing any exchange in progress. The
-    // bytes are copied, so the page may go away while the operation runs.
+    // Requests of the programmer page; they replace any exchange in progress except one of the
+    // programmer's own: a second click on READ while the chip is still sending would put a command into
+    // the middle of its data and lose the link, so a request made while a chip exchange or an upgrade
+    // request runs is dropped. The bytes are copied, so the page may go away while the operation runs.
     void OnChipRead(std::span<const std::uint8_t> block);
     void OnChipWrite(std::span<const std::uint8_t> block);
     void OnFwUpgrade(std::span<const std::uint8_t> image);
@@ -54,6 +56,8 @@ private:
     void Handle(std::function<void()> event);
 
     void HandleCommResponse();
+    // A chip exchange or an upgrade request is waiting for the instrument.
+    [[nodiscard]] bool ProgrammerBusy() const;
     void HandleTimer();
     void LinkLost();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last

@@ -310,6 +310,46 @@ TEST_F(ProtocolEngineTest, ChipReadOfEmptyBufferWaitsWhileTheWindowStaysUsable) 
     EXPECT_EQ(engine.GetState(), State::Hello);
 }
 
+// A second click while the programmer's exchange runs must not put a command into the middle of it.
+TEST_F(ProtocolEngineTest, RequestsDuringAProgrammerExchangeAreDropped) {
+    const struct {
+        const char* name;
+        std::function<void(CProtocolEngine&)> start;
+        std::vector<std::uint8_t> replies;  // what brings the exchange into the state under test
+        State busy;
+    } cases[] = {
+        {"read set-up", [](CProtocolEngine& e) { e.OnChipRead(ChipBlock()); }, {}, State::ChipReadSetup},
+        {"read data", [](CProtocolEngine& e) { e.OnChipRead(ChipBlock()); }, {0xB0}, State::ChipReadData},
+        {"write set-up", [](CProtocolEngine& e) { e.OnChipWrite(ChipBlock()); }, {}, State::ChipWriteSetup},
+        {"write data", [](CProtocolEngine& e) { e.OnChipWrite(ChipBlock()); }, {0xB0, '.'}, State::ChipWriteData},
+        {"upgrade request", [](CProtocolEngine& e) { e.OnFwUpgrade(Bytes{':', '0', '\r'}); }, {}, State::UpgradeRequest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeProtocolHost fresh;
+        CProtocolEngine machine(fresh);
+        fresh.engine = &machine;
+        fresh.shownPage = PAGE_PROG;
+        machine.SetPage(PAGE_PROG);
+        fresh.programmer.buffer.assign(64, 0x11);
+        machine.OnConnect();
+        fresh.Receive({0xA0});
+        fresh.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
+        ASSERT_EQ(machine.GetState(), State::Idle);
+        c.start(machine);
+        for (std::uint8_t reply : c.replies) fresh.Receive({reply});
+        ASSERT_EQ(machine.GetState(), c.busy);
+        fresh.TakeWire();
+        const int timerLeft = fresh.TimerLeft();
+        machine.OnChipRead(ChipBlock());
+        machine.OnChipWrite(ChipBlock());
+        machine.OnFwUpgrade(Bytes{':', '\r'});
+        EXPECT_TRUE(fresh.TakeWire().empty());
+        EXPECT_EQ(machine.GetState(), c.busy);
+        EXPECT_EQ(fresh.TimerLeft(), timerLeft);
+    }
+}
+
 TEST_F(ProtocolEngineTest, PageThatAskedGoneEndsTheOperationAndThePageShownTakesOver) {
     Show(PAGE_PROG);
     host.programmer.buffer.assign(16, 0);

@@ -241,6 +241,30 @@ private slots:
         QCOMPARE(driver.boxes.size(), 2);
     }
 
+    // An impatient user: READ pressed again at moments of a read on the paced line; each read still ends
+    // in one "Read chip OK" and the link stays up.
+    void progPageReadPressedTwiceReadsOnce() {
+        const auto image = m_folder / "twice.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, Counting(256)));
+        testsupport::CSimulatorProcess simulator({"--chip-image", image.string(), "--baud", "115200"});
+        QString device;
+        control::CMeterDlg dialog(Connectable(simulator, &device));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        for (int delay : {0, 2, 10, 20}) {
+            driver.boxes.clear();
+            page.OnRead();
+            QTest::qWait(delay);
+            page.OnRead();
+            QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"Read chip OK"}, 5000);
+            QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+            QTest::qWait(50);
+            QCOMPARE(driver.boxes.size(), 1);
+            QVERIFY(dialog.StatusText().startsWith(device));
+        }
+    }
+
     void progPageReportsAWriteProtectedChip() {
         const auto image = m_folder / "protected.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
