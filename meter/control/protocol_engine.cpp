@@ -194,6 +194,7 @@ void CProtocolEngine::EnterState(State state) {
         IProgrammerPageData* page = m_host.ProgrammerPage();
         const size_t size = page ? page->ChipBuffer().size() : 0;
         SendCommand(Command::ChipRead, {}, static_cast<std::uint16_t>(size & 0xFFFF));
+        StartTimer(ChipReadTimeAllowed(size & 0xFFFF, m_host.ByteTime()));
         break;
     }
     case State::ChipWriteData: {
@@ -421,6 +422,9 @@ void CProtocolEngine::LinkLost() {
     m_host.EnableConfig(true);
     m_host.SetStatusText("No device");
     m_host.ClosePort();
+    // A write cut off leaves no reply to close the progress window, which would keep the main window
+    // disabled for good, Connect included.
+    if (m_nState == State::ChipWriteData) m_host.ProgressClose();
     if (m_nState == State::UpgradeTransfer) EnterState(State::UpgradeFailed);
     StopTimer();
     if (m_nState == State::UpgradeDone) {

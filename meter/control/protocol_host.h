@@ -13,6 +13,7 @@
 #include "control/meter_codes.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -71,6 +72,8 @@ public:
     [[nodiscard]] virtual std::span<const std::uint8_t> Reply() const = 0;
     // The pause after each byte of a firmware line.
     virtual void PauseAfterLineByte() = 0;
+    // How long one byte takes on the line at its present settings.
+    [[nodiscard]] virtual std::chrono::microseconds ByteTime() const = 0;
 
     // The one timer; starting it replaces a running one.
     virtual void StartTimer(int milliseconds) = 0;

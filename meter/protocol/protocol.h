@@ -90,6 +90,15 @@ inline constexpr std::chrono::milliseconds UPGRADE_LINE_TIME_ALLOWED{2000};
 // The loader takes a line's bytes no faster than this.
 inline constexpr std::chrono::milliseconds UPGRADE_BYTE_PAUSE{1};
 
+// A chip image takes as long as its bytes need on the line. The table gives the read no fixed limit; this
+// one is twice the image's line time on top of the standard limit, so that a chip that stops sending (a
+// pulled adapter, a cut-off reply) ends the exchange instead of leaving it waiting for good.
+[[nodiscard]] constexpr std::chrono::milliseconds ChipReadTimeAllowed(std::size_t bytes,
+                                                                      std::chrono::microseconds byteTime) {
+    const auto lineTime = std::chrono::microseconds(static_cast<std::int64_t>(bytes) * byteTime.count() * 2);
+    return STANDARD_TIME_ALLOWED + std::chrono::ceil<std::chrono::milliseconds>(lineTime);
+}
+
 inline constexpr std::array<CommandDescription, 11> COMMANDS{{
     {Command::Hello, "CMD_HELLO", CMD_HELLO, 0, REPLY_HELLO, 1, STANDARD_TIME_ALLOWED},
     {Command::Identify, "CMD_IDENTIFY", CMD_IDENTIFY, 0, std::nullopt, IDENTIFY_REPLY_BYTES, STANDARD_TIME_ALLOWED},

@@ -216,6 +216,10 @@ std::span<const std::uint8_t> CMeterDlg::Reply() const { return m_link.Reply(); 
 
 void CMeterDlg::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+std::chrono::microseconds CMeterDlg::ByteTime() const {
+    return m_pPort ? m_pPort->ByteTime() : std::chrono::microseconds{0};
+}
+
 void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
     QMetaObject::invokeMethod(this, [this, exchange] { m_engine.OnCommResponse(exchange); }, Qt::QueuedConnection);
 }

@@ -74,6 +74,7 @@ private:
     void SendByte(std::uint8_t byte) override;
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
     void PauseAfterLineByte() override;
+    [[nodiscard]] std::chrono::microseconds ByteTime() const override;
     void StartTimer(int milliseconds) override;
     void StopTimer() override;
     void SetLamp(Lamp lamp, bool green) override;

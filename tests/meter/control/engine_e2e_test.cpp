@@ -81,6 +81,9 @@ private:
     void SendByte(std::uint8_t byte) override { (void)m_link.SendByte(byte); }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
     void PauseAfterLineByte() override {}
+    [[nodiscard]] std::chrono::microseconds ByteTime() const override {
+        return m_port ? m_port->ByteTime() : std::chrono::microseconds{0};
+    }
     void StartTimer(int milliseconds) override {
         const std::lock_guard lock(m_mutex);
         m_timerPeriod = std::chrono::milliseconds(milliseconds);

@@ -148,6 +148,8 @@ public:
     }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return reply; }
     void PauseAfterLineByte() override { ++pauses; }
+    // 115200 baud.
+    [[nodiscard]] std::chrono::microseconds ByteTime() const override { return std::chrono::microseconds{86}; }
     void StartTimer(int milliseconds) override {
         timerPeriod = milliseconds;
         timerDue = now + milliseconds;

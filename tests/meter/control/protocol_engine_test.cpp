@@ -274,7 +274,8 @@ TEST_F(ProtocolEngineTest, ChipReadDuringCounterCycleTakesNextByteAsAcknowledgem
     EXPECT_EQ(engine.GetState(), State::Failed);
 }
 
-TEST_F(ProtocolEngineTest, ChipReadFillsTheBufferWithoutTimeLimit) {
+// The image gets twice its line time on top of the standard limit: 300 bytes at 86 us are 51.6 ms.
+TEST_F(ProtocolEngineTest, ChipReadFillsTheBufferWithinTheImagesTime) {
     Show(PAGE_PROG);
     host.programmer.buffer.assign(300, 0);
     ConnectAndIdentify();
@@ -283,8 +284,8 @@ TEST_F(ProtocolEngineTest, ChipReadFillsTheBufferWithoutTimeLimit) {
     host.Receive({0xB0});
     EXPECT_EQ(host.TakeWire(), Bytes{0x91});
     EXPECT_EQ(host.expected, 300);
-    EXPECT_FALSE(host.TimerRunning());
-    host.Advance(3600 * 1000);
+    EXPECT_EQ(host.TimerLeft(), 2052);
+    host.Advance(2051);
     EXPECT_TRUE(host.portOpen);
 
     Bytes image(300);
@@ -295,17 +296,18 @@ TEST_F(ProtocolEngineTest, ChipReadFillsTheBufferWithoutTimeLimit) {
     EXPECT_EQ(engine.GetState(), State::Idle);
 }
 
-TEST_F(ProtocolEngineTest, ChipReadOfEmptyBufferWaitsWhileTheWindowStaysUsable) {
+// A chip that stops sending (a pulled adapter) ends in "No device" and leaves the buffer as it was; Connect
+// then starts over.
+TEST_F(ProtocolEngineTest, ChipReadThatStopsLosesTheLinkAndKeepsTheBuffer) {
     Show(PAGE_PROG);
+    host.programmer.buffer.assign(300, 0x5A);
     ConnectAndIdentify();
     engine.OnChipRead(ChipBlock());
     host.Receive({0xB0});
-    EXPECT_EQ(engine.GetState(), State::ChipReadData);
-    EXPECT_EQ(host.expected, 0);
-    host.Advance(60000);
-    EXPECT_EQ(engine.GetState(), State::ChipReadData);
-    EXPECT_FALSE(host.progressOpen);
-    // Connect starts over.
+    host.Advance(2052);
+    ExpectLinkLost();
+    EXPECT_EQ(host.programmer.buffer, Bytes(300, 0x5A));
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "OnReadDone"), 0);
     engine.OnConnect();
     EXPECT_EQ(engine.GetState(), State::Hello);
 }
@@ -410,6 +412,8 @@ TEST_F(ProtocolEngineTest, ChipWriteAnsweredWithAThirdDotDropsTheLink) {
     host.Advance(100);
     ExpectLinkLost();
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "OnVerify"), 0);
+    // The main window is usable again, so that Connect can be pressed.
+    EXPECT_FALSE(host.progressOpen);
 }
 
 TEST_F(ProtocolEngineTest, ChipWriteEndedByAnyOtherByteClosesProgressAndDropsTheLink) {

@@ -265,6 +265,35 @@ private slots:
         }
     }
 
+    // The adapter pulled, or the chip going quiet, in the middle of a read or a write: "No device", the
+    // window usable again (a write's progress window closed), and an abandoned read leaves the image alone.
+    void progPageSurvivesALostChip_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read, device gone") << "chip-read:vanish" << false;
+        QTest::newRow("read, cut short") << "chip-read:short" << false;
+        QTest::newRow("write, device gone") << "chip-write:vanish" << true;
+    }
+    void progPageSurvivesALostChip() {
+        QFETCH(QString, fault);
+        QFETCH(bool, write);
+        const auto image = m_folder / "lost.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, Counting(256)));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--baud", "115200", "--fault", fault.toStdString()});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        const QByteArray before = SpanBytes(page.ChipBuffer());
+        write ? page.OnWrite() : page.OnRead();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QTRY_VERIFY(dialog.isEnabled());
+        QVERIFY(!dialog.Progress().isVisible());
+        QCOMPARE(SpanBytes(page.ChipBuffer()), before);
+        QVERIFY(driver.boxes.isEmpty());
+    }
+
     void progPageReportsAWriteProtectedChip() {
         const auto image = m_folder / "protected.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
