@@ -28,6 +28,7 @@
 #include "protocol/protocol.h"
 #include "support/chip_catalogue.h"
 #include "support/temp_folder.h"
+#include "support/working_folder.h"
 
 // Qt
 #include <QDialog>
@@ -388,23 +389,6 @@ void WriteBenchCatalogue(const std::filesystem::path& folder) {
     if (!testsupport::WriteCatalogue(folder, chips)) throw CBenchFailure("cannot write the bench's catalogue");
 }
 
-// The PROG page looks for its catalogue in the working folder.
-class CWorkingFolder {
-public:
-    explicit CWorkingFolder(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CWorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(m_before, ignored);
-    }
-    CWorkingFolder(const CWorkingFolder&) = delete;
-    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
-
-private:
-    std::filesystem::path m_before;
-};
-
 programmer::CProgrammerDlg& ProgPage(const CMeterDlg& dialog) {
     auto* page = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
     if (!page) throw CBenchFailure("the PROG page is not shown");
@@ -611,7 +595,7 @@ int main(int argc, char** argv) {
     try {
         const testsupport::TempFolder folder;
         WriteBenchCatalogue(folder.Path());
-        const CWorkingFolder working(folder.Path());
+        const testsupport::CWorkingFolder working(folder.Path());
         MeasurePacedLine(*options, folder);
         MeasureUnpacedLine(*options, folder);
         MeasureProgrammer(folder);

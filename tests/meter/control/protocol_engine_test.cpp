@@ -328,27 +328,21 @@ TEST_F(ProtocolEngineTest, RequestsDuringAProgrammerExchangeAreDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeProtocolHost fresh;
-        CProtocolEngine machine(fresh);
-        fresh.engine = &machine;
-        fresh.shownPage = PAGE_PROG;
-        machine.SetPage(PAGE_PROG);
-        fresh.programmer.buffer.assign(64, 0x11);
-        machine.OnConnect();
-        fresh.Receive({0xA0});
-        fresh.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
-        ASSERT_EQ(machine.GetState(), State::Idle);
-        c.start(machine);
-        for (std::uint8_t reply : c.replies) fresh.Receive({reply});
-        ASSERT_EQ(machine.GetState(), c.busy);
-        fresh.TakeWire();
-        const int timerLeft = fresh.TimerLeft();
-        machine.OnChipRead(ChipBlock());
-        machine.OnChipWrite(ChipBlock());
-        machine.OnFwUpgrade(Bytes{':', '\r'});
-        EXPECT_TRUE(fresh.TakeWire().empty());
-        EXPECT_EQ(machine.GetState(), c.busy);
-        EXPECT_EQ(fresh.TimerLeft(), timerLeft);
+        Show(PAGE_PROG);
+        host.programmer.buffer.assign(64, 0x11);
+        ConnectAndIdentify();
+        ASSERT_EQ(engine.GetState(), State::Idle);
+        c.start(engine);
+        for (std::uint8_t reply : c.replies) host.Receive({reply});
+        ASSERT_EQ(engine.GetState(), c.busy);
+        host.TakeWire();
+        const int timerLeft = host.TimerLeft();
+        engine.OnChipRead(ChipBlock());
+        engine.OnChipWrite(ChipBlock());
+        engine.OnFwUpgrade(Bytes{':', '\r'});
+        EXPECT_TRUE(host.TakeWire().empty());
+        EXPECT_EQ(engine.GetState(), c.busy);
+        EXPECT_EQ(host.TimerLeft(), timerLeft);
     }
 }
 

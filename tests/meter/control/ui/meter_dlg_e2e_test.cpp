@@ -8,6 +8,7 @@
 #include "support/chip_catalogue.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
+#include "support/working_folder.h"
 #include "support/ui/modal_driver.h"
 
 #include <QAbstractButton>
@@ -51,20 +52,6 @@ QByteArray SpanBytes(std::span<const std::uint8_t> bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// The catalogue in the working folder, where the PROG page looks for it, for as long as it lives.
-class CWorkingFolder {
-public:
-    explicit CWorkingFolder(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CWorkingFolder() { std::filesystem::current_path(m_before); }
-    CWorkingFolder(const CWorkingFolder&) = delete;
-    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
-
-private:
-    std::filesystem::path m_before;
-};
-
 class MeterDlgE2eTest : public QObject {
     Q_OBJECT
 
@@ -85,7 +72,7 @@ class MeterDlgE2eTest : public QObject {
     // name, the one fresh settings choose.
     programmer::CProgrammerDlg& ProgPage(control::CMeterDlg& dialog) {
         if (!testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}})) qFatal("no catalogue");
-        const CWorkingFolder working(m_folder.Path());
+        const testsupport::CWorkingFolder working(m_folder.Path());
         dialog.show();
         dialog.OnConnect();
         dialog.SelectPage(control::PAGE_PROG);
