@@ -171,7 +171,8 @@ void CProgrammerDlg::OnLoad() {
         return;
     }
     RefreshView();
-    if (result.bytesLeftOut > 0) ShowInformation(QString::fromStdString(result.message));
+    // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.
+    if (!result.message.empty()) ShowWarning(QString::fromStdString(result.message));
 }
 
 void CProgrammerDlg::OnSave() {
@@ -219,6 +220,8 @@ void CProgrammerDlg::TakeViewEdits() {
 void CProgrammerDlg::ShowInformation(const QString& text) {
     QMessageBox::information(this, window()->windowTitle(), text);
 }
+
+void CProgrammerDlg::ShowWarning(const QString& text) { QMessageBox::warning(this, window()->windowTitle(), text); }
 
 void CProgrammerDlg::ShowError(const QString& text) { QMessageBox::critical(this, window()->windowTitle(), text); }
 

@@ -53,7 +53,6 @@ public:
     // The window that runs the chip exchanges; set right after the page is made.
     void SetRequests(IChipRequests* requests) { m_pRequests = requests; }
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
-    void SaveSettings() {}
 
     void OnSelchangeChip();
     void OnRead();
@@ -78,6 +77,7 @@ private:
     [[nodiscard]] bool ChipChosen() const;
     void EnableChipKeys();
     void ShowInformation(const QString& text);
+    void ShowWarning(const QString& text);
     void ShowError(const QString& text);
     [[nodiscard]] QString ChooseFile(FileDialog kind);
 

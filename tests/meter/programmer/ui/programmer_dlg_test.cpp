@@ -270,12 +270,24 @@ private slots:
         QVERIFY(driver.boxes.front().text.contains("bad.hex"));
         QCOMPARE(Bytes(page->HexView().Data()), zeros);
 
+        // Data running past the chip's end: the part inside is loaded, the user told of the 8 bytes left out.
+        QVERIFY(!fileio::WriteFileAtomically(*m_folder / "long.hex",
+                                             ":1000F800A0A1A2A3A4A5A6A7A8A9AAABACADAEAF80\n:00000001FF\n"));
+        chosen = QString::fromStdString((*m_folder / "long.hex").string());
+        page->OnLoad();
+        QTRY_COMPARE(driver.boxes.size(), 2);
+        QCOMPARE(driver.boxes.back().icon, QMessageBox::Warning);
+        QVERIFY(driver.boxes.back().text.startsWith("8 bytes"));
+        std::vector<std::uint8_t> expected = zeros;
+        std::iota(expected.begin() + 0xF8, expected.end(), std::uint8_t{0xA0});
+        QCOMPARE(Bytes(page->HexView().Data()), expected);
+
         // A cancelled dialog does nothing.
         chosen.clear();
         page->OnLoad();
         page->OnSave();
         QTest::qWait(20);
-        QCOMPARE(driver.boxes.size(), 1);
+        QCOMPARE(driver.boxes.size(), 2);
     }
 
     void upgradeHandsOverTheFileOrSaysWhyNot() {
