@@ -46,6 +46,8 @@ public:
     void OnChipRead(std::span<const std::uint8_t> block);
     void OnChipWrite(std::span<const std::uint8_t> block);
     void OnFwUpgrade(std::span<const std::uint8_t> image);
+    // A chip exchange or an upgrade request is waiting for the instrument.
+    [[nodiscard]] bool ProgrammerBusy() const;
 
     void EnterState(State state);
 
@@ -56,8 +58,6 @@ private:
     void Handle(std::function<void()> event);
 
     void HandleCommResponse();
-    // A chip exchange or an upgrade request is waiting for the instrument.
-    [[nodiscard]] bool ProgrammerBusy() const;
     void HandleTimer();
     void LinkLost();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last

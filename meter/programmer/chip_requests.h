@@ -21,6 +21,9 @@ public:
     virtual void RequestChipWrite(std::span<const std::uint8_t> block) = 0;
     // `image` is the firmware file's bytes, sent as they are.
     virtual void RequestFwUpgrade(std::span<const std::uint8_t> image) = 0;
+    // A request made earlier has not ended yet: a new one now would be dropped, so the page leaves its
+    // own state as it is.
+    [[nodiscard]] virtual bool ChipExchangeRunning() const = 0;
 };
 
 }  // namespace programmer

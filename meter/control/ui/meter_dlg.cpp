@@ -128,20 +128,30 @@ IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShow
 
 // ---- programmer page requests ------------------------------------------------------------------------
 
-void CMeterDlg::RequestChipRead(std::span<const std::uint8_t> block) {
+void CMeterDlg::PostChipRequest(std::function<void()> request) {
+    ++m_nPostedChipRequests;
     QMetaObject::invokeMethod(
-        this, [this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipRead(bytes); }, Qt::QueuedConnection);
+        this,
+        [this, request = std::move(request)] {
+            --m_nPostedChipRequests;
+            request();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMeterDlg::RequestChipRead(std::span<const std::uint8_t> block) {
+    PostChipRequest([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipRead(bytes); });
 }
 
 void CMeterDlg::RequestChipWrite(std::span<const std::uint8_t> block) {
-    QMetaObject::invokeMethod(
-        this, [this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipWrite(bytes); }, Qt::QueuedConnection);
+    PostChipRequest([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipWrite(bytes); });
 }
 
 void CMeterDlg::RequestFwUpgrade(std::span<const std::uint8_t> image) {
-    QMetaObject::invokeMethod(
-        this, [this, bytes = std::vector(image.begin(), image.end())] { m_engine.OnFwUpgrade(bytes); }, Qt::QueuedConnection);
+    PostChipRequest([this, bytes = std::vector(image.begin(), image.end())] { m_engine.OnFwUpgrade(bytes); });
 }
+
+bool CMeterDlg::ChipExchangeRunning() const { return m_nPostedChipRequests > 0 || m_engine.ProgrammerBusy(); }
 
 // ---- buttons ------------------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 // Standard
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -66,6 +67,9 @@ private:
     void RequestChipRead(std::span<const std::uint8_t> block) override;
     void RequestChipWrite(std::span<const std::uint8_t> block) override;
     void RequestFwUpgrade(std::span<const std::uint8_t> image) override;
+    [[nodiscard]] bool ChipExchangeRunning() const override;
+    // Posts `request`, counted until it has reached the state machine.
+    void PostChipRequest(std::function<void()> request);
 
     // IProtocolHost
     bool OpenPort() override;
@@ -105,6 +109,8 @@ private:
     settings::CProfile m_profile;
     commlink::CPortSettings m_portSettings;
     commlink::CCommLink m_link;
+    // Programmer requests posted and not yet handed to the state machine.
+    int m_nPostedChipRequests = 0;
     std::unique_ptr<commlink::CSerialPort> m_pPort;
     commlink::CommThreadParam m_threadParam;
     CProtocolEngine m_engine;

@@ -14,6 +14,7 @@
 
 // Qt
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -69,12 +70,23 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     const auto onClick = [this](int id, void (CProgrammerDlg::*handler)()) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
     };
-    onClick(ID_READ, &CProgrammerDlg::OnRead);
-    onClick(ID_WRITE, &CProgrammerDlg::OnWrite);
-    onClick(ID_VERIFY, &CProgrammerDlg::OnVerify);
+    // A chip key pressed while an earlier request is still running would be dropped by the state machine;
+    // the page must not meanwhile turn a running read into a verify or the other way round.
+    const auto onChipKey = [this](int id, void (CProgrammerDlg::*handler)()) {
+        connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, [this, handler] {
+            if (m_pRequests && m_pRequests->ChipExchangeRunning()) {
+                QApplication::beep();
+                return;
+            }
+            (this->*handler)();
+        });
+    };
+    onChipKey(ID_READ, &CProgrammerDlg::OnRead);
+    onChipKey(ID_WRITE, &CProgrammerDlg::OnWrite);
+    onChipKey(ID_VERIFY, &CProgrammerDlg::OnVerify);
+    onChipKey(ID_UPGRADE, &CProgrammerDlg::OnUpgrade);
     onClick(ID_LOAD, &CProgrammerDlg::OnLoad);
     onClick(ID_SAVE, &CProgrammerDlg::OnSave);
-    onClick(ID_UPGRADE, &CProgrammerDlg::OnUpgrade);
 
     // A missing catalogue is an empty box and nothing more; one that cannot be read is reported, since
     // the user made it and would otherwise wonder where the chips went.

@@ -42,23 +42,30 @@ public:
 
     void RequestChipRead(std::span<const std::uint8_t> block) override {
         ++reads;
+        ++running;
         lastBlock.assign(block.begin(), block.end());
         QTimer::singleShot(0, [this] {
             const std::span<std::uint8_t> buffer = page->ChipBuffer();
             for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i < chip.size() ? chip[i] : 0xFF;
+            --running;
             page->OnReadDone();
         });
     }
     void RequestChipWrite(std::span<const std::uint8_t> block) override {
         ++writes;
+        ++running;
         lastBlock.assign(block.begin(), block.end());
         QTimer::singleShot(0, [this] {
             const std::span<std::uint8_t> buffer = page->ChipBuffer();
             if (!writeProtected) chip.assign(buffer.begin(), buffer.end());
+            --running;
             page->OnVerify();
         });
     }
     void RequestFwUpgrade(std::span<const std::uint8_t> image) override { lastImage.assign(image.begin(), image.end()); }
+    // A read or write is running from its request until its answer has been handled.
+    [[nodiscard]] bool ChipExchangeRunning() const override { return running > 0; }
+    int running = 0;
 
     std::vector<std::uint8_t> lastBlock;
 };
@@ -188,6 +195,23 @@ private slots:
         QCOMPARE(Bytes(page->HexView().Data()), link.chip);
         std::string name;
         QVERIFY(link.lastBlock == Bytes(testsupport::MakeCatalogue({{"A256", 256}}).GetParams(0, name)->bytes));
+    }
+
+    // VERIFY pressed while the READ before it is still running is refused; the read ends as a read.
+    void aKeyPressedDuringAnExchangeLeavesItAlone() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        ModalDriver driver;
+        Click(*page, programmer::ID_READ);
+        Click(*page, programmer::ID_VERIFY);
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        QTest::qWait(20);
+        QCOMPARE(link.reads, 1);
+        QCOMPARE(driver.boxes.size(), 1);
+        QCOMPARE(Bytes(page->HexView().Data()), link.chip);
     }
 
     // The chip differs from the image at one offset; the message names it, the expected byte and the byte
