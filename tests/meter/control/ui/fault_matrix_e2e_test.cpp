@@ -1,0 +1,228 @@
+// Every exchange of the conversation under every fault the simulated instrument can make, with meter's real
+// main window: what the user is left with, that the window still answers and sleeps, and that Connect
+// works again afterwards. One line of output per cell.
+
+// Project
+#include "common/atomic_file.h"
+#include "control/ui/meter_dlg.h"
+#include "programmer/ui/programmer_dlg.h"
+#include "support/chip_catalogue.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
+#include "support/ui/modal_driver.h"
+#include "support/working_folder.h"
+
+// Qt
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+// System
+#include <sys/resource.h>
+
+// Standard
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using control::State;
+
+enum class Trigger { Connect, Counter, Sweep, ChipRead, ChipWrite, Upgrade };
+
+struct Exchange {
+    const char* name;
+    const char* command;  // the simulator's name for the replies to spoil
+    int skip;             // good replies of that command before the spoiled one
+    Trigger trigger;
+};
+
+constexpr Exchange kExchanges[] = {
+    {"hello", "hello", 0, Trigger::Connect},
+    {"identify", "identify", 0, Trigger::Connect},
+    {"counter set-up", "counter-setup", 0, Trigger::Counter},
+    {"counter read", "counter-read", 0, Trigger::Counter},
+    {"sweep set-up", "sweep-setup", 0, Trigger::Sweep},
+    {"sweep read", "sweep-read", 0, Trigger::Sweep},
+    {"chip set-up", "chip-setup", 0, Trigger::ChipRead},
+    {"chip read", "chip-read", 0, Trigger::ChipRead},
+    {"chip-write chunk", "chip-write", 1, Trigger::ChipWrite},
+    {"upgrade request", "upgrade", 0, Trigger::Upgrade},
+    {"upgrade sync", "upgrade-sync", 0, Trigger::Upgrade},
+    {"upgrade line", "upgrade-sync", 1, Trigger::Upgrade},
+};
+
+constexpr const char* kFaults[] = {"silent", "wrong-ack", "garbage", "late", "short", "vanish"};
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop with nothing in it but the timer that ends it.
+void Idle(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool LampIsGreen(const QWidget& dialog, int id) {
+    return dialog.findChild<QLabel*>(QString::number(id))->pixmap().toImage() ==
+           QPixmap(":/meter/148.png").toImage();
+}
+
+class FaultMatrixE2eTest : public QObject {
+    Q_OBJECT
+
+    testsupport::TempFolder m_folder;
+
+    void RunCell(const Exchange& exchange, const char* fault) {
+        const std::string link = (m_folder / "port").string();
+        const std::string rule = std::string(exchange.command) + ":" + fault + ",times=1" +
+                                 (exchange.skip ? ",skip=" + std::to_string(exchange.skip) : "");
+        const auto chipImage = m_folder / "chip.bin";
+        QVERIFY(!fileio::WriteFileAtomically(chipImage, std::string(256, '\x5A')));
+        testsupport::CSimulatorProcess simulator({"--link", link, "--fault", rule, "--time-scale", "0.01",
+                                                  "--chip-image", chipImage.string(), "--reappear-after", "200"});
+        QVERIFY(simulator.ReadLine().has_value());
+        const auto settings = m_folder / "meter.ini";
+        QVERIFY(!fileio::WriteFileAtomically(settings, "[COM Setting]\nPort=" + link + "\n[Counter]\nDevider=3\n"));
+        QVERIFY(testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}}));
+        const auto firmware = m_folder / "firmware.hex";
+        QVERIFY(!fileio::WriteFileAtomically(
+            firmware, ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n"));
+        const testsupport::CWorkingFolder working(m_folder.Path());
+
+        control::CMeterDlg dialog{settings::CProfile(settings)};
+        dialog.show();
+        std::optional<support::ModalDriver> driver(std::in_place);
+        const Clock::time_point start = Clock::now();
+        QByteArray before;
+        programmer::CProgrammerDlg* page = nullptr;
+        switch (exchange.trigger) {
+        case Trigger::Connect:
+            dialog.OnConnect();
+            break;
+        case Trigger::Counter:
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.OnConnect();
+            break;
+        case Trigger::Sweep:
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.OnConnect();
+            break;
+        case Trigger::ChipRead:
+        case Trigger::ChipWrite:
+        case Trigger::Upgrade:
+            dialog.SelectPage(control::PAGE_PROG);
+            dialog.OnConnect();
+            QTRY_COMPARE(dialog.Engine().GetState(), State::Idle);
+            page = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+            before = QByteArray(reinterpret_cast<const char*>(page->ChipBuffer().data()),
+                                static_cast<qsizetype>(page->ChipBuffer().size()));
+            page->SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) {
+                return QString::fromStdString(firmware.string());
+            });
+            if (exchange.trigger == Trigger::ChipRead) page->OnRead();
+            if (exchange.trigger == Trigger::ChipWrite) page->OnWrite();
+            if (exchange.trigger == Trigger::Upgrade) page->OnUpgrade();
+            break;
+        }
+        // Until the link has been lost for longer than a refusal's 500 ms could still change, or for long
+        // enough for every time limit (the count's 10.5 s where the count is spoiled).
+        const auto longest = std::chrono::milliseconds(
+            exchange.trigger == Trigger::Counter && std::string(exchange.command) == "counter-read" ? 11500 : 3500);
+        std::optional<Clock::time_point> lost;
+        while (Clock::now() - start < longest) {
+            QTest::qWait(20);
+            if (!lost && dialog.StatusText() == "No device") lost = Clock::now();
+            if (lost && Clock::now() - *lost > std::chrono::milliseconds(700)) break;
+        }
+        const QStringList messages = driver->Texts();
+        // The driver's polling is the test's own cost; the window must sleep without it.
+        driver.reset();
+
+        const QString status = dialog.StatusText().section('\n', -1);
+        const bool enabled = dialog.isEnabled();
+        const bool connectGreen = LampIsGreen(dialog, 1014);
+        const State state = dialog.Engine().GetState();
+        const bool bufferKept = !page || exchange.trigger != Trigger::ChipRead ||
+                                QByteArray(reinterpret_cast<const char*>(page->ChipBuffer().data()),
+                                           static_cast<qsizetype>(page->ChipBuffer().size())) == before ||
+                                messages.contains("Read chip OK");
+
+        // A cycle that goes on after the fault ends at its next reply once no page is shown; then the window
+        // must sleep.
+        dialog.SelectPage(control::PAGE_NONE);
+        for (int i = 0; i < 1200 && dialog.Engine().GetState() != State::Idle && dialog.StatusText() != "No device"; ++i)
+            QTest::qWait(10);
+        const double cpuBefore = ProcessCpuSeconds();
+        Idle(std::chrono::milliseconds(2000));
+        const double cpu = (ProcessCpuSeconds() - cpuBefore) / 2 * 100;
+
+        // Connect again: the (re-appeared) instrument answers.
+        dialog.OnConnect();
+        bool again = false;
+        for (int i = 0; i < 300 && !again; ++i) {
+            QTest::qWait(10);
+            again = dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle;
+        }
+        const double lostAfter = lost ? std::chrono::duration<double>(*lost - start).count() : 0;
+        qInfo("%-17s %-9s | %-12s | lost at %4.1f s | state %2d | connect %-5s | window %-8s | msgs [%s] | buffer %s | "
+              "cpu %.2f %% | again %s",
+              exchange.name, fault, qPrintable(status), lostAfter, static_cast<int>(state), connectGreen ? "green" : "red",
+              enabled ? "enabled" : "DISABLED", qPrintable(messages.join("; ")), bufferKept ? "kept" : "CHANGED", cpu,
+              again ? "yes" : "NO");
+        QVERIFY(enabled);
+        QVERIFY(bufferKept);
+        QVERIFY2(cpu < 1.0, qPrintable(QString("CPU %1 %").arg(cpu)));
+        QVERIFY(again);
+    }
+
+    void RunExchange(int index) {
+        QFETCH(QString, fault);
+        RunCell(kExchanges[index], fault.toLatin1().constData());
+    }
+
+    static void Faults() {
+        QTest::addColumn<QString>("fault");
+        for (const char* fault : kFaults) QTest::newRow(fault) << QString(fault);
+    }
+
+private slots:
+    void hello_data() { Faults(); }
+    void hello() { RunExchange(0); }
+    void identify_data() { Faults(); }
+    void identify() { RunExchange(1); }
+    void counterSetup_data() { Faults(); }
+    void counterSetup() { RunExchange(2); }
+    void counterRead_data() { Faults(); }
+    void counterRead() { RunExchange(3); }
+    void sweepSetup_data() { Faults(); }
+    void sweepSetup() { RunExchange(4); }
+    void sweepRead_data() { Faults(); }
+    void sweepRead() { RunExchange(5); }
+    void chipSetup_data() { Faults(); }
+    void chipSetup() { RunExchange(6); }
+    void chipRead_data() { Faults(); }
+    void chipRead() { RunExchange(7); }
+    void chipWriteChunk_data() { Faults(); }
+    void chipWriteChunk() { RunExchange(8); }
+    void upgradeRequest_data() { Faults(); }
+    void upgradeRequest() { RunExchange(9); }
+    void upgradeSync_data() { Faults(); }
+    void upgradeSync() { RunExchange(10); }
+    void upgradeLine_data() { Faults(); }
+    void upgradeLine() { RunExchange(11); }
+};
+
+}  // namespace
+
+QTEST_MAIN(FaultMatrixE2eTest)
+#include "fault_matrix_e2e_test.moc"
