@@ -73,6 +73,10 @@ void CProtocolEngine::OnTimer() {
 
 void CProtocolEngine::OnCloseRequest() {
     Handle([this] {
+        // The window manager's close box still reaches a window that the progress window has disabled.
+        // The transfer ends with the window; its progress window goes now, not with the window.
+        if (m_nState == State::ChipWriteData || m_nState == State::UpgradeTransfer || m_nState == State::UpgradeDone)
+            m_host.ProgressClose();
         StopTimer();
         StartTimer(CLOSE_DELAY);
         m_nState = State::Closing;

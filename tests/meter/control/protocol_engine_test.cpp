@@ -503,6 +503,17 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     EXPECT_FALSE(host.TimerRunning());
 }
 
+// The window manager's close box reaches the main window while the progress window disables it: the
+// progress window goes at once, and the window ends as after any close request.
+TEST_F(UpgradeTest, CloseRequestDuringTheTransferClosesTheProgressWindow) {
+    StartTransfer(Image(":10AA\r\n:20BB\r\n"));
+    engine.OnCloseRequest();
+    EXPECT_EQ(engine.GetState(), State::Closing);
+    EXPECT_FALSE(host.progressOpen);
+    host.Advance(200);
+    EXPECT_TRUE(host.ended);
+}
+
 TEST_F(UpgradeTest, LastLineWithoutCarriageReturnStopsAtTheEndOfTheImage) {
     StartTransfer(Image(":00\r\n:01"));
     host.Receive({'.'});
