@@ -426,6 +426,9 @@ void CProtocolEngine::LinkLost() {
     m_host.EnableConfig(true);
     m_host.SetStatusText("No device");
     m_host.ClosePort();
+    // The exchange is given up: a notice of its reply that is already queued (the reply came in as the time
+    // ran out) must not carry the conversation on over the closed port.
+    m_nExchange = 0;
     // A write cut off leaves no reply to close the progress window, which would keep the main window
     // disabled for good, Connect included.
     if (m_nState == State::ChipWriteData) m_host.ProgressClose();

@@ -426,6 +426,25 @@ TEST_F(ProtocolEngineTest, ChipWriteEndedByAnyOtherByteClosesProgressAndDropsThe
     ExpectLinkLost();
 }
 
+// The reply comes in as its time runs out, and its notice is handled after the timer's: the link is lost
+// by then, and the reply must not start the chip write over the closed port behind a progress window.
+TEST_F(ProtocolEngineTest, ReplyNoticeQueuedWhenTheLinkIsLostIsDropped) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(16, 0x5A);
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.TakeWire();
+    host.queueNotices = true;
+    host.Receive({0xB0});
+    host.Advance(2000);
+    ExpectLinkLost();
+    host.DeliverQueuedNotices();
+    EXPECT_EQ(engine.GetState(), State::ChipWriteSetup);
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.failedBytes, 0);
+    ExpectLinkLost();
+}
+
 TEST_F(ProtocolEngineTest, CloseRequestEndsAfterTheLastReplyOrAfter200ms) {
     Show(PAGE_AFM);
     ConnectAndIdentify();
