@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // system
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,24 +87,70 @@ std::uint64_t RandomBits() {
     return (now ^ (static_cast<std::uint64_t>(::getpid()) << 32)) + counter++ * 0x9E3779B97F4A7C15u;
 }
 
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+std::string TemporaryName(const std::string& name, std::string_view suffix) {
+    return "." + name + "." + std::string(suffix);
+}
+
+// Whether `entry` is "<prefix>" followed by a suffix that CreateTemporary makes.
+bool IsTemporaryOf(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + kSuffixLength || !entry.starts_with(prefix)) return false;
+    entry.remove_prefix(prefix.size());
+    return entry.find_first_not_of(kLetters) == std::string_view::npos;
+}
+
 // Creates ".<name>.XXXXXX" in `folder` with the permission bits `mode`, from which the kernel takes away
 // the umask as for any new file.
 std::error_code CreateTemporary(const std::filesystem::path& folder, const std::string& name, mode_t mode, int& fd,
                                 std::string& temporary) {
-    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::uint64_t bits = RandomBits();
-        std::string suffix(6, '\0');
+        std::string suffix(kSuffixLength, '\0');
         for (char& letter : suffix) {
             letter = kLetters[bits % kLetters.size()];
             bits /= kLetters.size();
         }
-        temporary = (folder / ("." + name + "." + suffix)).string();
+        temporary = (folder / TemporaryName(name, suffix)).string();
         fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return {};
-        if (errno != EEXIST) return LastError();
+        if (fd < 0) {
+            if (errno != EEXIST) return LastError();
+            continue;
+        }
+        // Locked for as long as the save runs, so that another save's clean-up sees it is in use; the
+        // kernel drops the lock when this process dies, which is what marks a file as abandoned.
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return {};
+        // Taken for abandoned and removed by another save between the open and the lock: a fresh name.
+        ::close(fd);
     }
     return std::make_error_code(std::errc::file_exists);
+}
+
+// Temporary files of `name` in `folder` that a killed or crashed save left behind, removed so that they do
+// not pile up beside a file that is saved often. A file whose lock is held belongs to a save that is still
+// running and stays. This is tidying: whatever fails here leaves the file where it is.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder, const std::string& name) {
+    DIR* const listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const int folderFd = ::dirfd(listing);
+    const std::string prefix = TemporaryName(name, "");
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (!IsTemporaryOf(entryName, prefix)) continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // Still the same file under that name once locked: it was not renamed into place meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
 }
 
 // The fallback for a folder that refuses a temporary file (a program installed in a folder that its user
@@ -199,21 +247,25 @@ std::error_code WriteFileAtomically(const std::filesystem::path& path, std::stri
     std::error_code result;
     if ((exists && ::fchmod(fd, existing.st_mode & 07777) != 0) || !WriteAll(fd, content) || ::fsync(fd) != 0)
         result = LastError();
+    // A second descriptor keeps the lock until the rename is done; the close of the first still reports
+    // what a network file system only reports then.
+    const int lockHolder = result ? -1 : ::dup(fd);
+    if (!result && lockHolder < 0) result = LastError();
     if (::close(fd) != 0 && !result) result = LastError();
     if (!result) {
         if (beforeRename) beforeRename();
         if (::rename(temporary.c_str(), target.c_str()) != 0) result = LastError();
     }
-    if (result) {
-        ::unlink(temporary.c_str());
-        return result;
-    }
+    if (result) ::unlink(temporary.c_str());
+    if (lockHolder >= 0) ::close(lockHolder);
+    if (result) return result;
     // Make the rename itself durable.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    RemoveAbandonedTemporaries(folder, target.filename().string());
     return {};
 }
 

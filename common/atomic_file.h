@@ -41,6 +41,9 @@ enum class FileError {
 // folder) is an error and nothing is written. The replaced file keeps its permission bits; a new file
 // gets 0666 less the umask.
 //
+// A save that was killed before its rename leaves its temporary file (".<name>.XXXXXX") behind; the next
+// successful save of the same file removes such files, except those of saves that are still running.
+//
 // When the folder refuses a temporary file but the file exists and may be written, the file is written
 // in place instead (without `beforeRename`); that write is not crash-safe.
 [[nodiscard]] std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,

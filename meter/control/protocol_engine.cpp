@@ -73,6 +73,10 @@ void CProtocolEngine::OnTimer() {
 
 void CProtocolEngine::OnCloseRequest() {
     Handle([this] {
+        // The window manager's close box still reaches a window that the progress window has disabled.
+        // The transfer ends with the window; its progress window goes now, not with the window.
+        if (m_nState == State::ChipWriteData || m_nState == State::UpgradeTransfer || m_nState == State::UpgradeDone)
+            m_host.ProgressClose();
         StopTimer();
         StartTimer(CLOSE_DELAY);
         m_nState = State::Closing;
@@ -422,6 +426,9 @@ void CProtocolEngine::LinkLost() {
     m_host.EnableConfig(true);
     m_host.SetStatusText("No device");
     m_host.ClosePort();
+    // The exchange is given up: a notice of its reply that is already queued (the reply came in as the time
+    // ran out) must not carry the conversation on over the closed port.
+    m_nExchange = 0;
     // A write cut off leaves no reply to close the progress window, which would keep the main window
     // disabled for good, Connect included.
     if (m_nState == State::ChipWriteData) m_host.ProgressClose();

@@ -82,7 +82,7 @@ private:
     int m_nImagePos = 0;
     int m_nLine = 0;
     int m_nWritePos = 0;
-    // The exchange whose reply the state waits for.
+    // The exchange whose reply the state waits for; 0, which no exchange is numbered, once the link is lost.
     std::uint32_t m_nExchange = 0;
 
     bool m_bHandling = false;

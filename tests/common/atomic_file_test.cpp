@@ -71,6 +71,40 @@ TEST_F(AtomicFileTest, CrashBeforeRenameLeavesOldContent) {
     EXPECT_EQ(fileio::ReadWholeFile(file), "old");
 }
 
+// A save killed before its rename leaves its temporary file; the next save of that file removes it, so
+// that a program killed now and then does not fill its folder, and leaves other files' ones alone.
+TEST_F(AtomicFileTest, NextSaveRemovesTemporariesThatAKilledSaveLeft) {
+    const fs::path file = m_folder / "settings.ini";
+    const fs::path other = m_folder / "other.ini";
+    Write(file, "old");
+    Write(other, "old");
+    for (const fs::path& killed : {file, file, other}) {
+        const ChildOutcome outcome =
+            RunInChild([&] { return Outcome(fileio::WriteFileAtomically(killed, "new", [] { ::_exit(0); })); });
+        ASSERT_EQ(outcome.status, ChildOutcome::Status::Finished);
+    }
+    EXPECT_EQ(EntryCount(m_folder), 5);
+    EXPECT_EQ(fileio::ReadWholeFile(file), "old");
+
+    Write(file, "saved");
+    EXPECT_EQ(fileio::ReadWholeFile(file), "saved");
+    EXPECT_EQ(EntryCount(m_folder), 3);  // the two files and the other file's temporary
+}
+
+// Two saves of one file at once (two running programs): the one that finishes first must not take the
+// other's temporary file for abandoned, or the other's rename finds nothing to rename.
+TEST_F(AtomicFileTest, SaveThatFinishesFirstLeavesARunningSaveAlone) {
+    const fs::path file = m_folder / "settings.ini";
+    Write(file, "old");
+    std::error_code inner;
+    const std::error_code outer =
+        fileio::WriteFileAtomically(file, "outer", [&] { inner = fileio::WriteFileAtomically(file, "inner"); });
+    EXPECT_FALSE(inner);
+    EXPECT_FALSE(outer) << outer.message();
+    EXPECT_EQ(fileio::ReadWholeFile(file), "outer");
+    EXPECT_EQ(EntryCount(m_folder), 1);
+}
+
 // A settings file or catalogue kept elsewhere and linked into the program's folder: the write reaches the
 // file at the end of the chain, and every link stays a link to it.
 TEST_F(AtomicFileTest, WritesThroughSymbolicLinksToTheirTarget) {

@@ -426,6 +426,25 @@ TEST_F(ProtocolEngineTest, ChipWriteEndedByAnyOtherByteClosesProgressAndDropsThe
     ExpectLinkLost();
 }
 
+// The reply comes in as its time runs out, and its notice is handled after the timer's: the link is lost
+// by then, and the reply must not start the chip write over the closed port behind a progress window.
+TEST_F(ProtocolEngineTest, ReplyNoticeQueuedWhenTheLinkIsLostIsDropped) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(16, 0x5A);
+    ConnectAndIdentify();
+    engine.OnChipWrite(ChipBlock());
+    host.TakeWire();
+    host.queueNotices = true;
+    host.Receive({0xB0});
+    host.Advance(2000);
+    ExpectLinkLost();
+    host.DeliverQueuedNotices();
+    EXPECT_EQ(engine.GetState(), State::ChipWriteSetup);
+    EXPECT_FALSE(host.progressOpen);
+    EXPECT_EQ(host.failedBytes, 0);
+    ExpectLinkLost();
+}
+
 TEST_F(ProtocolEngineTest, CloseRequestEndsAfterTheLastReplyOrAfter200ms) {
     Show(PAGE_AFM);
     ConnectAndIdentify();
@@ -501,6 +520,17 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});
     EXPECT_EQ(engine.GetState(), State::Idle);
     EXPECT_FALSE(host.TimerRunning());
+}
+
+// The window manager's close box reaches the main window while the progress window disables it: the
+// progress window goes at once, and the window ends as after any close request.
+TEST_F(UpgradeTest, CloseRequestDuringTheTransferClosesTheProgressWindow) {
+    StartTransfer(Image(":10AA\r\n:20BB\r\n"));
+    engine.OnCloseRequest();
+    EXPECT_EQ(engine.GetState(), State::Closing);
+    EXPECT_FALSE(host.progressOpen);
+    host.Advance(200);
+    EXPECT_TRUE(host.ended);
 }
 
 TEST_F(UpgradeTest, LastLineWithoutCarriageReturnStopsAtTheEndOfTheImage) {
