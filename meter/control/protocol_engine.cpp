@@ -107,6 +107,13 @@ void CProtocolEngine::OnFwUpgrade(std::span<const std::uint8_t> image) {
     });
 }
 
+bool CProtocolEngine::ImageLeftToSend() const {
+    const auto unsent = std::span(m_Image).subspan(std::min(m_Image.size(), static_cast<std::size_t>(m_nImagePos)));
+    return std::any_of(unsent.begin(), unsent.end(), [](std::uint8_t byte) {
+        return byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
+    });
+}
+
 bool CProtocolEngine::ProgrammerBusy() const {
     switch (m_nState) {
     case State::ChipReadSetup:
@@ -314,7 +321,9 @@ void CProtocolEngine::HandleCommResponse() {
         if (first == REPLY_NEXT || first == REPLY_NEXT_LINE) {
             SendNextLine();
         } else if (first == REPLY_DONE || first == REPLY_UPGRADE_DONE) {
-            EnterState(State::UpgradeDone);
+            // A loader that ends before the image has gone out has not taken the new firmware; that must
+            // never read as a completed upgrade.
+            EnterState(ImageLeftToSend() ? State::UpgradeFailed : State::UpgradeDone);
         } else if (first == REPLY_UPGRADE_HALT) {
             // The loader has stopped; nothing is sent in answer. The line's time limit still runs, so the
             // transfer ends with its line message instead of leaving the window disabled for good.

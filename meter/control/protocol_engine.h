@@ -58,6 +58,8 @@ private:
     void Handle(std::function<void()> event);
 
     void HandleCommResponse();
+    // Bytes of the firmware image other than line ends and blanks have not gone out yet.
+    [[nodiscard]] bool ImageLeftToSend() const;
     void HandleTimer();
     void LinkLost();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last

@@ -543,6 +543,16 @@ TEST_F(UpgradeTest, LastLineWithoutCarriageReturnStopsAtTheEndOfTheImage) {
     EXPECT_EQ(host.progressPositions.back(), 8);
 }
 
+// The loader saying "done" after the first of three lines has not taken the firmware.
+TEST_F(UpgradeTest, DoneBeforeTheImageHasGoneOutIsAnError) {
+    StartTransfer(Image(":10AA\r\n:20BB\r\n:00FF\r\n"));
+    host.Receive({'.'});
+    host.Receive({'S'});
+    EXPECT_EQ(engine.GetState(), State::UpgradeFailed);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Error Upgrade line 2"}));
+    EXPECT_FALSE(host.progressOpen);
+}
+
 TEST_F(UpgradeTest, ErrorReplyReportsTheLine) {
     StartTransfer(Image(":00\r\n:01\r\n"));
     host.Receive({'.'});
