@@ -52,6 +52,9 @@ public:
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
 
     void PostCommResponse(std::uint32_t exchange) override { m_notices.push_back(exchange); }
+
+    // The block of the programmer page's last request, which its verify reads with.
+    std::vector<std::uint8_t> chipBlock;
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
 
@@ -121,11 +124,15 @@ void Run(CLinkedHost& host, control::CProtocolEngine& engine, Op op, CProgram& p
         host.programmer.buffer.assign(program.Word() % 4097, 0xFF);
         break;
     case CHIP_READ:
-        engine.OnChipRead(program.Bytes(program.Byte()));
+    case CHIP_WRITE: {
+        const std::span<const std::uint8_t> block = program.Bytes(program.Byte());
+        host.chipBlock.assign(block.begin(), block.end());
+        if (op == CHIP_READ)
+            engine.OnChipRead(block);
+        else
+            engine.OnChipWrite(block);
         break;
-    case CHIP_WRITE:
-        engine.OnChipWrite(program.Bytes(program.Byte()));
-        break;
+    }
     case FIRMWARE_UPGRADE:
         engine.OnFwUpgrade(program.Bytes(program.Byte()));
         break;
@@ -148,6 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     control::CProtocolEngine engine(host);
     host.engine = &engine;
     host.programmer.buffer.assign(256, 0xFF);
+    // As the programmer page does: a write that ended well is verified by reading the chip, a request
+    // made while the engine is still in its handler.
+    host.programmer.onVerify = [&] { engine.OnChipRead(host.chipBlock); };
+    // Moving the progress bar lets the window thread run, so reply notices kept waiting arrive then.
+    host.onProgressPosition = [&](int) { host.DeliverNotices(); };
 
     CProgram program(data, size);
     while (!program.Done() && !host.ended) {
