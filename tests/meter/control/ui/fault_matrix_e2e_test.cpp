@@ -58,6 +58,42 @@ constexpr Exchange kExchanges[] = {
 
 constexpr const char* kFaults[] = {"silent", "wrong-ack", "garbage", "late", "short", "vanish"};
 
+// What the user is left with. `lostAt`: seconds from the action to "No device" (the time limit of the
+// spoiled exchange, or the 500 ms after a refusal), or kGoesOn when the link survives; `message`: the one
+// message shown, if any.
+constexpr double kGoesOn = -1;
+struct Outcome {
+    double lostAt;
+    const char* message;
+};
+
+// In the order of kExchanges, and within a row in the order of kFaults. Bytes after a complete reply
+// ("garbage") are dropped when nothing waits for them, or taken into the next reply when they come in
+// time; a first byte changed in a reply that carries data is taken as data. The protocol has no framing
+// to tell either apart, so the cycle goes on with what arrived; an upgrade whose loader took every line
+// completes.
+constexpr Outcome kExpected[12][6] = {
+    // silent, wrong-ack, garbage, late, short, vanish
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // hello
+    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                      // identify
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // counter set-up
+    {{10.5, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {10.5, ""}, {10.5, ""}},              // counter read
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // sweep set-up
+    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                      // sweep read
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {2.0, ""}},              // chip set-up
+    {{2.0, ""}, {kGoesOn, "Read chip OK"}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {2.0, ""}}, // chip read
+    {{0.1, ""}, {0.1, ""}, {kGoesOn, "Verify chip OK"}, {0.1, ""}, {0.1, ""}, {0.1, ""}},            // write chunk
+    {{2.0, ""}, {0.5, ""}, {0.5, "Upgrade completed"}, {2.0, ""}, {2.0, ""}, {2.0, ""}},            // upgrade request
+    {{2.0, "Error Upgrade line 1"}, {kGoesOn, "Error Upgrade line 1"}, {0.5, "Upgrade completed"},
+     {2.0, "Error Upgrade line 1"}, {2.0, "Error Upgrade line 1"}, {2.0, "Error Upgrade line 1"}},  // upgrade sync
+    {{2.0, "Error Upgrade line 2"}, {kGoesOn, "Error Upgrade line 2"}, {0.5, "Upgrade completed"},
+     {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}},  // upgrade line
+};
+
+// Time limits are measured from the exchange's last byte, which comes a little after the action.
+constexpr double kEarly = 0.05;
+constexpr double kLate = 0.8;
+
 double ProcessCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -82,7 +118,8 @@ class FaultMatrixE2eTest : public QObject {
 
     testsupport::TempFolder m_folder;
 
-    void RunCell(const Exchange& exchange, const char* fault) {
+    void RunCell(const Exchange& exchange, int faultIndex) {
+        const char* fault = kFaults[faultIndex];
         const std::string link = (m_folder / "port").string();
         const std::string rule = std::string(exchange.command) + ":" + fault + ",times=1" +
                                  (exchange.skip ? ",skip=" + std::to_string(exchange.skip) : "");
@@ -179,6 +216,16 @@ class FaultMatrixE2eTest : public QObject {
               exchange.name, fault, qPrintable(status), lostAfter, static_cast<int>(state), connectGreen ? "green" : "red",
               enabled ? "enabled" : "DISABLED", qPrintable(messages.join("; ")), bufferKept ? "kept" : "CHANGED", cpu,
               again ? "yes" : "NO");
+        const Outcome& expected = kExpected[&exchange - kExchanges][faultIndex];
+        if (expected.lostAt == kGoesOn) {
+            QVERIFY2(!lost, "the link was lost");
+        } else {
+            QVERIFY2(lost, "the link was not lost");
+            QVERIFY2(lostAfter >= expected.lostAt - kEarly && lostAfter <= expected.lostAt + kLate,
+                     qPrintable(QString("lost after %1 s").arg(lostAfter)));
+            QVERIFY(!connectGreen);
+        }
+        QCOMPARE(messages, *expected.message ? QStringList{expected.message} : QStringList{});
         QVERIFY(enabled);
         QVERIFY(bufferKept);
         QVERIFY2(cpu < 1.0, qPrintable(QString("CPU %1 %").arg(cpu)));
@@ -186,13 +233,13 @@ class FaultMatrixE2eTest : public QObject {
     }
 
     void RunExchange(int index) {
-        QFETCH(QString, fault);
-        RunCell(kExchanges[index], fault.toLatin1().constData());
+        QFETCH(int, fault);
+        RunCell(kExchanges[index], fault);
     }
 
     static void Faults() {
-        QTest::addColumn<QString>("fault");
-        for (const char* fault : kFaults) QTest::newRow(fault) << QString(fault);
+        QTest::addColumn<int>("fault");
+        for (int fault = 0; fault < 6; ++fault) QTest::newRow(kFaults[fault]) << fault;
     }
 
 private slots:
