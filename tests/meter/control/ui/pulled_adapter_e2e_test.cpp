@@ -1,0 +1,133 @@
+// The USB adapter pulled at random moments of a sweep and of a chip read, round after round: each round
+// must end in "No device" with the port closed and the window asleep, and Connect must then reach the
+// device that has come back.
+
+// Project
+#include "common/atomic_file.h"
+#include "control/ui/meter_dlg.h"
+#include "programmer/ui/programmer_dlg.h"
+#include "support/chip_catalogue.h"
+#include "support/simulator_process.h"
+#include "support/temp_folder.h"
+#include "support/ui/modal_driver.h"
+#include "support/working_folder.h"
+
+// Qt
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+// System
+#include <sys/resource.h>
+
+// Standard
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+using control::State;
+
+// Rounds of each kind; PULLED_ADAPTER_ROUNDS asks for another number (a long run once, a short one in CI).
+int Rounds() {
+    const char* text = std::getenv("PULLED_ADAPTER_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : 50;
+}
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class PulledAdapterE2eTest : public QObject {
+    Q_OBJECT
+
+    testsupport::TempFolder m_folder;
+
+    // `command` loses the device after `bytes` bytes of its reply, once; the device comes back 200 ms later
+    // behind the same link.
+    void Round(const char* command, int bytes, control::MeterPage page, int& clean) {
+        const std::string link = (m_folder / "port").string();
+        testsupport::CSimulatorProcess simulator({"--link", link, "--fault",
+                                                  std::string(command) + ":vanish=" + std::to_string(bytes) + ",times=1",
+                                                  "--reappear-after", "200"});
+        QVERIFY(simulator.ReadLine().has_value());
+        const auto settings = m_folder / "meter.ini";
+        QVERIFY(!fileio::WriteFileAtomically(settings, "[COM Setting]\nPort=" + link + "\n"));
+        const testsupport::CWorkingFolder working(m_folder.Path());
+        control::CMeterDlg dialog{settings::CProfile(settings)};
+        dialog.show();
+        std::optional<support::ModalDriver> driver(std::in_place);
+        dialog.SelectPage(page);
+        dialog.OnConnect();
+        QByteArray before;
+        if (page == control::PAGE_PROG) {
+            QTRY_COMPARE(dialog.Engine().GetState(), State::Idle);
+            auto* prog = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+            before = QByteArray(reinterpret_cast<const char*>(prog->ChipBuffer().data()),
+                                static_cast<qsizetype>(prog->ChipBuffer().size()));
+            prog->OnRead();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QVERIFY(driver->boxes.isEmpty());
+        if (page == control::PAGE_PROG) {
+            auto* prog = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(prog->ChipBuffer().data()),
+                                static_cast<qsizetype>(prog->ChipBuffer().size())),
+                     before);
+        }
+        // Config is enabled again only once the port is closed.
+        QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+
+        driver.reset();
+        dialog.SelectPage(control::PAGE_NONE);
+        const double cpuBefore = ProcessCpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(std::chrono::milliseconds(500), Qt::PreciseTimer, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double cpu = (ProcessCpuSeconds() - cpuBefore) / 0.5 * 100;
+        QVERIFY2(cpu < 1.0, qPrintable(QString("CPU %1 %").arg(cpu)));
+
+        dialog.OnConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle,
+                                 3000);
+        ++clean;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}}));
+    }
+
+    void duringASweep() {
+        std::mt19937 random(1);
+        int clean = 0;
+        for (int round = 0; round < Rounds(); ++round) {
+            Round("sweep-read", std::uniform_int_distribution(0, 1023)(random), control::PAGE_AFM, clean);
+            if (QTest::currentTestFailed()) qInfo("round %d failed", round);
+            if (QTest::currentTestFailed()) return;
+        }
+        qInfo("%d of %d rounds clean", clean, Rounds());
+    }
+
+    void duringAChipRead() {
+        std::mt19937 random(2);
+        int clean = 0;
+        for (int round = 0; round < Rounds(); ++round) {
+            Round("chip-read", std::uniform_int_distribution(0, 255)(random), control::PAGE_PROG, clean);
+            if (QTest::currentTestFailed()) qInfo("round %d failed", round);
+            if (QTest::currentTestFailed()) return;
+        }
+        qInfo("%d of %d rounds clean", clean, Rounds());
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(PulledAdapterE2eTest)
+#include "pulled_adapter_e2e_test.moc"
