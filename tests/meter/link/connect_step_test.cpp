@@ -1,5 +1,6 @@
 #include "link/comm_link.h"
 #include "link/connect_step.h"
+#include "link/exact_speed.h"
 #include "support/pseudo_terminal.h"
 #include "recording_events.h"
 #include "support/temp_folder.h"
@@ -55,6 +56,28 @@ TEST_F(ConnectStepTest, Com0FailsAsAMissingDevice) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, std::strerror(ENOENT));
     EXPECT_FALSE(m_port);
+}
+
+// 14400 has no B-constant: the port used to open at 19200 while the status said 14400. Values that are no
+// speed at all ended at 19200 too; now they are refused, named, before any device is opened.
+TEST_F(ConnectStepTest, LineSpeedIsSetExactlyOrRefusedNamingTheValue) {
+    testing_support::PseudoTerminal terminal;
+    terminal.OpenObserver();
+    const CPortSettings exact = Settings("BaudRate=14400\n");
+    const ConnectResult opened = OpenPort(exact, terminal.Device(), m_port, m_param, m_link);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_EQ(ExactOutputSpeed(terminal.ObserverDescriptor()), 14400u);
+    EXPECT_NE(exact.StatusText().find("\r\n14400\r\n"), std::string::npos);
+    ClosePort(m_port, m_link);
+
+    for (const char* value : {"-1", "abc", "0", "99999999999"}) {
+        SCOPED_TRACE(value);
+        const ConnectResult refused =
+            OpenPort(Settings("BaudRate=" + std::string(value) + "\n"), terminal.Device(), m_port, m_param, m_link);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.error.find("BaudRate=" + std::string(value) + " "), std::string::npos) << refused.error;
+        EXPECT_FALSE(m_port);
+    }
 }
 
 TEST_F(ConnectStepTest, ConnectTwiceAppliesSettingsAgainWithoutASecondThread) {
