@@ -32,6 +32,14 @@ std::string ApplySettings(CSerialPort& port, const CPortSettings& settings) {
     return {};
 }
 
+// The system's text, and for a device that opened but is no terminal (a regular file, /dev/null, a pipe, a
+// folder) what that means here: the system only says "Inappropriate ioctl for device".
+std::string OpenFailureText(int error, const std::string& device) {
+    std::string text = std::strerror(error);
+    if (error == ENOTTY || error == EISDIR) text += " (is not a serial port: " + device + ")";
+    return text;
+}
+
 }  // namespace
 
 ConnectResult OpenPort(const CPortSettings& settings, const std::string& device, std::unique_ptr<CSerialPort>& port,
@@ -45,7 +53,7 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
         std::unique_ptr<CSerialPort> opened(new (std::nothrow) CSerialPort(device.c_str()));
         if (!opened) return {false, "Error creating port object!"};
         if (!opened->IsOpen() || opened->LastError() != 0)
-            return {false, std::strerror(static_cast<int>(opened->LastError()))};
+            return {false, OpenFailureText(static_cast<int>(opened->LastError()), device)};
         if (std::string error = ApplySettings(*opened, settings); !error.empty()) return {false, std::move(error)};
         port = std::move(opened);
     } else if (std::string error = ApplySettings(*port, settings); !error.empty()) {

@@ -66,6 +66,8 @@ int CPortSettings::HandshakeFlags() const {
 }
 
 std::string CPortSettings::SettingsError() const {
+    // An empty name once became the folder /dev/ and the user was told "Is a directory".
+    if (m_strPort.empty()) return std::string("Port= in [") + kComSection + "] is empty: it names no port to open";
     if (m_strBadBaudRate.empty()) return {};
     return "BaudRate=" + m_strBadBaudRate + " in [" + kComSection + "] is not a line speed in bits per second";
 }

@@ -36,7 +36,8 @@ struct CPortSettings {
 
     // The handshake flags for SetHandshake: the two control fields ORed, each cut to two bits.
     [[nodiscard]] int HandshakeFlags() const;
-    // Why the line cannot be set up as the settings ask, naming the value; empty when it can.
+    // Why the line cannot be set up as the settings ask (an empty Port, a BaudRate that is no speed),
+    // naming the setting; empty when it can.
     [[nodiscard]] std::string SettingsError() const;
     // "%s\r\n%d\r\n%d bit" with the port name, the speed and the data bits.
     [[nodiscard]] std::string StatusText() const;

@@ -38,6 +38,10 @@ std::error_code CProfile::WriteInt(std::string_view section, std::string_view ke
     return WriteString(section, key, std::to_string(value));
 }
 
+std::string CProfile::WriteFailureText(const std::error_code& error) const {
+    return "Cannot write settings file " + m_file.string() + ": " + error.message();
+}
+
 std::filesystem::path CProfile::BesideExecutable() {
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -32,6 +32,10 @@ public:
                                               std::string_view value) const;
     [[nodiscard]] std::error_code WriteInt(std::string_view section, std::string_view key, int value) const;
 
+    // What the user is told when a write failed: the system's text with the file it was about, which the
+    // system's text alone ("Permission denied") does not name.
+    [[nodiscard]] std::string WriteFailureText(const std::error_code& error) const;
+
     // The settings file of the running program: its executable's path with ".ini" appended to the name
     // ("/opt/meter/meter" uses "/opt/meter/meter.ini").
     [[nodiscard]] static std::filesystem::path BesideExecutable();

@@ -191,7 +191,7 @@ void CAfmDlg::OnEnter() {
 
 void CAfmDlg::SaveSettings() {
     if (const std::error_code error = m_settings.Save(m_profile))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+        QMessageBox::warning(this, "Error", QString::fromStdString(m_profile.WriteFailureText(error)));
 }
 
 // ---- marker dragging ----------------------------------------------------------------------------------

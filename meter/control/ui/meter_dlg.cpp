@@ -163,7 +163,7 @@ void CMeterDlg::OnConfig() {
     if (dialog.exec() != QDialog::Accepted) return;
     m_portSettings.m_strPort = commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection);
     if (const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+        QMessageBox::warning(this, "Error", QString::fromStdString(m_profile.WriteFailureText(error)));
 }
 
 void CMeterDlg::OnAbout() {

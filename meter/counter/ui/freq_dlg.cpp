@@ -113,7 +113,7 @@ void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
 
 void CFreqDlg::SaveSettings() {
     if (const std::error_code error = m_settings.Save(m_profile))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+        QMessageBox::warning(this, "Error", QString::fromStdString(m_profile.WriteFailureText(error)));
 }
 
 bool CFreqDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -78,6 +79,30 @@ TEST_F(ConnectStepTest, LineSpeedIsSetExactlyOrRefusedNamingTheValue) {
         EXPECT_NE(refused.error.find("BaudRate=" + std::string(value) + " "), std::string::npos) << refused.error;
         EXPECT_FALSE(m_port);
     }
+}
+
+// These gave the bare "Inappropriate ioctl for device" or, for an empty Port, "Is a directory" (of /dev/).
+TEST_F(ConnectStepTest, WhatIsNoSerialPortIsNamed) {
+    const std::string file = (m_folder / "plain file").string();
+    const std::string pipe = (m_folder / "pipe").string();
+    ASSERT_FALSE(fileio::WriteFileAtomically(file, "text"));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& device : {file, std::string("/dev/null"), pipe, m_folder.Path().string()}) {
+        SCOPED_TRACE(device);
+        const ConnectResult result = OpenPort(Settings(""), device, m_port, m_param, m_link);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("is not a serial port: " + device), std::string::npos) << result.error;
+        EXPECT_FALSE(m_port);
+    }
+    EXPECT_NE(OpenPort(Settings(""), file, m_port, m_param, m_link).error.find(std::strerror(ENOTTY)), std::string::npos);
+
+    const auto ini = m_folder / "meter.ini";
+    ASSERT_FALSE(fileio::WriteFileAtomically(ini, "[COM Setting]\nPort=\n"));
+    const settings::CProfile profile(ini);
+    const CPortSettings empty = CPortSettings::Read(profile);
+    const ConnectResult result = OpenPort(empty, DevicePathForPort(empty.m_strPort, profile), m_port, m_param, m_link);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Port= in [COM Setting] is empty"), std::string::npos) << result.error;
 }
 
 TEST_F(ConnectStepTest, ConnectTwiceAppliesSettingsAgainWithoutASecondThread) {

@@ -56,9 +56,14 @@ TEST_F(ProfileTest, HandEditedFileSurvivesAWrite) {
     EXPECT_EQ(profile.GetInt("COM Setting", "BaudRate", 0), 57600);
 }
 
-TEST_F(ProfileTest, UnwritableLocationIsAnErrorValue) {
+// The user is told which file: the system's text alone ("Permission denied") named none.
+TEST_F(ProfileTest, UnwritableLocationIsAnErrorValueWhoseTextNamesTheFile) {
     const CProfile profile(m_folder / "no such folder" / "meter.ini");
-    EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM2"));
+    const std::error_code error = profile.WriteString("COM Setting", "Port", "COM2");
+    ASSERT_TRUE(error);
+    const std::string text = profile.WriteFailureText(error);
+    EXPECT_NE(text.find(error.message()), std::string::npos) << text;
+    EXPECT_NE(text.find(profile.File().string()), std::string::npos) << text;
 }
 
 TEST_F(ProfileTest, UnreadableExistingFileIsNotOverwritten) {
