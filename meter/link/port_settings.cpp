@@ -36,10 +36,11 @@ std::optional<std::uint32_t> ParseSpeed(std::string_view value) {
 }  // namespace
 
 CPortSettings CPortSettings::Read(const settings::CProfile& profile) {
+    const settings::CProfileValues values = profile.Read();
     CPortSettings result;
     CommConfig& config = result.m_CommConfig;
-    result.m_strPort = profile.GetString(kComSection, "Port", "COM1");
-    const std::string baudRate = profile.GetString(kComSection, "BaudRate", "");
+    result.m_strPort = values.GetString(kComSection, "Port", "COM1");
+    const std::string baudRate = values.GetString(kComSection, "BaudRate", "");
     if (baudRate.empty()) {
         config.BaudRate = kDefaultBaudRate;
     } else if (const std::optional<std::uint32_t> speed = ParseSpeed(baudRate)) {
@@ -47,16 +48,16 @@ CPortSettings CPortSettings::Read(const settings::CProfile& profile) {
     } else {
         result.m_strBadBaudRate = baudRate;
     }
-    config.ByteSize = static_cast<std::uint8_t>(profile.GetInt(kComSection, "ByteSize", 8));
-    config.Parity = static_cast<std::uint8_t>(profile.GetInt(kComSection, "Parity", 0));
-    config.StopBits = static_cast<std::uint8_t>(profile.GetInt(kComSection, "StopBits", 0));
-    SetFlagBits(config.Flags, 4, 2, profile.GetInt(kComSection, "DtrControl", 0));
-    SetFlagBits(config.Flags, 12, 2, profile.GetInt(kComSection, "RtsControl", 0));
-    SetFlagBits(config.Flags, 2, 1, profile.GetInt(kComSection, "OutxCtsFlow", 0));
-    SetFlagBits(config.Flags, 3, 1, profile.GetInt(kComSection, "OutxDsrFlow", 0));
-    SetFlagBits(config.Flags, 8, 1, profile.GetInt(kComSection, "OutX", 0));
-    SetFlagBits(config.Flags, 9, 1, profile.GetInt(kComSection, "InX", 0));
-    config.dwProviderSubType = static_cast<std::uint32_t>(profile.GetInt(kComSection, "Provider", 1));
+    config.ByteSize = static_cast<std::uint8_t>(values.GetInt(kComSection, "ByteSize", 8));
+    config.Parity = static_cast<std::uint8_t>(values.GetInt(kComSection, "Parity", 0));
+    config.StopBits = static_cast<std::uint8_t>(values.GetInt(kComSection, "StopBits", 0));
+    SetFlagBits(config.Flags, 4, 2, values.GetInt(kComSection, "DtrControl", 0));
+    SetFlagBits(config.Flags, 12, 2, values.GetInt(kComSection, "RtsControl", 0));
+    SetFlagBits(config.Flags, 2, 1, values.GetInt(kComSection, "OutxCtsFlow", 0));
+    SetFlagBits(config.Flags, 3, 1, values.GetInt(kComSection, "OutxDsrFlow", 0));
+    SetFlagBits(config.Flags, 8, 1, values.GetInt(kComSection, "OutX", 0));
+    SetFlagBits(config.Flags, 9, 1, values.GetInt(kComSection, "InX", 0));
+    config.dwProviderSubType = static_cast<std::uint32_t>(values.GetInt(kComSection, "Provider", 1));
     return result;
 }
 

@@ -91,6 +91,41 @@ TEST_F(ProfileTest, NamedPipeIsAnUnreadableSettingsFile) {
     EXPECT_EQ(fs::status(profile.File()).type(), fs::file_type::fifo);
 }
 
+// A 100 MB meter.ini once took minutes and gigabytes to open the window: the whole file was read and split
+// again for every key. Beyond the limit it gives the defaults, is reported, and is never written.
+TEST_F(ProfileTest, FileBeyondTheSizeLimitGivesDefaultsIsReportedAndIsLeftAlone) {
+    const CProfile profile(m_folder / "meter.ini");
+    std::string content = "[COM Setting]\nPort=COM2\n[Padding]\n";
+    content.resize(settings::kMaxSettingsFileBytes, ';');
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), content));
+    EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM2");  // the limit itself is read
+    EXPECT_EQ(profile.ReadProblem(), "");
+
+    content.push_back(';');
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), content));
+    EXPECT_EQ(profile.Read().GetString("COM Setting", "Port", "COM1"), "COM1");
+    const std::string problem = profile.ReadProblem();
+    EXPECT_NE(problem.find(profile.File().string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find("larger than 1 MiB"), std::string::npos) << problem;
+    const std::error_code written = profile.WriteString("COM Setting", "Port", "COM3");
+    EXPECT_EQ(written, fileio::FileError::TooLarge);
+    EXPECT_EQ(profile.WriteFailureText(written), "");  // told once, by ReadProblem
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), content);
+}
+
+// A page's save is one read and one write, and its keys land as separate writes would put them.
+TEST_F(ProfileTest, WriteValuesSetsEveryKeyInOneWrite) {
+    const CProfile profile(m_folder / "meter.ini");
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), "[Counter]\nType=1\n"));
+    const settings::ProfileValue values[] = {
+        {"Counter", "Type", "7"}, {"Counter", "Input", "2"}, {"Afm", "Marker", "5"}, {"Counter", "Type", "8"}};
+    ASSERT_FALSE(profile.WriteValues(values));
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), "[Counter]\nType=8\nInput=2\n[Afm]\nMarker=5\n");
+    const settings::CProfileValues read = profile.Read();
+    EXPECT_EQ(read.GetInt("counter", "type", 0), 8);
+    EXPECT_EQ(read.GetInt("Afm", "Marker", 0), 5);
+}
+
 // A program copied to another folder, under another name, keeps its settings beside itself.
 TEST(ProfileLocation, FollowsTheExecutableWhereverItIsCopied) {
     testsupport::TempFolder folder;
