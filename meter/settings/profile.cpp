@@ -9,9 +9,13 @@ namespace settings {
 
 namespace {
 
-// The file's text; nullopt with the reason when it cannot be used.
-std::optional<std::string> LoadFile(const std::filesystem::path& file, std::error_code& error) {
-    return fileio::ReadWholeFile(file, &error, kMaxSettingsFileBytes);
+// The file's text and encoding; nullopt with the reason when it cannot be used.
+std::optional<DecodedFile> LoadFile(const std::filesystem::path& file, std::error_code& error) {
+    const std::optional<std::string> bytes = fileio::ReadWholeFile(file, &error, kMaxSettingsFileBytes);
+    if (!bytes) return std::nullopt;
+    std::optional<DecodedFile> decoded = DecodeSettingsFile(*bytes);
+    if (!decoded) error = std::make_error_code(std::errc::illegal_byte_sequence);
+    return decoded;
 }
 
 }  // namespace
@@ -31,8 +35,8 @@ std::string CProfileValues::GetString(std::string_view section, std::string_view
 
 CProfileValues CProfile::Read() const {
     std::error_code error;
-    const std::optional<std::string> file = LoadFile(m_file, error);
-    return CProfileValues(file ? std::string_view(*file) : std::string_view());
+    const std::optional<DecodedFile> file = LoadFile(m_file, error);
+    return CProfileValues(file ? std::string_view(file->text) : std::string_view());
 }
 
 int CProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
@@ -46,7 +50,7 @@ std::string CProfile::GetString(std::string_view section, std::string_view key,
 
 std::error_code CProfile::WriteValues(std::span<const ProfileValue> values) const {
     std::error_code readError;
-    std::optional<std::string> file = LoadFile(m_file, readError);
+    std::optional<DecodedFile> file = LoadFile(m_file, readError);
     if (!file) {
         // A missing file is created; any other read failure must not be answered by overwriting it.
         if (readError != std::errc::no_such_file_or_directory) return readError;
@@ -54,8 +58,8 @@ std::error_code CProfile::WriteValues(std::span<const ProfileValue> values) cons
     }
     // Each change rewrites one line of a text that is at most kMaxSettingsFileBytes long, and a page has a
     // fixed handful of keys.
-    for (const ProfileValue& value : values) *file = SetProfileValue(*file, value.section, value.key, value.value);
-    return fileio::WriteFileAtomically(m_file, *file);
+    for (const ProfileValue& value : values) file->text = SetProfileValue(file->text, value.section, value.key, value.value);
+    return fileio::WriteFileAtomically(m_file, EncodeSettingsFile(file->text, file->encoding));
 }
 
 std::error_code CProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {

@@ -8,8 +8,10 @@
 // (and written) once for each, not once for each key.
 //
 // A settings file that exists but cannot be read (a named pipe or a device in its place, a file of more
-// than kMaxSettingsFileBytes) gives the defaults and is never written over.
+// than kMaxSettingsFileBytes, a UTF-16 file that is not valid UTF-16) gives the defaults and is never
+// written over. A UTF-16 file with a byte-order mark is read and written in its own encoding.
 
+#include "settings/profile_encoding.h"
 #include "settings/profile_text.h"
 
 #include <cstdint>

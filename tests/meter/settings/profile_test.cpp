@@ -126,6 +126,46 @@ TEST_F(ProfileTest, WriteValuesSetsEveryKeyInOneWrite) {
     EXPECT_EQ(read.GetInt("Afm", "Marker", 0), 5);
 }
 
+// UTF-16 code units with the byte-order mark, in either byte order.
+std::string Utf16(std::u16string_view units, bool littleEndian) {
+    std::string bytes;
+    for (const char16_t unit : std::u16string(u"\uFEFF") + std::u16string(units)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes.push_back(littleEndian ? low : high);
+        bytes.push_back(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// A settings file saved as UTF-16 was ignored, and then plain bytes were appended to it. It is read in its
+// encoding and written back in it, with its mark; characters beyond ASCII (one of them a surrogate pair)
+// survive.
+TEST_F(ProfileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {
+    const CProfile profile(m_folder / "meter.ini");
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "FF FE" : "FE FF");
+        ASSERT_FALSE(fileio::WriteFileAtomically(
+            profile.File(), Utf16(u"[COM Setting]\r\nPort=COM2\r\nName=Pr\u00FCf \U0001D11E\r\n", little)));
+        EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM2");
+        EXPECT_EQ(profile.GetString("COM Setting", "Name", ""), "Pr\xC3\xBC" "f \xF0\x9D\x84\x9E");
+
+        const settings::ProfileValue values[] = {{"COM Setting", "Port", "COM3"}, {"Counter", "Type", "7"}};
+        ASSERT_FALSE(profile.WriteValues(values));
+        EXPECT_EQ(fileio::ReadWholeFile(profile.File()),
+                  Utf16(u"[COM Setting]\r\nPort=COM3\r\nName=Pr\u00FCf \U0001D11E\r\n[Counter]\r\nType=7\r\n", little));
+    }
+
+    // Not valid UTF-16 (a high surrogate alone, an odd byte): defaults, and never written over.
+    for (const std::string& broken : {Utf16(u"[COM Setting]\nPort=COM2\n\xD834", true), Utf16(u"[S]", false) + "x"}) {
+        ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), broken));
+        EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM1");
+        EXPECT_NE(profile.ReadProblem(), "");
+        EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM3"));
+        EXPECT_EQ(fileio::ReadWholeFile(profile.File()), broken);
+    }
+}
+
 // A program copied to another folder, under another name, keeps its settings beside itself.
 TEST(ProfileLocation, FollowsTheExecutableWhereverItIsCopied) {
     testsupport::TempFolder folder;
