@@ -1,5 +1,8 @@
 #include "settings/profile_encoding.h"
 
+// project
+#include "common/utf8_text.h"
+
 // standard
 #include <cstdint>
 
@@ -9,27 +12,9 @@ namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    const auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | (code >> 6));
-        put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | (code >> 12));
-        put(0x80 | ((code >> 6) & 0x3F));
-        put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | (code >> 18));
-        put(0x80 | ((code >> 12) & 0x3F));
-        put(0x80 | ((code >> 6) & 0x3F));
-        put(0x80 | (code & 0x3F));
-    }
-}
+using text::AppendUtf8;
+using text::IsHighSurrogate;
+using text::IsLowSurrogate;
 
 // The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD. The program
 // writes only ASCII and what it read, so this is reached only through a hand-edited value.

@@ -25,6 +25,14 @@ protected:
         EXPECT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\n" + comSection));
         return CPortSettings::Read(settings::CProfile(file));
     }
+    // Connects as the window does: the port named in the settings file `ini`.
+    ConnectResult ConnectAsSet(const std::string& ini) {
+        const auto file = m_folder / "meter.ini";
+        EXPECT_FALSE(fileio::WriteFileAtomically(file, ini));
+        const settings::CProfile profile(file);
+        const CPortSettings line = CPortSettings::Read(profile);
+        return OpenPort(line, DevicePathForPort(line.m_strPort, profile), m_port, m_param, m_link);
+    }
 
     testsupport::TempFolder m_folder;
     testing_support::RecordingEvents m_events;
@@ -49,11 +57,7 @@ TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
 
 // COM0 is no port. It used to open /dev/ttyS0, the device of COM1.
 TEST_F(ConnectStepTest, Com0FailsAsAMissingDevice) {
-    const auto file = m_folder / "meter.ini";
-    ASSERT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\nPort=COM0\n"));
-    const settings::CProfile profile(file);
-    const CPortSettings line = CPortSettings::Read(profile);
-    const ConnectResult result = OpenPort(line, DevicePathForPort(line.m_strPort, profile), m_port, m_param, m_link);
+    const ConnectResult result = ConnectAsSet("[COM Setting]\nPort=COM0\n");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, std::strerror(ENOENT));
     EXPECT_FALSE(m_port);
@@ -96,11 +100,7 @@ TEST_F(ConnectStepTest, WhatIsNoSerialPortIsNamed) {
     }
     EXPECT_NE(OpenPort(Settings(""), file, m_port, m_param, m_link).error.find(std::strerror(ENOTTY)), std::string::npos);
 
-    const auto ini = m_folder / "meter.ini";
-    ASSERT_FALSE(fileio::WriteFileAtomically(ini, "[COM Setting]\nPort=\n"));
-    const settings::CProfile profile(ini);
-    const CPortSettings empty = CPortSettings::Read(profile);
-    const ConnectResult result = OpenPort(empty, DevicePathForPort(empty.m_strPort, profile), m_port, m_param, m_link);
+    const ConnectResult result = ConnectAsSet("[COM Setting]\nPort=\n");
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("Port= in [COM Setting] is empty"), std::string::npos) << result.error;
 }
