@@ -143,8 +143,7 @@ void AppendString(std::string& out, std::string_view text) {
 
 }  // namespace
 
-CatalogueResult ParseCatalogue(std::string_view file, std::vector<std::string>& typeNames,
-                               std::vector<ChipData>& chips) {
+CatalogueResult ParseCatalogue(std::string_view file, CatalogueContent& content) {
     if (file.empty()) {
         return CatalogueResult::Failure("the file is empty; even an empty catalogue holds its two counts", 0);
     }
@@ -197,15 +196,20 @@ CatalogueResult ParseCatalogue(std::string_view file, std::vector<std::string>& 
         }
     }
 
-    // Bytes after the last chip carry nothing; they are ignored, as every reader of these files has done.
+    // Bytes after the last chip carry nothing for a reader, as every reader of these files has taken it;
+    // they are kept so that a save writes them back.
+    std::string_view tail;
+    (void)reader.ReadBytes(reader.Remaining(), tail);
 
-    typeNames = std::move(newTypeNames);
-    chips = std::move(newChips);
+    content.typeNames = std::move(newTypeNames);
+    content.chips = std::move(newChips);
+    content.tail = std::string(tail);
     return CatalogueResult::Success();
 }
 
-CatalogueResult SerializeCatalogue(const std::vector<std::string>& typeNames, const std::vector<ChipData>& chips,
-                                   std::string& file) {
+CatalogueResult SerializeCatalogue(const CatalogueContent& content, std::string& file) {
+    const std::vector<std::string>& typeNames = content.typeNames;
+    const std::vector<ChipData>& chips = content.chips;
     if (typeNames.size() >= LENGTH_LIMIT_32) return CatalogueResult::Failure("too many type names to store");
     if (chips.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return CatalogueResult::Failure("too many chips to store");
@@ -231,6 +235,7 @@ CatalogueResult SerializeCatalogue(const std::vector<std::string>& typeNames, co
         AppendString(out, chip.name);
         out.append(reinterpret_cast<const char*>(chip.params.bytes.data()), CHIP_PARAMS_SIZE);
     }
+    out.append(content.tail);
     file = std::move(out);
     return CatalogueResult::Success();
 }

@@ -31,7 +31,7 @@ CatalogueResult CDataChips::Load(std::istream& in) {
 
 CatalogueResult CDataChips::Load(std::string_view file) {
     Clear();
-    return ParseCatalogue(file, m_typeNames, m_chips);
+    return ParseCatalogue(file, m_content);
 }
 
 CatalogueResult CDataChips::Store(std::ostream& out) const {
@@ -44,12 +44,12 @@ CatalogueResult CDataChips::Store(std::ostream& out) const {
     return result;
 }
 
-CatalogueResult CDataChips::Store(std::string& file) const { return SerializeCatalogue(m_typeNames, m_chips, file); }
+CatalogueResult CDataChips::Store(std::string& file) const { return SerializeCatalogue(m_content, file); }
 
-int CDataChips::GetCount() const { return static_cast<int>(m_chips.size()); }
+int CDataChips::GetCount() const { return static_cast<int>(m_content.chips.size()); }
 
 const ChipData* CDataChips::ChipAt(int index) const {
-    return IsValidIndex(m_chips, index) ? &m_chips[static_cast<std::size_t>(index)] : nullptr;
+    return IsValidIndex(m_content.chips, index) ? &m_content.chips[static_cast<std::size_t>(index)] : nullptr;
 }
 
 std::string CDataChips::GetName(int index) const {
@@ -82,43 +82,44 @@ unsigned CDataChips::GetParamByte(int index, int position) const {
 }
 
 int CDataChips::FindChip(std::string_view name) const {
-    for (std::size_t index = 0; index < m_chips.size(); ++index) {
-        if (m_chips[index].name == name) return static_cast<int>(index);
+    for (std::size_t index = 0; index < m_content.chips.size(); ++index) {
+        if (m_content.chips[index].name == name) return static_cast<int>(index);
     }
     return GetCount();
 }
 
-void CDataChips::AddEmpty() { m_chips.push_back(ChipData{}); }
+void CDataChips::AddEmpty() { m_content.chips.push_back(ChipData{}); }
 
 bool CDataChips::SetChip(int index, std::string name, const ChipParams& params) {
-    if (!IsValidIndex(m_chips, index)) return false;
-    m_chips[static_cast<std::size_t>(index)] = ChipData{std::move(name), params};
+    if (!IsValidIndex(m_content.chips, index)) return false;
+    m_content.chips[static_cast<std::size_t>(index)] = ChipData{std::move(name), params};
     return true;
 }
 
 bool CDataChips::RemoveChip(int index) {
-    if (!IsValidIndex(m_chips, index)) return false;
-    m_chips.erase(m_chips.begin() + index);
+    if (!IsValidIndex(m_content.chips, index)) return false;
+    m_content.chips.erase(m_content.chips.begin() + index);
     return true;
 }
 
-int CDataChips::GetTypeCount() const { return static_cast<int>(m_typeNames.size()); }
+int CDataChips::GetTypeCount() const { return static_cast<int>(m_content.typeNames.size()); }
 
 std::string CDataChips::GetTypeName(int index) const {
-    return IsValidIndex(m_typeNames, index) ? m_typeNames[static_cast<std::size_t>(index)] : std::string();
+    return IsValidIndex(m_content.typeNames, index) ? m_content.typeNames[static_cast<std::size_t>(index)] : std::string();
 }
 
 bool CDataChips::SetTypeName(int index, std::string name) {
-    if (!IsValidIndex(m_typeNames, index)) return false;
-    m_typeNames[static_cast<std::size_t>(index)] = std::move(name);
+    if (!IsValidIndex(m_content.typeNames, index)) return false;
+    m_content.typeNames[static_cast<std::size_t>(index)] = std::move(name);
     return true;
 }
 
-void CDataChips::AddTypeName(std::string name) { m_typeNames.push_back(std::move(name)); }
+void CDataChips::AddTypeName(std::string name) { m_content.typeNames.push_back(std::move(name)); }
 
 void CDataChips::Clear() {
-    m_typeNames.clear();
-    m_chips.clear();
+    m_content.typeNames.clear();
+    m_content.chips.clear();
+    m_content.tail.clear();
 }
 
 }  // namespace catalogue

@@ -1,8 +1,10 @@
 #pragma once
 
 // The chip catalogue shared by `meter` (which lists chips and sends their blocks) and Korvel (which edits
-// them): the list of type display names and the list of chips, both in file order.
+// them): the list of type display names and the list of chips, both in file order, and the bytes that
+// followed the last chip, which a store writes back unchanged.
 
+#include "catalogue/catalogue_format.h"
 #include "catalogue/catalogue_result.h"
 #include "catalogue/chip_data.h"
 #include "catalogue/chip_params.h"
@@ -28,7 +30,7 @@ public:
     // the whole list, and Korvel would then store that subset over the file.
     [[nodiscard]] CatalogueResult Load(std::istream& in);
     [[nodiscard]] CatalogueResult Load(std::string_view file);
-    // Writes both lists; nothing is written when the catalogue cannot be stored.
+    // Writes both lists and the loaded tail; nothing is written when the catalogue cannot be stored.
     [[nodiscard]] CatalogueResult Store(std::ostream& out) const;
     [[nodiscard]] CatalogueResult Store(std::string& file) const;
 
@@ -47,7 +49,7 @@ public:
     [[nodiscard]] unsigned GetParamByte(int index, int position) const;
     // The first chip in file order whose name equals `name` byte for byte; GetCount() when there is none.
     [[nodiscard]] int FindChip(std::string_view name) const;
-    [[nodiscard]] const std::vector<ChipData>& GetChips() const { return m_chips; }
+    [[nodiscard]] const std::vector<ChipData>& GetChips() const { return m_content.chips; }
 
     void AddEmpty();
     // Both change nothing and return false when the index names no chip.
@@ -68,8 +70,7 @@ public:
 private:
     [[nodiscard]] const ChipData* ChipAt(int index) const;
 
-    std::vector<std::string> m_typeNames;
-    std::vector<ChipData> m_chips;
+    CatalogueContent m_content;
 };
 
 }  // namespace catalogue

@@ -29,6 +29,8 @@ public:
         switch (static_cast<FileError>(value)) {
         case FileError::NotRegularFile:
             return "Not a regular file";
+        case FileError::TooLarge:
+            return "File too large to read";
         }
         return "Unknown file error";
     }
@@ -184,7 +186,8 @@ const std::error_category& FileErrorCategory() {
 
 std::error_code make_error_code(FileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::error_code* error) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::error_code* error,
+                                         std::uintmax_t maxBytes) {
     const auto fail = [error](std::error_code code) -> std::optional<std::string> {
         if (error) *error = code;
         return std::nullopt;
@@ -194,6 +197,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return fail(LastError());
     if (!S_ISREG(info.st_mode)) return fail(KindError(info.st_mode));
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return fail(make_error_code(FileError::TooLarge));
     // Not blocking, and looked at again through the descriptor: something else may have taken the file's
     // place since.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -217,6 +221,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
         }
         if (got == 0) break;
         content.append(chunk, static_cast<size_t>(got));
+        if (content.size() > maxBytes) {
+            ::close(fd);
+            return fail(make_error_code(FileError::TooLarge));
+        }
     }
     ::close(fd);
     return content;

@@ -9,7 +9,9 @@
 // error, found before anything is opened that could block (a pipe's open waits for the other end) or
 // have side effects (a serial device's open raises its modem lines).
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,16 +24,22 @@ namespace fileio {
 // Failures that the system has no error number for.
 enum class FileError {
     NotRegularFile = 1,  // a named pipe, a device or a socket where a file is expected
+    TooLarge = 2,        // larger than the reader's limit
 };
+
+// No limit on what ReadWholeFile reads.
+inline constexpr std::uintmax_t kNoSizeLimit = std::numeric_limits<std::uintmax_t>::max();
 
 [[nodiscard]] const std::error_category& FileErrorCategory();
 [[nodiscard]] std::error_code make_error_code(FileError error);
 
 // The whole file as bytes; nullopt when it cannot be opened or read (the error is stored when given).
 // A folder is refused with the system's "Is a directory", any other file that is not a regular file with
-// FileError::NotRegularFile.
+// FileError::NotRegularFile, a file of more than `maxBytes` with FileError::TooLarge (also one that grows
+// beyond them while it is read), having read no more than that.
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::error_code* error = nullptr);
+                                                       std::error_code* error = nullptr,
+                                                       std::uintmax_t maxBytes = kNoSizeLimit);
 
 // Replaces `path` with `content` atomically. `beforeRename` runs after the temporary file is complete
 // and before it replaces the target; it exists so that a crash at that moment can be reproduced.

@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace dialogs {
 
 class CSortedListBox : public QListWidget {
@@ -16,6 +19,10 @@ public:
 
     // Inserts `text` at its place in the order and returns its row.
     int AddString(const QString& text);
+    // Adds all `texts` (UTF-8) as AddString would one after another, in one merge, and returns the row of
+    // each text in the final list. One by one, every insert in the middle moved the rows after it, and a
+    // list of 400,000 chips took seconds that grew with the square of the count.
+    std::vector<int> AddStrings(const std::vector<std::string>& texts);
 };
 
 }  // namespace dialogs

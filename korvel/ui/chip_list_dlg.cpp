@@ -16,7 +16,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace korvel {
 
@@ -78,9 +81,12 @@ void CChipListDlg::FillChipList() {
     CCatalogueAccess access(m_folder);
     catalogue::CDataChips chips;
     if (!LoadCatalogue(this, access, chips)) return;
-    for (const catalogue::ChipData& chip : chips.GetChips()) {
-        const int row = list->AddString(QString::fromStdString(chip.name));
-        list->item(row)->setData(kStoredNameRole, QByteArray::fromStdString(chip.name));
+    std::vector<std::string> names;
+    names.reserve(chips.GetChips().size());
+    for (const catalogue::ChipData& chip : chips.GetChips()) names.push_back(chip.name);
+    const std::vector<int> rows = list->AddStrings(names);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        list->item(rows[index])->setData(kStoredNameRole, QByteArray::fromStdString(names[index]));
     }
 }
 

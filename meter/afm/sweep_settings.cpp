@@ -8,6 +8,8 @@
 // Standard
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace afm {
 
@@ -39,31 +41,30 @@ double LimitGain(double gain) {
 }
 
 CSweepSettings CSweepSettings::Load(const settings::CProfile& profile) {
-    const auto readByte = [&profile](const char* key) {
-        return static_cast<std::uint8_t>(profile.GetInt(SECTION, key, 0));
+    const settings::CProfileValues values = profile.Read();
+    const auto readByte = [&values](const char* key) {
+        return static_cast<std::uint8_t>(values.GetInt(SECTION, key, 0));
     };
     CSweepSettings result;
-    result.referenceClockHz = static_cast<std::uint32_t>(profile.GetInt(SECTION, "Generator", 0));
+    result.referenceClockHz = static_cast<std::uint32_t>(values.GetInt(SECTION, "Generator", 0));
     result.multiplierFlag = readByte("RFCLK");
     for (std::size_t i = 0; i < START_KEYS.size(); ++i) result.startBytes[i] = readByte(START_KEYS[i]);
     for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) result.stepBytes[i] = readByte(STEP_KEYS[i]);
-    result.gain = LimitGain(text::LeadingDecimal(profile.GetString(SECTION, "Gain", GAIN_DEFAULT)));
+    result.gain = LimitGain(text::LeadingDecimal(values.GetString(SECTION, "Gain", GAIN_DEFAULT)));
     // The marker indexes the sample block; the page never stores one outside it, but a hand-edited file can.
-    result.marker = static_cast<std::uint16_t>(std::clamp(profile.GetInt(SECTION, "Marker", 0), 0, int{MARKER_MAX}));
+    result.marker = static_cast<std::uint16_t>(std::clamp(values.GetInt(SECTION, "Marker", 0), 0, int{MARKER_MAX}));
     return result;
 }
 
 std::error_code CSweepSettings::Save(const settings::CProfile& profile) const {
-    for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) {
-        if (std::error_code error = profile.WriteInt(SECTION, STEP_KEYS[i], stepBytes[i])) return error;
-    }
+    std::vector<settings::ProfileValue> values;
+    for (std::size_t i = 0; i < STEP_KEYS.size(); ++i) values.push_back({SECTION, STEP_KEYS[i], std::to_string(stepBytes[i])});
     for (std::size_t i = 0; i < START_KEYS.size(); ++i) {
-        if (std::error_code error = profile.WriteInt(SECTION, START_KEYS[i], startBytes[i])) return error;
+        values.push_back({SECTION, START_KEYS[i], std::to_string(startBytes[i])});
     }
-    if (std::error_code error = profile.WriteString(SECTION, "Gain", text::FixedDecimals(gain, GAIN_DECIMALS))) {
-        return error;
-    }
-    return profile.WriteInt(SECTION, "Marker", marker);
+    values.push_back({SECTION, "Gain", text::FixedDecimals(gain, GAIN_DECIMALS)});
+    values.push_back({SECTION, "Marker", std::to_string(marker)});
+    return profile.WriteValues(values);
 }
 
 std::optional<std::uint32_t> CSweepSettings::SystemClockHz() const {

@@ -1,5 +1,7 @@
 #include "counter/counter_settings.h"
 
+#include <string>
+
 namespace counter {
 
 namespace {
@@ -7,17 +9,21 @@ constexpr const char* kSection = "Counter";
 }
 
 CCounterSettings CCounterSettings::Load(const settings::CProfile& profile) {
+    const settings::CProfileValues values = profile.Read();
     CCounterSettings result;
-    result.gateIndex = static_cast<std::uint8_t>(profile.GetInt(kSection, "Devider", 0));
-    result.inputIndex = static_cast<std::uint8_t>(profile.GetInt(kSection, "Input", 0));
-    result.counterType = static_cast<std::uint8_t>(profile.GetInt(kSection, "Type", 0));
+    result.gateIndex = static_cast<std::uint8_t>(values.GetInt(kSection, "Devider", 0));
+    result.inputIndex = static_cast<std::uint8_t>(values.GetInt(kSection, "Input", 0));
+    result.counterType = static_cast<std::uint8_t>(values.GetInt(kSection, "Type", 0));
     return result;
 }
 
 std::error_code CCounterSettings::Save(const settings::CProfile& profile) const {
-    if (std::error_code error = profile.WriteInt(kSection, "Devider", gateIndex)) return error;
-    if (std::error_code error = profile.WriteInt(kSection, "Input", inputIndex)) return error;
-    return profile.WriteInt(kSection, "Type", counterType);
+    const settings::ProfileValue values[] = {
+        {kSection, "Devider", std::to_string(gateIndex)},
+        {kSection, "Input", std::to_string(inputIndex)},
+        {kSection, "Type", std::to_string(counterType)},
+    };
+    return profile.WriteValues(values);
 }
 
 }  // namespace counter

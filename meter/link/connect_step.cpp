@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace commlink {
 
@@ -15,19 +17,34 @@ constexpr std::uint16_t kXoffLimit = 100;
 constexpr std::uint8_t kXonChar = 0x11;
 constexpr std::uint8_t kXoffChar = 0x13;
 
-void ApplySettings(CSerialPort& port, const CPortSettings& settings) {
-    // Failures are not reported: the port keeps whatever the device accepted.
+// An empty text when the settings are applied. A speed the device refuses is reported: a line at another
+// speed than the status shows only ever gives garbled replies. Other failures are not reported: the port
+// keeps whatever the device accepted.
+std::string ApplySettings(CSerialPort& port, const CPortSettings& settings) {
     const CommConfig& config = settings.m_CommConfig;
-    (void)port.SetBaudRate(config.BaudRate);
+    if (!port.SetBaudRate(config.BaudRate)) {
+        return "The port cannot be set to " + std::to_string(config.BaudRate) +
+               " bits per second: " + std::strerror(static_cast<int>(port.LastError()));
+    }
     (void)port.SetFraming(config.Parity, config.ByteSize, config.StopBits);
     (void)port.SetHandshake(static_cast<std::uint32_t>(settings.HandshakeFlags()), kXonLimit, kXoffLimit, kXonChar,
                             kXoffChar);
+    return {};
+}
+
+// The system's text, and for a device that opened but is no terminal (a regular file, /dev/null, a pipe, a
+// folder) what that means here: the system only says "Inappropriate ioctl for device".
+std::string OpenFailureText(int error, const std::string& device) {
+    std::string text = std::strerror(error);
+    if (error == ENOTTY || error == EISDIR) text += " (is not a serial port: " + device + ")";
+    return text;
 }
 
 }  // namespace
 
 ConnectResult OpenPort(const CPortSettings& settings, const std::string& device, std::unique_ptr<CSerialPort>& port,
                        CommThreadParam& param, CCommLink& link) {
+    if (std::string error = settings.SettingsError(); !error.empty()) return {false, std::move(error)};
     const bool created = !port;
     if (created) {
         // An empty path is a port name that stands for no device (COM0): the user is told what the system
@@ -36,10 +53,13 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
         std::unique_ptr<CSerialPort> opened(new (std::nothrow) CSerialPort(device.c_str()));
         if (!opened) return {false, "Error creating port object!"};
         if (!opened->IsOpen() || opened->LastError() != 0)
-            return {false, std::strerror(static_cast<int>(opened->LastError()))};
+            return {false, OpenFailureText(static_cast<int>(opened->LastError()), device)};
+        if (std::string error = ApplySettings(*opened, settings); !error.empty()) return {false, std::move(error)};
         port = std::move(opened);
+    } else if (std::string error = ApplySettings(*port, settings); !error.empty()) {
+        ClosePort(port, link);
+        return {false, std::move(error)};
     }
-    ApplySettings(*port, settings);
     if (created) {
         param = {port.get(), &link};
         link.AttachPort(port.get());

@@ -3,6 +3,8 @@
 #include "common/ascii_case.h"
 
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace commlink {
@@ -20,29 +22,55 @@ bool IsComName(const std::string& port) {
            port.find_first_not_of("0123456789", 3) == std::string::npos;
 }
 
+constexpr std::uint32_t kDefaultBaudRate = 115200;
+
+// A speed is decimal digits and more than 0; a sign, letters or a value beyond 32 bits name no speed.
+std::optional<std::uint32_t> ParseSpeed(std::string_view value) {
+    if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const unsigned long long speed = std::stoull(std::string(value));
+    if (speed == 0 || speed > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(speed);
+}
+
 }  // namespace
 
 CPortSettings CPortSettings::Read(const settings::CProfile& profile) {
+    const settings::CProfileValues values = profile.Read();
     CPortSettings result;
     CommConfig& config = result.m_CommConfig;
-    result.m_strPort = profile.GetString(kComSection, "Port", "COM1");
-    config.BaudRate = static_cast<std::uint32_t>(profile.GetInt(kComSection, "BaudRate", 115200));
-    config.ByteSize = static_cast<std::uint8_t>(profile.GetInt(kComSection, "ByteSize", 8));
-    config.Parity = static_cast<std::uint8_t>(profile.GetInt(kComSection, "Parity", 0));
-    config.StopBits = static_cast<std::uint8_t>(profile.GetInt(kComSection, "StopBits", 0));
-    SetFlagBits(config.Flags, 4, 2, profile.GetInt(kComSection, "DtrControl", 0));
-    SetFlagBits(config.Flags, 12, 2, profile.GetInt(kComSection, "RtsControl", 0));
-    SetFlagBits(config.Flags, 2, 1, profile.GetInt(kComSection, "OutxCtsFlow", 0));
-    SetFlagBits(config.Flags, 3, 1, profile.GetInt(kComSection, "OutxDsrFlow", 0));
-    SetFlagBits(config.Flags, 8, 1, profile.GetInt(kComSection, "OutX", 0));
-    SetFlagBits(config.Flags, 9, 1, profile.GetInt(kComSection, "InX", 0));
-    config.dwProviderSubType = static_cast<std::uint32_t>(profile.GetInt(kComSection, "Provider", 1));
+    result.m_strPort = values.GetString(kComSection, "Port", "COM1");
+    const std::string baudRate = values.GetString(kComSection, "BaudRate", "");
+    if (baudRate.empty()) {
+        config.BaudRate = kDefaultBaudRate;
+    } else if (const std::optional<std::uint32_t> speed = ParseSpeed(baudRate)) {
+        config.BaudRate = *speed;
+    } else {
+        result.m_strBadBaudRate = baudRate;
+    }
+    config.ByteSize = static_cast<std::uint8_t>(values.GetInt(kComSection, "ByteSize", 8));
+    config.Parity = static_cast<std::uint8_t>(values.GetInt(kComSection, "Parity", 0));
+    config.StopBits = static_cast<std::uint8_t>(values.GetInt(kComSection, "StopBits", 0));
+    SetFlagBits(config.Flags, 4, 2, values.GetInt(kComSection, "DtrControl", 0));
+    SetFlagBits(config.Flags, 12, 2, values.GetInt(kComSection, "RtsControl", 0));
+    SetFlagBits(config.Flags, 2, 1, values.GetInt(kComSection, "OutxCtsFlow", 0));
+    SetFlagBits(config.Flags, 3, 1, values.GetInt(kComSection, "OutxDsrFlow", 0));
+    SetFlagBits(config.Flags, 8, 1, values.GetInt(kComSection, "OutX", 0));
+    SetFlagBits(config.Flags, 9, 1, values.GetInt(kComSection, "InX", 0));
+    config.dwProviderSubType = static_cast<std::uint32_t>(values.GetInt(kComSection, "Provider", 1));
     return result;
 }
 
 int CPortSettings::HandshakeFlags() const {
     const std::uint32_t w = m_CommConfig.Flags;
     return static_cast<int>(((w >> 4) | (w >> 12)) & 3u);
+}
+
+std::string CPortSettings::SettingsError() const {
+    // An empty name once became the folder /dev/ and the user was told "Is a directory".
+    if (m_strPort.empty()) return std::string("Port= in [") + kComSection + "] is empty: it names no port to open";
+    if (m_strBadBaudRate.empty()) return {};
+    return "BaudRate=" + m_strBadBaudRate + " in [" + kComSection + "] is not a line speed in bits per second";
 }
 
 std::string CPortSettings::StatusText() const {

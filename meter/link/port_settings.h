@@ -28,11 +28,17 @@ struct CommConfig {
 struct CPortSettings {
     std::string m_strPort = "COM1";
     CommConfig m_CommConfig;
+    // The BaudRate value as the file has it when it is no speed ("abc", "-1", "0"); empty otherwise.
+    // Such a value was once taken as 0 or a huge number, and the port then silently stayed at 19200.
+    std::string m_strBadBaudRate;
 
     [[nodiscard]] static CPortSettings Read(const settings::CProfile& profile);
 
     // The handshake flags for SetHandshake: the two control fields ORed, each cut to two bits.
     [[nodiscard]] int HandshakeFlags() const;
+    // Why the line cannot be set up as the settings ask (an empty Port, a BaudRate that is no speed),
+    // naming the setting; empty when it can.
+    [[nodiscard]] std::string SettingsError() const;
     // "%s\r\n%d\r\n%d bit" with the port name, the speed and the data bits.
     [[nodiscard]] std::string StatusText() const;
 };

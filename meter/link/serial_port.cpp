@@ -1,6 +1,7 @@
 #include "link/serial_port.h"
 
 // project
+#include "link/exact_speed.h"
 #include "link/line_settings.h"
 
 // standard
@@ -106,7 +107,15 @@ bool CSerialPort::ChangeSettings(const std::function<bool(termios&)>& change) {
 }
 
 bool CSerialPort::SetBaudRate(std::uint32_t speed) {
-    if (!ChangeSettings([speed](termios& settings) { return ApplySpeed(settings, speed); })) return false;
+    termios probe{};
+    if (ApplySpeed(probe, speed)) {
+        if (!ChangeSettings([speed](termios& settings) { return ApplySpeed(settings, speed); })) return false;
+    } else {
+        // No B-constant for it (14400, 28800): the kernel takes the number itself. Settings changed later
+        // through tcsetattr keep it, as the kernel carries the speed over from the last record.
+        m_dwLastError.store(0, std::memory_order_relaxed);
+        if (const int error = SetExactSpeed(m_hComm, speed)) return Fail(error);
+    }
     m_nBaudRate.store(speed, std::memory_order_relaxed);
     return true;
 }

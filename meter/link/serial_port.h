@@ -55,7 +55,9 @@ public:
     [[nodiscard]] std::uint32_t LastError() const { return m_dwLastError.load(std::memory_order_relaxed); }
 
     // Configuration, window thread. Each returns false with the reason in LastError(); a value the
-    // device cannot take (an unknown speed, 9 data bits) gives EINVAL.
+    // device cannot take (a speed of 0, 9 data bits) gives EINVAL.
+    // Any speed is set exactly: one without a B-constant (14400) goes to the kernel as a number, and a
+    // driver that can only come near it gives EINVAL and keeps the speed it had.
     bool SetBaudRate(std::uint32_t speed);
     // parity: 0 none, 1 odd, 2 even, 3 mark, 4 space; dataBits 5 to 8; stopBits: 0 one, 1 one and a
     // half (the device's nearest), 2 two.

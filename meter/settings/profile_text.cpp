@@ -97,14 +97,49 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
+std::string IndexKey(std::string_view section, std::string_view key) {
+    std::string joined;
+    joined.reserve(section.size() + 1 + key.size());
+    for (const char c : Trim(section)) joined.push_back(text::LowerAscii(c));
+    joined.push_back('\n');
+    for (const char c : Trim(key)) joined.push_back(text::LowerAscii(c));
+    return joined;
+}
+
+std::string ValueOf(std::string_view content) { return std::string(Unquote(Trim(content.substr(content.find('=') + 1)))); }
+
 }  // namespace
+
+CProfileIndex::CProfileIndex(std::string_view text) {
+    std::unordered_map<std::string, bool> seenSections;
+    std::optional<std::string> current;  // the section whose first occurrence the lines are in
+    for (const Line& line : SplitLines(text)) {
+        if (const auto name = SectionName(line.content)) {
+            std::string section = IndexKey(*name, "");
+            // Only a section's first occurrence counts, as for FindProfileValue.
+            current = seenSections.emplace(section, true).second ? std::optional(std::move(section)) : std::nullopt;
+            continue;
+        }
+        if (!current) continue;
+        const auto entry = KeyName(line.content);
+        if (!entry) continue;
+        std::string key = *current;
+        for (const char c : *entry) key.push_back(text::LowerAscii(c));
+        m_values.try_emplace(std::move(key), ValueOf(line.content));
+    }
+}
+
+std::optional<std::string> CProfileIndex::Find(std::string_view section, std::string_view key) const {
+    const auto found = m_values.find(IndexKey(section, key));
+    if (found == m_values.end()) return std::nullopt;
+    return found->second;
+}
 
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section, std::string_view key) {
     const std::vector<Line> lines = SplitLines(text);
     const Location where = Locate(lines, section, key);
     if (!where.keyLine) return std::nullopt;
-    const std::string_view content = lines[*where.keyLine].content;
-    return std::string(Unquote(Trim(content.substr(content.find('=') + 1))));
+    return ValueOf(lines[*where.keyLine].content);
 }
 
 int LeadingInteger(std::string_view value) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace settings {
 
@@ -14,6 +15,19 @@ namespace settings {
 // nullopt when the section or the key is missing.
 [[nodiscard]] std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
                                                           std::string_view key);
+
+// Every value of a text, found as FindProfileValue finds it, built in one pass so that a page's many keys
+// cost one reading of the file rather than one each.
+class CProfileIndex {
+public:
+    explicit CProfileIndex(std::string_view text);
+
+    [[nodiscard]] std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+private:
+    // Lower-case "section\nkey"; neither name can hold a line break.
+    std::unordered_map<std::string, std::string> m_values;
+};
 
 // The integer that a value starts with: blanks, an optional sign, decimal digits. "12abc" is 12,
 // "abc" is 0; values beyond the int range saturate.

@@ -197,10 +197,13 @@ TEST(CatalogueFormat, MalformedFilesAreRefusedAndLeaveTheCatalogueEmpty) {
     }
 }
 
-TEST(CatalogueFormat, BytesAfterTheLastChipAreIgnored) {
+// They mean nothing to the lists, but a store writes them back where they were.
+TEST(CatalogueFormat, BytesAfterTheLastChipAreIgnoredAndKept) {
     CDataChips chips;
     ASSERT_TRUE(chips.Load(WORKED_EXAMPLE + Hex("00 7F")).ok);
     EXPECT_EQ(chips.GetCount(), 1);
+    EXPECT_EQ(StoreBytes(chips), WORKED_EXAMPLE + Hex("00 7F"));
+    ASSERT_TRUE(chips.Load(WORKED_EXAMPLE).ok);
     EXPECT_EQ(StoreBytes(chips), WORKED_EXAMPLE);
 }
 

@@ -34,6 +34,8 @@ public:
     // look at the terminal settings that the port applies.
     void OpenObserver();
     [[nodiscard]] termios ObservedSettings() const;
+    // The observer's descriptor, for reading what <termios.h> cannot show (a speed set as a number).
+    [[nodiscard]] int ObserverDescriptor() const { return m_observer; }
 
 private:
     int m_master = -1;

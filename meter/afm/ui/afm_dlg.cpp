@@ -190,8 +190,10 @@ void CAfmDlg::OnEnter() {
 }
 
 void CAfmDlg::SaveSettings() {
-    if (const std::error_code error = m_settings.Save(m_profile))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+    const std::error_code error = m_settings.Save(m_profile);
+    // Empty for a file that the window said at its opening it would leave alone.
+    if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
+        QMessageBox::warning(this, "Error", QString::fromStdString(text));
 }
 
 // ---- marker dragging ----------------------------------------------------------------------------------

@@ -93,6 +93,13 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
 
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
     connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
+
+    // Told once, as the window appears: every page then works with the defaults without a word.
+    if (std::string problem = m_profile.ReadProblem(); !problem.empty()) {
+        QMetaObject::invokeMethod(
+            this, [this, problem] { QMessageBox::warning(this, "Error", QString::fromStdString(problem)); },
+            Qt::QueuedConnection);
+    }
 }
 
 CMeterDlg::~CMeterDlg() {
@@ -162,8 +169,10 @@ void CMeterDlg::OnConfig() {
     dialog.m_nSelection = commlink::PreselectedPortIndex(m_portSettings.m_strPort);
     if (dialog.exec() != QDialog::Accepted) return;
     m_portSettings.m_strPort = commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection);
-    if (const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+    const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort);
+    // Empty for a file that the window said at its opening it would leave alone.
+    if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
+        QMessageBox::warning(this, "Error", QString::fromStdString(text));
 }
 
 void CMeterDlg::OnAbout() {

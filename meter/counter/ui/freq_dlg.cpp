@@ -112,8 +112,10 @@ void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
 }
 
 void CFreqDlg::SaveSettings() {
-    if (const std::error_code error = m_settings.Save(m_profile))
-        QMessageBox::warning(this, "Error", QString::fromStdString(error.message()));
+    const std::error_code error = m_settings.Save(m_profile);
+    // Empty for a file that the window said at its opening it would leave alone.
+    if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
+        QMessageBox::warning(this, "Error", QString::fromStdString(text));
 }
 
 bool CFreqDlg::eventFilter(QObject* watched, QEvent* event) {

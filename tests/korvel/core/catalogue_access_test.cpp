@@ -72,6 +72,22 @@ TEST_F(CatalogueAccessTest, UnreadableFileIsReportedAndNeverWrittenOver) {
     EXPECT_TRUE(m_access.Store(m_chips));
 }
 
+// Another tool's bytes after the last chip outlive an edit: before, the save dropped them.
+TEST_F(CatalogueAccessTest, BytesAfterTheLastChipSurviveAnEdit) {
+    const std::string tail("\x00\x7F tail", 7);
+    Write("progr.ini", kEmptyCatalogue + tail);
+    ASSERT_TRUE(m_access.Load(m_chips));
+    m_chips.AddEmpty();
+    ASSERT_TRUE(m_chips.SetChip(0, "24C01", catalogue::ChipParams{}));
+    ASSERT_TRUE(m_access.Store(m_chips));
+
+    const std::string stored = Read("progr.ini");
+    ASSERT_GE(stored.size(), tail.size());
+    EXPECT_EQ(stored.substr(stored.size() - tail.size()), tail);
+    ASSERT_TRUE(m_access.Load(m_chips));
+    EXPECT_EQ(m_chips.GetName(0), "24C01");
+}
+
 TEST_F(CatalogueAccessTest, StoreRefusedWithoutLoadAndReportsTheSystemsReason) {
     EXPECT_FALSE(m_access.Store(m_chips));
     EXPECT_FALSE(fs::exists(m_folder / "progr.ini"));

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/data_chips.h"
 #include "common/dialog_units.h"
+#include "common/ui/sorted_list_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -161,6 +162,30 @@ class KorvelDlgTest : public QObject {
     }
 
 private slots:
+    // The chip list is filled in one merge; it ends as adding the names one by one ends, ties and the entries
+    // already there included, and each name's row is where that name stands.
+    void sortedListFilledAtOnceEndsAsOneByOne() {
+        const std::vector<std::string> before = {"b", "ABC", "z"};
+        const std::vector<std::string> added = {"abc", "", "Ab", "B", "\xC3\xBC", "a", "Abc", "b", "y"};
+        dialogs::CSortedListBox oneByOne;
+        dialogs::CSortedListBox atOnce;
+        for (const std::string& text : before) {
+            oneByOne.AddString(QString::fromStdString(text));
+            atOnce.AddString(QString::fromStdString(text));
+        }
+        for (const std::string& text : added) oneByOne.AddString(QString::fromStdString(text));
+        const std::vector<int> rows = atOnce.AddStrings(added);
+        QCOMPARE(atOnce.count(), oneByOne.count());
+        for (int row = 0; row < atOnce.count(); ++row) QCOMPARE(atOnce.item(row)->text(), oneByOne.item(row)->text());
+        QCOMPARE(rows.size(), added.size());
+        for (std::size_t index = 0; index < added.size(); ++index) {
+            QCOMPARE(atOnce.item(rows[index])->text(), QString::fromStdString(added[index]));
+        }
+        // Among the equal "b", "B" and "b", the one that was there stays first, then the added in their order.
+        QCOMPARE(atOnce.item(rows[3] - 1)->text(), QString("b"));
+        QCOMPARE(rows[7], rows[3] + 1);
+    }
+
     void init() { m_temp.emplace(); }
     void cleanup() { m_temp.reset(); }
 

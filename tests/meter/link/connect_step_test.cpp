@@ -1,5 +1,6 @@
 #include "link/comm_link.h"
 #include "link/connect_step.h"
+#include "link/exact_speed.h"
 #include "support/pseudo_terminal.h"
 #include "recording_events.h"
 #include "support/temp_folder.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -22,6 +24,14 @@ protected:
         const auto file = m_folder / "meter.ini";
         EXPECT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\n" + comSection));
         return CPortSettings::Read(settings::CProfile(file));
+    }
+    // Connects as the window does: the port named in the settings file `ini`.
+    ConnectResult ConnectAsSet(const std::string& ini) {
+        const auto file = m_folder / "meter.ini";
+        EXPECT_FALSE(fileio::WriteFileAtomically(file, ini));
+        const settings::CProfile profile(file);
+        const CPortSettings line = CPortSettings::Read(profile);
+        return OpenPort(line, DevicePathForPort(line.m_strPort, profile), m_port, m_param, m_link);
     }
 
     testsupport::TempFolder m_folder;
@@ -47,14 +57,52 @@ TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
 
 // COM0 is no port. It used to open /dev/ttyS0, the device of COM1.
 TEST_F(ConnectStepTest, Com0FailsAsAMissingDevice) {
-    const auto file = m_folder / "meter.ini";
-    ASSERT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\nPort=COM0\n"));
-    const settings::CProfile profile(file);
-    const CPortSettings line = CPortSettings::Read(profile);
-    const ConnectResult result = OpenPort(line, DevicePathForPort(line.m_strPort, profile), m_port, m_param, m_link);
+    const ConnectResult result = ConnectAsSet("[COM Setting]\nPort=COM0\n");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, std::strerror(ENOENT));
     EXPECT_FALSE(m_port);
+}
+
+// 14400 has no B-constant: the port used to open at 19200 while the status said 14400. Values that are no
+// speed at all ended at 19200 too; now they are refused, named, before any device is opened.
+TEST_F(ConnectStepTest, LineSpeedIsSetExactlyOrRefusedNamingTheValue) {
+    testing_support::PseudoTerminal terminal;
+    terminal.OpenObserver();
+    const CPortSettings exact = Settings("BaudRate=14400\n");
+    const ConnectResult opened = OpenPort(exact, terminal.Device(), m_port, m_param, m_link);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_EQ(ExactOutputSpeed(terminal.ObserverDescriptor()), 14400u);
+    EXPECT_NE(exact.StatusText().find("\r\n14400\r\n"), std::string::npos);
+    ClosePort(m_port, m_link);
+
+    for (const char* value : {"-1", "abc", "0", "99999999999"}) {
+        SCOPED_TRACE(value);
+        const ConnectResult refused =
+            OpenPort(Settings("BaudRate=" + std::string(value) + "\n"), terminal.Device(), m_port, m_param, m_link);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.error.find("BaudRate=" + std::string(value) + " "), std::string::npos) << refused.error;
+        EXPECT_FALSE(m_port);
+    }
+}
+
+// These gave the bare "Inappropriate ioctl for device" or, for an empty Port, "Is a directory" (of /dev/).
+TEST_F(ConnectStepTest, WhatIsNoSerialPortIsNamed) {
+    const std::string file = (m_folder / "plain file").string();
+    const std::string pipe = (m_folder / "pipe").string();
+    ASSERT_FALSE(fileio::WriteFileAtomically(file, "text"));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& device : {file, std::string("/dev/null"), pipe, m_folder.Path().string()}) {
+        SCOPED_TRACE(device);
+        const ConnectResult result = OpenPort(Settings(""), device, m_port, m_param, m_link);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("is not a serial port: " + device), std::string::npos) << result.error;
+        EXPECT_FALSE(m_port);
+    }
+    EXPECT_NE(OpenPort(Settings(""), file, m_port, m_param, m_link).error.find(std::strerror(ENOTTY)), std::string::npos);
+
+    const ConnectResult result = ConnectAsSet("[COM Setting]\nPort=\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Port= in [COM Setting] is empty"), std::string::npos) << result.error;
 }
 
 TEST_F(ConnectStepTest, ConnectTwiceAppliesSettingsAgainWithoutASecondThread) {

@@ -96,11 +96,14 @@ TEST(SerialPort, SettingsReachTheDeviceAndWhatTheLineCannotDoIsRefused) {
         tcflag_t iflag;
     };
     const tcflag_t speedBits = CBAUD | CBAUDEX;
+    const tcflag_t speedAsNumber = 0010000;  // BOTHER of <asm/termbits.h>, which cannot be included here
     const tcflag_t xonXoff = IXON | IXOFF;
     // The port starts with the defaults: 19200 baud, 8N1, RTS/CTS.
     const Case cases[] = {
         {"115200 baud", [](CSerialPort& p) { return p.SetBaudRate(115200); }, 0, speedBits, B115200, 0, 0},
-        {"unknown speed", [](CSerialPort& p) { return p.SetBaudRate(12345); }, EINVAL, speedBits, B19200, 0, 0},
+        // A speed without a B-constant is set as a number; it used to be refused and the line kept 19200.
+        {"14400 baud", [](CSerialPort& p) { return p.SetBaudRate(14400); }, 0, speedBits, speedAsNumber, 0, 0},
+        {"no speed", [](CSerialPort& p) { return p.SetBaudRate(0); }, EINVAL, speedBits, B19200, 0, 0},
         // A pseudo-terminal keeps only the stop bits of the framing.
         {"even 7 2", [](CSerialPort& p) { return p.SetFraming(2, 7, 2); }, 0, CSTOPB, CSTOPB, 0, 0},
         {"9 data bits", [](CSerialPort& p) { return p.SetFraming(0, 9, 0); }, EINVAL, CSTOPB, 0, 0, 0},

@@ -56,9 +56,14 @@ TEST_F(ProfileTest, HandEditedFileSurvivesAWrite) {
     EXPECT_EQ(profile.GetInt("COM Setting", "BaudRate", 0), 57600);
 }
 
-TEST_F(ProfileTest, UnwritableLocationIsAnErrorValue) {
+// The user is told which file: the system's text alone ("Permission denied") named none.
+TEST_F(ProfileTest, UnwritableLocationIsAnErrorValueWhoseTextNamesTheFile) {
     const CProfile profile(m_folder / "no such folder" / "meter.ini");
-    EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM2"));
+    const std::error_code error = profile.WriteString("COM Setting", "Port", "COM2");
+    ASSERT_TRUE(error);
+    const std::string text = profile.WriteFailureText(error);
+    EXPECT_NE(text.find(error.message()), std::string::npos) << text;
+    EXPECT_NE(text.find(profile.File().string()), std::string::npos) << text;
 }
 
 TEST_F(ProfileTest, UnreadableExistingFileIsNotOverwritten) {
@@ -84,6 +89,81 @@ TEST_F(ProfileTest, NamedPipeIsAnUnreadableSettingsFile) {
     ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished) << "blocked or crashed";
     EXPECT_EQ(outcome.text, "COM1|" + std::error_code(fileio::FileError::NotRegularFile).message());
     EXPECT_EQ(fs::status(profile.File()).type(), fs::file_type::fifo);
+}
+
+// A 100 MB meter.ini once took minutes and gigabytes to open the window: the whole file was read and split
+// again for every key. Beyond the limit it gives the defaults, is reported, and is never written.
+TEST_F(ProfileTest, FileBeyondTheSizeLimitGivesDefaultsIsReportedAndIsLeftAlone) {
+    const CProfile profile(m_folder / "meter.ini");
+    std::string content = "[COM Setting]\nPort=COM2\n[Padding]\n";
+    content.resize(settings::kMaxSettingsFileBytes, ';');
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), content));
+    EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM2");  // the limit itself is read
+    EXPECT_EQ(profile.ReadProblem(), "");
+
+    content.push_back(';');
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), content));
+    EXPECT_EQ(profile.Read().GetString("COM Setting", "Port", "COM1"), "COM1");
+    const std::string problem = profile.ReadProblem();
+    EXPECT_NE(problem.find(profile.File().string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find("larger than 1 MiB"), std::string::npos) << problem;
+    const std::error_code written = profile.WriteString("COM Setting", "Port", "COM3");
+    EXPECT_EQ(written, fileio::FileError::TooLarge);
+    EXPECT_EQ(profile.WriteFailureText(written), "");  // told once, by ReadProblem
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), content);
+}
+
+// A page's save is one read and one write, and its keys land as separate writes would put them.
+TEST_F(ProfileTest, WriteValuesSetsEveryKeyInOneWrite) {
+    const CProfile profile(m_folder / "meter.ini");
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), "[Counter]\nType=1\n"));
+    const settings::ProfileValue values[] = {
+        {"Counter", "Type", "7"}, {"Counter", "Input", "2"}, {"Afm", "Marker", "5"}, {"Counter", "Type", "8"}};
+    ASSERT_FALSE(profile.WriteValues(values));
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), "[Counter]\nType=8\nInput=2\n[Afm]\nMarker=5\n");
+    const settings::CProfileValues read = profile.Read();
+    EXPECT_EQ(read.GetInt("counter", "type", 0), 8);
+    EXPECT_EQ(read.GetInt("Afm", "Marker", 0), 5);
+}
+
+// UTF-16 code units with the byte-order mark, in either byte order.
+std::string Utf16(std::u16string_view units, bool littleEndian) {
+    std::string bytes;
+    for (const char16_t unit : std::u16string(u"\uFEFF") + std::u16string(units)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes.push_back(littleEndian ? low : high);
+        bytes.push_back(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// A settings file saved as UTF-16 was ignored, and then plain bytes were appended to it. It is read in its
+// encoding and written back in it, with its mark; characters beyond ASCII (one of them a surrogate pair)
+// survive.
+TEST_F(ProfileTest, Utf16FileIsReadAndWrittenInItsOwnEncoding) {
+    const CProfile profile(m_folder / "meter.ini");
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "FF FE" : "FE FF");
+        ASSERT_FALSE(fileio::WriteFileAtomically(
+            profile.File(), Utf16(u"[COM Setting]\r\nPort=COM2\r\nName=Pr\u00FCf \U0001D11E\r\n", little)));
+        EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM2");
+        EXPECT_EQ(profile.GetString("COM Setting", "Name", ""), "Pr\xC3\xBC" "f \xF0\x9D\x84\x9E");
+
+        const settings::ProfileValue values[] = {{"COM Setting", "Port", "COM3"}, {"Counter", "Type", "7"}};
+        ASSERT_FALSE(profile.WriteValues(values));
+        EXPECT_EQ(fileio::ReadWholeFile(profile.File()),
+                  Utf16(u"[COM Setting]\r\nPort=COM3\r\nName=Pr\u00FCf \U0001D11E\r\n[Counter]\r\nType=7\r\n", little));
+    }
+
+    // Not valid UTF-16 (a high surrogate alone, an odd byte): defaults, and never written over.
+    for (const std::string& broken : {Utf16(u"[COM Setting]\nPort=COM2\n\xD834", true), Utf16(u"[S]", false) + "x"}) {
+        ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), broken));
+        EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM1");
+        EXPECT_NE(profile.ReadProblem(), "");
+        EXPECT_TRUE(profile.WriteString("COM Setting", "Port", "COM3"));
+        EXPECT_EQ(fileio::ReadWholeFile(profile.File()), broken);
+    }
 }
 
 // A program copied to another folder, under another name, keeps its settings beside itself.

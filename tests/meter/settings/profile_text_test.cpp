@@ -39,8 +39,11 @@ TEST(FindProfileValue, LooksUpWithoutRegardToCaseAndBlanks) {
         {"Afm", "Port", std::nullopt},
         {"COM Setting", "; a comment between keys", std::nullopt},
     };
+    // The index that a page's reading builds once finds every value as the search of one key does.
+    const settings::CProfileIndex index(kHandEdited);
     for (const Case& c : cases) {
         EXPECT_EQ(FindProfileValue(kHandEdited, c.section, c.key), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(index.Find(c.section, c.key), c.expected) << c.section << "/" << c.key;
     }
     EXPECT_EQ(FindProfileValue("", "COM Setting", "Port"), std::nullopt);
     EXPECT_EQ(FindProfileValue("[S]\r\nKey=\r\n", "S", "Key"), "");

@@ -503,7 +503,9 @@ private slots:
         });
         page.SaveSettings();
         QCOMPARE(caption, QString("Error"));
-        QCOMPARE(message, QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()));
+        QVERIFY2(message.contains(QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message())),
+                 qPrintable(message));
+        QVERIFY2(message.contains("/nonexistent-folder/meter.ini"), qPrintable(message));
     }
 };
 

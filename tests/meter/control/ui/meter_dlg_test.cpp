@@ -139,6 +139,28 @@ private slots:
         QVERIFY(Find(&dialog, 1009)->isEnabled());
     }
 
+    // A settings file beyond the size limit is told of once, as the window opens, and survives the window's
+    // saves untouched.
+    void oversizedSettingsFileIsReportedOnceAndLeftAlone() {
+        std::string content = "[COM Setting]\nPort=COM2\n";
+        content.resize(settings::kMaxSettingsFileBytes + 1, ';');
+        const settings::CProfile profile = Profile(content);
+        QString shown;
+        {
+            OnNextModal([&](QWidget* box) {
+                shown = qobject_cast<QMessageBox*>(box)->text();
+                box->close();
+            });
+            control::CMeterDlg dialog(profile);
+            QTRY_VERIFY(!shown.isEmpty());
+            QVERIFY2(shown.contains("larger than 1 MiB"), qPrintable(shown));
+            QVERIFY2(shown.contains(QString::fromStdString(profile.File().string())), qPrintable(shown));
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.SelectPage(control::PAGE_AFM);  // leaving a page saves it: refused, and not told again
+        }
+        QCOMPARE(fileio::ReadWholeFile(profile.File()), std::optional<std::string>(content));
+    }
+
     void portSelectionPreselectsAndWritesOnOkOnly() {
         const settings::CProfile profile = Profile("[COM Setting]\nPort=COM2\n");
         control::CMeterDlg dialog(profile);
