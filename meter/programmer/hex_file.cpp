@@ -196,25 +196,29 @@ BufferFileResult LoadHexFile(const std::filesystem::path& file, std::span<std::u
     std::error_code error;
     const std::optional<std::string> content = fileio::ReadWholeFile(file, &error);
     if (!content) return BufferFileResult::Failed(CannotReadText(file, error));
-    const std::optional<HexFormat> format = FormatOf(*content);
+    return LoadHexText(*content, file.string(), image);
+}
+
+BufferFileResult LoadHexText(std::string_view content, const std::string& name, std::span<std::uint8_t> image) {
+    const std::optional<HexFormat> format = FormatOf(content);
     if (!format)
-        return BufferFileResult::Failed("Cannot load file " + file.string() +
+        return BufferFileResult::Failed("Cannot load file " + name +
                                         ": it is neither an Intel HEX nor a Motorola S-record file");
 
     std::vector<std::uint8_t> scratch(image.begin(), image.end());
-    const Parse parse = ParseRecords(*content, *format, scratch);
-    if (parse.problem) return BufferFileResult::Failed("Cannot load file " + file.string() + ": " + *parse.problem);
+    const Parse parse = ParseRecords(content, *format, scratch);
+    if (parse.problem) return BufferFileResult::Failed("Cannot load file " + name + ": " + *parse.problem);
     std::copy(scratch.begin(), scratch.end(), image.begin());
 
     BufferFileResult result;
     result.bytesLeftOut = parse.bytesLeftOut;
     if (parse.bytesLeftOut > 0)
-        result.message = std::to_string(parse.bytesLeftOut) + " bytes of " + file.string() +
+        result.message = std::to_string(parse.bytesLeftOut) + " bytes of " + name +
                          " lie at or past the end of the chip (" + std::to_string(image.size()) +
                          " bytes) and were not loaded.";
     for (const std::string& warning : parse.warnings) {
         if (!result.message.empty()) result.message += '\n';
-        result.message += "Warning about " + file.string() + ": " + warning;
+        result.message += "Warning about " + name + ": " + warning;
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace programmer {
 
@@ -21,6 +22,10 @@ namespace programmer {
 // the message of a malformed file names the file and the line. Warnings of the reader (a line that is
 // no record, a missing end record) do not stop the load but are passed on in the message.
 [[nodiscard]] BufferFileResult LoadHexFile(const std::filesystem::path& file, std::span<std::uint8_t> image);
+
+// LoadHexFile on the bytes of a file already read; `name` is the file as its messages name it.
+[[nodiscard]] BufferFileResult LoadHexText(std::string_view content, const std::string& name,
+                                           std::span<std::uint8_t> image);
 
 // The whole image as Intel HEX: data records of 16 bytes, an extended linear address record before each
 // 64 KiB past the first, and the end-of-file record. An empty image gives the end record alone.

@@ -7,17 +7,13 @@
 #include "programmer/hex_file.h"
 
 // Standard
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// System
-#include <unistd.h>
 
 namespace {
 
@@ -26,53 +22,35 @@ void Require(bool condition) {
 }
 
 constexpr std::uint8_t kUntouched = 0xA5;
+constexpr std::size_t kSmallChip = 256;
+constexpr std::size_t kLargeChip = 65535;
+const std::string kName = "input.hex";
 
-// One file for the whole run, since the loader reads from a path: writing it is cheaper than making a
-// folder per input. It goes when the run ends normally.
-class InputFile {
-public:
-    InputFile()
-        : m_path(std::filesystem::temp_directory_path() / ("meter-hex-fuzz-" + std::to_string(::getpid()) + ".hex")) {}
-    ~InputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    const std::filesystem::path& Write(const std::uint8_t* data, std::size_t size) {
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        Require(static_cast<bool>(out.flush()));
-        return m_path;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+// Compared with memcmp, which the fuzzer does not trace byte by byte: a traced loop over 64 KiB cost
+// more than the load itself.
+bool Untouched(const std::vector<std::uint8_t>& image) {
+    static const std::vector<std::uint8_t> pristine(kLargeChip, kUntouched);
+    return std::memcmp(image.data(), pristine.data(), image.size()) == 0;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static InputFile file;
-    const std::filesystem::path& path = file.Write(data, size);
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
 
-    std::vector<std::uint8_t> small(256, kUntouched);
-    std::vector<std::uint8_t> large(65535, kUntouched);
-    const programmer::BufferFileResult smallResult = programmer::LoadHexFile(path, small);
-    const programmer::BufferFileResult largeResult = programmer::LoadHexFile(path, large);
+    std::vector<std::uint8_t> small(kSmallChip, kUntouched);
+    std::vector<std::uint8_t> large(kLargeChip, kUntouched);
+    const programmer::BufferFileResult smallResult = programmer::LoadHexText(content, kName, small);
+    const programmer::BufferFileResult largeResult = programmer::LoadHexText(content, kName, large);
 
     Require(smallResult.ok == largeResult.ok);
     if (!smallResult.ok) {
-        const auto untouched = [](const std::vector<std::uint8_t>& image) {
-            return std::all_of(image.begin(), image.end(), [](std::uint8_t byte) { return byte == kUntouched; });
-        };
-        Require(untouched(small) && untouched(large));
-        Require(smallResult.message.find(path.string()) != std::string::npos);
-        Require(largeResult.message.find(path.string()) != std::string::npos);
+        Require(Untouched(small) && Untouched(large));
+        Require(smallResult.message.find(kName) != std::string::npos);
+        Require(largeResult.message.find(kName) != std::string::npos);
         return 0;
     }
-    Require(std::equal(small.begin(), small.end(), large.begin()));
+    Require(std::memcmp(small.data(), large.data(), small.size()) == 0);
     Require(smallResult.bytesLeftOut >= largeResult.bytesLeftOut);
     Require(smallResult.bytesLeftOut == 0 || !smallResult.message.empty());
     return 0;

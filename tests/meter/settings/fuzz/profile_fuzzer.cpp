@@ -1,6 +1,7 @@
 // Fuzz target for reading a settings file: the input is the file's text. Lookups of the names the program
-// uses and of names taken from the text itself must not fail whatever the text holds; a value written is
-// read back as written, writing it again changes nothing, and entries of other sections keep their values.
+// uses and of names taken from the text itself must not fail whatever the text holds, and the one-pass
+// index finds what a single lookup finds; a value written is read back as written, writing it again
+// changes nothing, and entries of other sections keep their values.
 
 // Project
 #include "common/ascii_case.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,10 +87,11 @@ std::string ValueFrom(std::string_view text) {
 
 using Values = std::vector<std::optional<std::string>>;
 
-// The values of the names the program uses.
+// The values of the names the program uses, as the program reads them: from one index of the text.
 Values KnownValues(std::string_view text) {
+    const settings::CProfileIndex index(text);
     Values values;
-    for (const Entry& entry : kKnownEntries) values.push_back(settings::FindProfileValue(text, entry.section, entry.key));
+    for (const Entry& entry : kKnownEntries) values.push_back(index.Find(entry.section, entry.key));
     return values;
 }
 
@@ -112,9 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Entry fromText = NamesFromText(text);
     entries.push_back(fromText);
     entries.push_back({fromText.section, "Port"});
+    const settings::CProfileIndex index(text);
     for (const Entry& entry : entries) {
         // As a settings reader's GetInt: an empty or missing value gives the default.
         const std::optional<std::string> value = settings::FindProfileValue(text, entry.section, entry.key);
+        Require(index.Find(entry.section, entry.key) == value);
         if (value && !value->empty()) (void)settings::LeadingInteger(*value);
     }
 
@@ -124,8 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int number = static_cast<int>(size * 2654435761U);
     const std::string digits = std::to_string(number);
     Require(settings::LeadingInteger(digits) == number);
+    // Writes the two names taken from the text and one of the program's, chosen by the input, so that
+    // every name is written over a run at a third of the cost of writing them all each time.
+    const std::size_t known = size % std::size(kKnownEntries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (Writable(entries[i].section) && Writable(entries[i].key))
+        const bool chosen = i == known || i >= std::size(kKnownEntries);
+        if (chosen && Writable(entries[i].section) && Writable(entries[i].key))
             CheckWrite(text, before, entries[i], i % 2 == 0 ? digits : word);
     }
     return 0;
