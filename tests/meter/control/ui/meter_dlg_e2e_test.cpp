@@ -351,6 +351,30 @@ private slots:
         QVERIFY(driver.boxes.isEmpty());
     }
 
+    // The user leaves the page while a check reads the chip on the paced line: the check ends without a word,
+    // the counter page takes over the link, and a new PROG page starts as it always does.
+    void progPageLeftDuringACheckSaysNothing() {
+        const auto image = m_folder / "leftcheck.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--baud", "115200", "--input-hz", "1000000", "--time-scale", "0.01"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Counter]\nDevider=3\n"));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        page.OnCompare();
+        QTest::qWait(5);
+        dialog.SelectPage(control::PAGE_FREQ);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.Engine().GetState(), control::State::CounterRead, 5000);
+        const testsupport::CWorkingFolder working(m_folder.Path());
+        dialog.SelectPage(control::PAGE_PROG);
+        auto* fresh = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+        QCOMPARE(SpanBytes(fresh->ChipBuffer()), QByteArray(256, '\0'));
+        QTest::qWait(200);
+        QVERIFY(driver.boxes.isEmpty());
+        QVERIFY(dialog.StatusText() != "No device");
+    }
+
     void progPageReportsAWriteProtectedChip() {
         const auto image = m_folder / "protected.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
