@@ -3,11 +3,14 @@
 //  1. a full paint (the repaint alone) after an invalidation, with a 65,535-byte buffer scrolled to its middle and a 256-byte
 //     one, a selection in view: the cost must not grow with the buffer;
 //  2. a key press (a caret move, then a typed digit) until its repaint is done, p50 and p99;
-//  3. the paints of one idle second with the focus: the caret's blinks and nothing else.
+//  3. the paints of one idle second with the focus: the caret's blinks and nothing else;
+//  4. a search through a 65,536-byte image that finds nothing, so it reads every byte, either way round:
+//     a 4-byte pattern in varied bytes, and the hardest case, 15 bytes of 0xFF and a 0xFE in a blank image.
 //
 //   hexedit-bench [runs]
 
 // Project
+#include "hexedit/hex_search.h"
 #include "hexedit/ui/hex_edit_widget.h"
 
 // Qt
@@ -182,5 +185,30 @@ int main(int argc, char** argv) {
     std::printf("idle second, %s: %d paints, %d of them caret blinks (flash time %d ms)\n",
                 view->hasFocus() ? "focused" : "NOT focused", counter.paints, counter.smallPaints,
                 QApplication::cursorFlashTime());
+
+    // From the middle, so that the search also goes round the end.
+    const auto search = [&](const char* what, const std::vector<std::uint8_t>& image,
+                            const std::vector<std::uint8_t>& pattern, hexedit::EDirection direction) {
+        CSamples samples;
+        bool found = false;
+        for (int i = 0; i < runs; ++i) {
+            samples.Time([&] {
+                found = hexedit::FindPattern(image, pattern, static_cast<std::uint32_t>(image.size() / 2), direction)
+                            .has_value();
+            });
+        }
+        std::printf("%-46s p50 %7.1f us   p99 %7.1f us   (%d runs)%s\n", what, samples.Percentile(50),
+                    samples.Percentile(99), runs, found ? "  FOUND, not a full search" : "");
+    };
+    std::vector<std::uint8_t> varied(65536);
+    for (std::size_t i = 0; i < varied.size(); ++i) varied[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    const std::vector<std::uint8_t> absent{0x12, 0x34, 0x56, 0x78};
+    std::vector<std::uint8_t> blank(65536, 0xFF);
+    std::vector<std::uint8_t> almost(16, 0xFF);
+    almost.back() = 0xFE;
+    search("search 64K, 4 bytes, none there, forward", varied, absent, hexedit::EDirection::Forward);
+    search("search 64K, 4 bytes, none there, backward", varied, absent, hexedit::EDirection::Backward);
+    search("search 64K, FF x15 FE in blank, forward", blank, almost, hexedit::EDirection::Forward);
+    search("search 64K, FF x15 FE in blank, backward", blank, almost, hexedit::EDirection::Backward);
     return 0;
 }

@@ -230,6 +230,24 @@ void CHexEditBase::SelectAll() {
     if (HasData()) SetSelection(0, Length() - 1, false, true);
 }
 
+void CHexEditBase::GoToAddress(std::uint32_t address) {
+    if (address >= Length()) return;
+    // As a caret move without Shift: a later Shift+key selects from here.
+    m_dragAnchor = m_dragEnd = m_selBegin = m_selEnd = NO_POSITION;
+    MakeVisible(address, address, true);
+    SetCaret(address, true);
+}
+
+void CHexEditBase::SelectFound(std::uint32_t begin, std::uint32_t end) {
+    if (begin > end || end >= Length()) return;
+    m_dragAnchor = m_dragEnd = NO_POSITION;
+    m_selBegin = begin;
+    m_selEnd = end;
+    // Also when the match is the one already selected: the user may have scrolled away from it.
+    MakeVisible(begin, end, true);
+    SetCaret(begin, true);
+}
+
 std::optional<SClipboardBlocks> CHexEditBase::CopyBlocks() const {
     if (!HasSelection()) return std::nullopt;
     const auto bytes = Data().subspan(m_selBegin, std::size_t{m_selEnd} - m_selBegin + 1);

@@ -54,6 +54,10 @@ public:
     void MoveCaret(std::int64_t delta, bool highNibble);
     bool InputHexDigit(char16_t ch);
     void SelectAll();
+    // The caret to the high digit of the byte at address, in view, the selection dropped.
+    void GoToAddress(std::uint32_t address);
+    // A match of a search: its bytes selected and in view, the caret on the high digit of its first byte.
+    void SelectFound(std::uint32_t begin, std::uint32_t end);
 
     // The clipboard's two blocks for the selection; nothing without one.
     [[nodiscard]] std::optional<SClipboardBlocks> CopyBlocks() const;

@@ -81,6 +81,8 @@ signals:
 protected:
     // Called with the context menu before it is shown; does nothing here.
     virtual void OnExtendContextMenu(QMenu& menu);
+    // For a view that adds commands of its own.
+    [[nodiscard]] CHexEditBase& Model() { return m_model; }
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

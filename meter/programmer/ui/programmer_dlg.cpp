@@ -4,9 +4,10 @@
 #include "catalogue/catalogue_file.h"
 #include "common/dialog_units.h"
 #include "common/ui/dialog_template.h"
-#include "hexedit/ui/hex_edit_widget.h"
+#include "hexedit/ui/searchable_hex_edit.h"
 #include "pages/page_size.h"
 #include "programmer/buffer_file.h"
+#include "programmer/chip_check.h"
 #include "programmer/chip_choice.h"
 #include "programmer/chip_requests.h"
 #include "programmer/firmware_file.h"
@@ -14,6 +15,7 @@
 
 // Qt
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -55,7 +57,7 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
             m_pChipBox->setMaxVisibleItems(CHIP_BOX_VISIBLE_ITEMS);
             return m_pChipBox;
         }
-        m_pHexView = new hexedit::CHexEditWidget(owner);
+        m_pHexView = new hexedit::CSearchableHexEdit(owner);
         return m_pHexView;
     });
     setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
@@ -70,16 +72,9 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     const auto onClick = [this](int id, void (CProgrammerDlg::*handler)()) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
     };
-    // A chip key pressed while an earlier request is still running would be dropped by the state machine;
-    // the page must not meanwhile turn a running read into a verify or the other way round.
     const auto onChipKey = [this](int id, void (CProgrammerDlg::*handler)()) {
-        connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, [this, handler] {
-            if (m_pRequests && m_pRequests->ChipExchangeRunning()) {
-                QApplication::beep();
-                return;
-            }
-            (this->*handler)();
-        });
+        connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this,
+                [this, handler] { UnlessBusy(handler); });
     };
     onChipKey(ID_READ, &CProgrammerDlg::OnRead);
     onChipKey(ID_WRITE, &CProgrammerDlg::OnWrite);
@@ -87,6 +82,15 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     onChipKey(ID_UPGRADE, &CProgrammerDlg::OnUpgrade);
     onClick(ID_LOAD, &CProgrammerDlg::OnLoad);
     onClick(ID_SAVE, &CProgrammerDlg::OnSave);
+    // The page's keys stay as they are; the two checks are offered in the hex view's context menu.
+    const auto viewAction = [this](const QString& text, void (CProgrammerDlg::*handler)()) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, [this, handler] { UnlessBusy(handler); });
+        m_pHexView->addAction(action);
+        return action;
+    };
+    m_pBlankCheck = viewAction(QStringLiteral("Blank Check"), &CProgrammerDlg::OnBlankCheck);
+    m_pCompare = viewAction(QStringLiteral("Compare with Chip"), &CProgrammerDlg::OnCompare);
 
     // A missing catalogue is an empty box and nothing more; one that cannot be read is reported, since
     // the user made it and would otherwise wonder where the chips went.
@@ -123,12 +127,23 @@ void CProgrammerDlg::EnableChipKeys() {
         key->setEnabled(chosen);
         key->setToolTip(chosen ? QString() : NO_CHIP_TIP);
     }
+    m_pBlankCheck->setEnabled(chosen);
+    m_pCompare->setEnabled(chosen);
 }
 
 // ---- chip exchanges -----------------------------------------------------------------------------------
 
+void CProgrammerDlg::UnlessBusy(void (CProgrammerDlg::*handler)()) {
+    if (m_pRequests && m_pRequests->ChipExchangeRunning()) {
+        QApplication::beep();
+        return;
+    }
+    (this->*handler)();
+}
+
 void CProgrammerDlg::OnRead() {
     m_bVerify = false;
+    m_eCheck = EChipCheck::None;
     std::string name;
     const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
     if (!block || !m_pRequests) return;
@@ -137,6 +152,7 @@ void CProgrammerDlg::OnRead() {
 
 void CProgrammerDlg::OnWrite() {
     m_bVerify = false;
+    m_eCheck = EChipCheck::None;
     std::string name;
     const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
     if (!block || !m_pRequests) return;
@@ -151,7 +167,39 @@ void CProgrammerDlg::OnVerify() {
     if (ChipChosen()) m_bVerify = true;
 }
 
+void CProgrammerDlg::OnBlankCheck() { StartCheck(EChipCheck::Blank); }
+
+void CProgrammerDlg::OnCompare() { StartCheck(EChipCheck::Compare); }
+
+// As a verify: the image is kept aside while the chip is read into the buffer, and put back afterwards.
+void CProgrammerDlg::StartCheck(EChipCheck check) {
+    TakeViewEdits();
+    m_verifyCopy = m_buffer;
+    OnRead();
+    if (ChipChosen()) m_eCheck = check;
+    m_nCheckedChip = m_nChipIndex;
+}
+
+// The image kept aside during a read becomes the buffer again. Another chip may have been chosen meanwhile:
+// the image is then fitted to that chip's size as choosing it fitted the buffer, never left at the old size.
+void CProgrammerDlg::PutImageBack() {
+    m_verifyCopy.resize(m_buffer.size(), 0);
+    m_buffer = m_verifyCopy;
+}
+
 void CProgrammerDlg::OnReadDone() {
+    if (m_eCheck != EChipCheck::None) {
+        // The bytes read are those of the chip chosen when the check began.
+        const bool sameChip = m_nCheckedChip == m_nChipIndex;
+        const std::string report = !sameChip                     ? std::string(CHIP_CHANGED_DURING_CHECK)
+                                   : m_eCheck == EChipCheck::Blank ? BlankCheckText(m_buffer)
+                                                                   : CompareText(m_verifyCopy, m_buffer);
+        // Back before the message is shown: the image is the user's, the chip's bytes were only looked at.
+        // The view still shows the image, with the caret and the selection where the user left them.
+        PutImageBack();
+        sameChip ? ShowInformation(QString::fromStdString(report)) : ShowWarning(QString::fromStdString(report));
+        return;
+    }
     if (!m_bVerify) {
         ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
         RefreshView();
@@ -161,13 +209,14 @@ void CProgrammerDlg::OnReadDone() {
     if (const std::optional<std::size_t> at = result.firstDifference) {
         const std::uint8_t expected = *at < m_verifyCopy.size() ? m_verifyCopy[*at] : 0;
         const std::uint8_t readBack = *at < m_buffer.size() ? m_buffer[*at] : 0;
-        ShowError(QString::fromStdString(VerifyErrorText(*at, expected, readBack)));
+        ShowError(QString::fromStdString(VerifyErrorText(*at, expected, readBack)),
+                  QString::fromStdString(VerifyDetailText(result.differences)));
         // The view already shows the expected image.
-        m_buffer = m_verifyCopy;
+        PutImageBack();
         return;
     }
     ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
-    m_buffer = m_verifyCopy;
+    PutImageBack();
     RefreshView();
 }
 
@@ -235,6 +284,15 @@ void CProgrammerDlg::ShowInformation(const QString& text) {
 
 void CProgrammerDlg::ShowWarning(const QString& text) { QMessageBox::warning(this, window()->windowTitle(), text); }
 
-void CProgrammerDlg::ShowError(const QString& text) { QMessageBox::critical(this, window()->windowTitle(), text); }
+void CProgrammerDlg::ShowError(const QString& text, const QString& detail) {
+    if (detail.isEmpty()) {
+        QMessageBox::critical(this, window()->windowTitle(), text);
+        return;
+    }
+    // The detail goes on a line of its own under the message, which keeps its text.
+    QMessageBox box(QMessageBox::Critical, window()->windowTitle(), text, QMessageBox::Ok, this);
+    box.setInformativeText(detail);
+    box.exec();
+}
 
 }  // namespace programmer

@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+class QAction;
 class QComboBox;
 
 namespace hexedit {
@@ -61,6 +62,9 @@ public:
     void OnLoad();
     void OnSave();
     void OnUpgrade();
+    // Read the chip and say whether it is blank, or how it differs from the image; the image stays as it is.
+    void OnBlankCheck();
+    void OnCompare();
     // A chip read has filled the buffer.
     void OnReadDone();
 
@@ -70,6 +74,14 @@ public:
     [[nodiscard]] hexedit::CHexEditWidget& HexView() const { return *m_pHexView; }
 
 private:
+    // What the read now running is for, besides a plain read or a verify.
+    enum class EChipCheck { None, Blank, Compare };
+
+    void StartCheck(EChipCheck check);
+    void PutImageBack();
+    // A chip request is refused with a beep while an earlier one runs: the state machine would drop it,
+    // and the page must not meanwhile turn a running read into a verify or the other way round.
+    void UnlessBusy(void (CProgrammerDlg::*handler)());
     void RefreshView();
     // The user's edits in the hex view become the image that a write sends, a verify expects and a save
     // stores.
@@ -78,7 +90,7 @@ private:
     void EnableChipKeys();
     void ShowInformation(const QString& text);
     void ShowWarning(const QString& text);
-    void ShowError(const QString& text);
+    void ShowError(const QString& text, const QString& detail = {});
     [[nodiscard]] QString ChooseFile(FileDialog kind);
 
     settings::CProfile m_profile;
@@ -90,11 +102,17 @@ private:
     // What a verify expects; during a firmware upgrade, the firmware file.
     std::vector<std::uint8_t> m_verifyCopy;
     bool m_bVerify = false;
+    EChipCheck m_eCheck = EChipCheck::None;
+    // The chip that the running check reads.
+    int m_nCheckedChip = 0;
     int m_nChipIndex = 0;
     QString m_strChipName;
 
     QComboBox* m_pChipBox = nullptr;
     hexedit::CHexEditWidget* m_pHexView = nullptr;
+    // In the hex view's context menu.
+    QAction* m_pBlankCheck = nullptr;
+    QAction* m_pCompare = nullptr;
 };
 
 }  // namespace programmer

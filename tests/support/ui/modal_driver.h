@@ -24,6 +24,7 @@ struct Box {
     QString text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    QString detail;  // the line under the text, where there is one
 };
 
 // Answers every modal window that opens while it lives, as a user would. Message boxes are recorded and
@@ -60,7 +61,7 @@ private:
 
     void Drive(QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.append({box->text(), box->icon(), box->standardButtons()});
+            boxes.append({box->text(), box->icon(), box->standardButtons(), box->informativeText()});
             QAbstractButton* button = box->button(answer);
             (button ? button : box->buttons().front())->click();
             return;

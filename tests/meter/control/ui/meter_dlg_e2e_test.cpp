@@ -281,6 +281,100 @@ private slots:
         QVERIFY(driver.boxes.isEmpty());
     }
 
+    // BLANK CHECK and COMPARE read the chip through the state machine and say what they found, a blank chip
+    // and then a written one, and the image stays what the user had; a verify of an image that differs from
+    // the chip in three bytes says so under its message.
+    void progPageChecksTheChip() {
+        const auto image = m_folder / "check.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        testsupport::CSimulatorProcess simulator({"--chip-image", image.string()});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        const QByteArray zeros(256, '\0');
+
+        page.OnBlankCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"The chip is blank: all its 256 bytes are 0xFF."}, 5000);
+        QCOMPARE(SpanBytes(page.ChipBuffer()), zeros);
+        page.OnCompare();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 2, 5000);
+        QCOMPARE(driver.boxes.back().text, QString("The chip differs from the image in 256 bytes, at 0000, 0001, 0002, "
+                                                   "0003, 0004, 0005, 0006, 0007 and 248 more."));
+        QCOMPARE(SpanBytes(page.ChipBuffer()), zeros);
+
+        const std::string written = Counting(256);
+        page.HexView().SetData(reinterpret_cast<const std::uint8_t*>(written.data()), 256, true);
+        page.OnWrite();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 3, 10000);
+        QCOMPARE(driver.boxes.back().text, QString("Verify chip OK"));
+
+        page.OnBlankCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 4, 5000);
+        // One byte of the counting image is 0xFF: 36 * 7 + 3.
+        QCOMPARE(driver.boxes.back().text,
+                 QString("The chip is not blank: 255 bytes of 256 are not 0xFF, the first at address 0000."));
+        std::string edited = written;
+        for (const int offset : {0x10, 0x11, 0xC0}) edited[offset] = '\x00';
+        page.HexView().SetData(reinterpret_cast<const std::uint8_t*>(edited.data()), 256, true);
+        page.OnCompare();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 5, 5000);
+        QCOMPARE(driver.boxes.back().text, QString("The chip differs from the image in 3 bytes, at 0010, 0011 and 00C0."));
+        QCOMPARE(SpanBytes(page.ChipBuffer()), QByteArray::fromStdString(edited));
+        QCOMPARE(SpanBytes(page.HexView().Data()), QByteArray::fromStdString(edited));
+
+        page.OnVerify();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 6, 5000);
+        // Byte 0x10 of the counting image is 16 * 7 + 3.
+        QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000010: 0x00 <-> 0x73"));
+        QCOMPARE(driver.boxes.back().detail, QString("3 bytes differ in all."));
+        QCOMPARE(fileio::ReadWholeFile(image).value_or(""), written);
+        QVERIFY(dialog.StatusText() != "No device");
+    }
+
+    // A check whose read is cut off by a pulled adapter reports nothing and leaves the image alone.
+    void progPageCheckOnALostChipSaysNothing() {
+        const auto image = m_folder / "lostcheck.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--baud", "115200", "--fault", "chip-read:vanish"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        const QByteArray before = SpanBytes(page.ChipBuffer());
+        page.OnBlankCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QTRY_VERIFY(dialog.isEnabled());
+        QCOMPARE(SpanBytes(page.ChipBuffer()), before);
+        QTest::qWait(100);
+        QVERIFY(driver.boxes.isEmpty());
+    }
+
+    // The user leaves the page while a check reads the chip on the paced line: the check ends without a word,
+    // the counter page takes over the link, and a new PROG page starts as it always does.
+    void progPageLeftDuringACheckSaysNothing() {
+        const auto image = m_folder / "leftcheck.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--baud", "115200", "--input-hz", "1000000", "--time-scale", "0.01"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Counter]\nDevider=3\n"));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        page.OnCompare();
+        QTest::qWait(5);
+        dialog.SelectPage(control::PAGE_FREQ);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.Engine().GetState(), control::State::CounterRead, 5000);
+        const testsupport::CWorkingFolder working(m_folder.Path());
+        dialog.SelectPage(control::PAGE_PROG);
+        auto* fresh = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());
+        QCOMPARE(SpanBytes(fresh->ChipBuffer()), QByteArray(256, '\0'));
+        QTest::qWait(200);
+        QVERIFY(driver.boxes.isEmpty());
+        QVERIFY(dialog.StatusText() != "No device");
+    }
+
     void progPageReportsAWriteProtectedChip() {
         const auto image = m_folder / "protected.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));

@@ -4,6 +4,7 @@
 // Project
 #include "common/atomic_file.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "settings/profile.h"
@@ -12,6 +13,7 @@
 #include "support/ui/modal_driver.h"
 
 // Qt
+#include <QAction>
 #include <QComboBox>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +37,7 @@ class CFakeChipLink final : public programmer::IChipRequests {
 public:
     std::vector<std::uint8_t> chip;  // what the chip holds
     bool writeProtected = false;
+    bool abandonReads = false;  // as when the chip stops answering: the page hears nothing
     int reads = 0;
     int writes = 0;
     std::vector<std::uint8_t> lastImage;
@@ -45,9 +48,10 @@ public:
         ++running;
         lastBlock.assign(block.begin(), block.end());
         QTimer::singleShot(0, [this] {
+            --running;
+            if (abandonReads) return;
             const std::span<std::uint8_t> buffer = page->ChipBuffer();
             for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i < chip.size() ? chip[i] : 0xFF;
-            --running;
             page->OnReadDone();
         });
     }
@@ -108,6 +112,18 @@ class ProgrammerDlgTest : public QObject {
 
     static void Click(const CProgrammerDlg& page, int id) {
         QTest::mouseClick(page.findChild<QWidget*>(QString::number(id)), Qt::LeftButton);
+    }
+
+    // A 512-byte chip chosen, the view's image all 0xFF, the chip holding 0x00 at `zeros`, VERIFY pressed.
+    std::unique_ptr<CProgrammerDlg> VerifyWithZerosAt(CFakeChipLink& link, const QList<int>& zeros) {
+        if (!testsupport::WriteCatalogue(m_folder->Path(), {{"A512", 512}, {"B128", 128}})) qFatal("no catalogue");
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        const std::vector<std::uint8_t> image(512, 0xFF);
+        page->HexView().SetData(image.data(), 512, true);
+        link.chip = image;
+        for (const int offset : zeros) link.chip[static_cast<std::size_t>(offset)] = 0x00;
+        Click(*page, programmer::ID_VERIFY);
+        return page;
     }
 
 private slots:
@@ -225,20 +241,137 @@ private slots:
     void verifyNamesTheFirstDifference() {
         QFETCH(int, offset);
         QFETCH(QString, text);
-        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A512", 512}, {"B128", 128}}));
         CFakeChipLink link;
-        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
-        const std::vector<std::uint8_t> image(512, 0xFF);
-        page->HexView().SetData(image.data(), 512, true);
-        link.chip = image;
-        link.chip[offset] = 0x00;
-        link.chip[0x1F0] = 0x00;
+        const auto page = VerifyWithZerosAt(link, {offset, 0x1F0});
         ModalDriver driver;
-        Click(*page, programmer::ID_VERIFY);
         QTRY_COMPARE(driver.Texts(), QStringList{text});
         QCOMPARE(driver.boxes.front().icon, QMessageBox::Critical);
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(512, 0xFF));
+        QCOMPARE(Bytes(page->HexView().Data()), std::vector<std::uint8_t>(512, 0xFF));
+    }
+
+    // Under the message of the first difference, how many bytes differ in all.
+    void verifyTellsHowManyBytesDiffer_data() {
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("three") << QList<int>{0x1A0, 0x1A1, 0x1FF} << "3 bytes differ in all.";
+        QTest::newRow("one") << QList<int>{0x1A0} << "This is the only byte that differs.";
+    }
+    void verifyTellsHowManyBytesDiffer() {
+        QFETCH(QList<int>, changed);
+        QFETCH(QString, detail);
+        CFakeChipLink link;
+        const auto page = VerifyWithZerosAt(link, changed);
+        ModalDriver driver;
+        QTRY_COMPARE(driver.Texts(), QStringList{"Verify error in addr: 0001A0: 0xFF <-> 0x00"});
+        QCOMPARE(driver.boxes.front().detail, detail);
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(512, 0xFF));
+    }
+
+    // Blank check and compare read the chip and say what they found; the image, and where the user stands in
+    // it, stay as they were.
+    void checksReportAndKeepTheImage_data() {
+        QTest::addColumn<bool>("blankCheck");
+        QTest::addColumn<QList<int>>("changed");  // offsets where the chip holds 0x00 instead of 0xFF
+        QTest::addColumn<QString>("report");
+        QTest::newRow("blank") << true << QList<int>{} << "The chip is blank: all its 256 bytes are 0xFF.";
+        QTest::newRow("not blank") << true << QList<int>{0x42, 0x80}
+                                   << "The chip is not blank: 2 bytes of 256 are not 0xFF, the first at address 0042.";
+        QTest::newRow("different")
+            << false << QList<int>{0x10, 0x11, 0x1A, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0xF0}
+            << "The chip differs from the image in 10 bytes, at 0010, 0011, 001A, 0020, 0030, 0040, 0050, 0060 and 2 more.";
+    }
+    void checksReportAndKeepTheImage() {
+        QFETCH(bool, blankCheck);
+        QFETCH(QList<int>, changed);
+        QFETCH(QString, report);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        // The image is the view's. For a blank check it is not blank itself, so that a buffer left holding the
+        // chip's bytes shows.
+        const std::vector<std::uint8_t> image(256, blankCheck ? 0x5A : 0xFF);
+        page->HexView().SetData(image.data(), 256, true);
+        page->HexView().SetSelection(3, 5, false, true);
+        link.chip.assign(256, 0xFF);
+        for (const int offset : changed) link.chip[offset] = 0x00;
+        ModalDriver driver;
+        blankCheck ? page->OnBlankCheck() : page->OnCompare();
+        QTRY_COMPARE(driver.Texts(), QStringList{report});
+        QCOMPARE(driver.boxes.front().icon, QMessageBox::Information);
+        QCOMPARE(link.reads, 1);
         QCOMPARE(Bytes(page->ChipBuffer()), image);
         QCOMPARE(Bytes(page->HexView().Data()), image);
+        QCOMPARE(page->HexView().State().SelBegin(), 3U);
+        QCOMPARE(page->HexView().State().SelEnd(), 5U);
+    }
+
+    // A check whose read never ended told nothing, and the next READ is an ordinary read.
+    void anAbandonedCheckLeavesTheNextReadAlone() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        link.chip = Counting(256);
+        link.abandonReads = true;
+        ModalDriver driver;
+        page->OnBlankCheck();
+        page->OnCompare();
+        QTRY_COMPARE(link.running, 0);
+        QTest::qWait(20);
+        QVERIFY(driver.boxes.isEmpty());
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0));
+        link.abandonReads = false;
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        QCOMPARE(Bytes(page->HexView().Data()), link.chip);
+    }
+
+    // Another chip chosen while a check or a verify reads: the check says it checked nothing, and the image
+    // keeps the size of the chip chosen now, its bytes as choosing that chip left them.
+    void aChipChosenDuringAReadKeepsTheImageItsSize() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        link.chip = Counting(256);
+        const std::vector<std::uint8_t> image(256, 0x11);
+        page->HexView().SetData(image.data(), 256, true);
+        ModalDriver driver;
+        page->OnBlankCheck();
+        Choose(*page, 1);
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        QCOMPARE(driver.boxes.front().text, QString::fromUtf8(programmer::CHIP_CHANGED_DURING_CHECK.data()));
+        QCOMPARE(driver.boxes.front().icon, QMessageBox::Warning);
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(128, 0x11));
+
+        page->OnVerify();
+        Choose(*page, 0);
+        QTRY_COMPARE(driver.boxes.size(), 2);
+        std::vector<std::uint8_t> grown(128, 0x11);
+        grown.resize(256, 0);
+        QCOMPARE(Bytes(page->ChipBuffer()), grown);
+    }
+
+    // The checks sit in the view's context menu, greyed without a chip; while an exchange runs they are
+    // refused as the keys are.
+    void checksAreOfferedInTheViewsMenu() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}}));
+        CFakeChipLink link;
+        auto page = Page(link);
+        QStringList texts;
+        for (const QAction* action : page->HexView().actions()) {
+            texts << action->text();
+            QVERIFY(!action->isEnabled());
+        }
+        QCOMPARE(texts, QStringList({"Blank Check", "Compare with Chip"}));
+        Choose(*page, 0);
+        for (const QAction* action : page->HexView().actions()) QVERIFY(action->isEnabled());
+
+        ModalDriver driver;
+        Click(*page, programmer::ID_READ);
+        for (QAction* action : page->HexView().actions()) action->trigger();
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        QTest::qWait(20);
+        QCOMPARE(link.reads, 1);
     }
 
     // What the user typed into the view is what goes to the chip, and the write ends in the verify's one

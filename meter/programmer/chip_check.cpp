@@ -1,0 +1,54 @@
+#include "programmer/chip_check.h"
+
+// Project
+#include "programmer/verify_result.h"
+
+// Standard
+#include <cstdio>
+#include <vector>
+
+namespace programmer {
+
+namespace {
+
+constexpr std::uint8_t BLANK = 0xFF;
+
+// Four digits, as the hex view's address column shows them.
+std::string Address(std::size_t offset) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%.4zX", offset);
+    return text;
+}
+
+std::string Bytes(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+// "0010, 0011 and 01A0", and how many more there are beyond those named.
+std::string AddressList(const VerifyResult& result) {
+    std::string text;
+    const std::size_t named = result.firstOffsets.size();
+    const std::size_t more = result.differences - named;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && more == 0 ? " and " : ", ";
+        text += Address(result.firstOffsets[i]);
+    }
+    if (more > 0) text += " and " + std::to_string(more) + " more";
+    return text;
+}
+
+}  // namespace
+
+std::string BlankCheckText(std::span<const std::uint8_t> chip) {
+    const VerifyResult result = CompareImages(std::vector<std::uint8_t>(chip.size(), BLANK), chip);
+    if (!result.firstDifference) return "The chip is blank: all its " + Bytes(chip.size()) + " are 0xFF.";
+    return "The chip is not blank: " + Bytes(result.differences) + " of " + std::to_string(chip.size()) +
+           (result.differences == 1 ? " is" : " are") + " not 0xFF, the first at address " +
+           Address(*result.firstDifference) + ".";
+}
+
+std::string CompareText(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip) {
+    const VerifyResult result = CompareImages(image, chip);
+    if (!result.firstDifference) return "The chip holds the image: all " + Bytes(chip.size()) + " are the same.";
+    return "The chip differs from the image in " + Bytes(result.differences) + ", at " + AddressList(result) + ".";
+}
+
+}  // namespace programmer

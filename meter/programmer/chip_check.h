@@ -1,0 +1,24 @@
+#pragma once
+
+// What BLANK CHECK and COMPARE report once the chip has been read: whether every byte is 0xFF, or how the
+// chip differs from the image, with the first few addresses, so the user can go there in the hex view.
+
+// Standard
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace programmer {
+
+// Another chip was chosen in the list while the chip was read for a check: the bytes are not that chip's.
+inline constexpr std::string_view CHIP_CHANGED_DURING_CHECK =
+    "Another chip was chosen while the chip was being read: nothing was checked.";
+
+// "The chip is blank", or how many bytes are not 0xFF and where the first is.
+[[nodiscard]] std::string BlankCheckText(std::span<const std::uint8_t> chip);
+
+// "The chip holds the image", or how many bytes differ and the first few addresses.
+[[nodiscard]] std::string CompareText(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip);
+
+}  // namespace programmer
