@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 // Standard
 #include <utility>
@@ -32,10 +33,10 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {1021, ControlKind::RadioButton, "COM4", 16, 55, 40, 10},
     {1, ControlKind::DefaultPushButton, "OK", 70, 8, 46, 14},
     {2, ControlKind::PushButton, "Cancel", 70, 28, 46, 14},
-    {-1, ControlKind::GroupBox, "Serial devices on this computer", 123, 4, 210, 64},
-    {ID_DEVICES, ControlKind::ListBox, "", 129, 15, 198, 49},
+    {-1, ControlKind::GroupBox, "Serial devices on this computer", 123, 4, 250, 64},
+    {ID_DEVICES, ControlKind::ListBox, "", 129, 15, 238, 49},
 };
-constexpr dialogs::DialogTemplate kTemplate{150, "Select port", 340, 74, kControls};
+constexpr dialogs::DialogTemplate kTemplate{150, "Select port", 380, 74, kControls};
 
 }  // namespace
 
@@ -46,11 +47,16 @@ CSelectPort::CSelectPort(QWidget* parent, std::vector<SerialDevice> devices)
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectPort::reject);
 
     m_pDevices = dialogs::ControlAs<QListWidget>(this, ID_DEVICES);
-    // A long by-id name keeps its start (the maker) and its end (the port and why it may not be opened).
-    m_pDevices->setTextElideMode(Qt::ElideMiddle);
     m_pDevices->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pDevices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long by-id name keeps its start (the maker) and its end (the kernel name and why the device may not
+    // be opened); the tip has it whole. Room is kept for the scroll bar that many devices bring.
+    const int room = m_pDevices->width() - 2 * m_pDevices->frameWidth() -
+                     m_pDevices->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pDevices) -
+                     2 * m_pDevices->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pDevices) - 4;
     for (const SerialDevice& device : m_devices) {
-        auto* row = new QListWidgetItem(QString::fromStdString(DeviceRowText(device)), m_pDevices);
+        const QString text = QString::fromStdString(DeviceRowText(device));
+        auto* row = new QListWidgetItem(m_pDevices->fontMetrics().elidedText(text, Qt::ElideMiddle, room), m_pDevices);
         row->setToolTip(QString::fromStdString(DeviceToolTip(device)));
     }
     if (m_devices.empty()) {

@@ -495,6 +495,8 @@ private slots:
             Click(&dialog, ID_EDIT);
             QCOMPARE(driver.opened.size(), 1);
             QVERIFY2(FileBytes() == shipped, qPrintable(Entries(&dialog).at(row)));
+            // Every shipped chip is consistent: OK asks nothing.
+            QVERIFY2(driver.boxes.isEmpty(), qPrintable(driver.Texts().join('\n')));
         }
     }
 

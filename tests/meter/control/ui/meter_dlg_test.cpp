@@ -285,7 +285,7 @@ private slots:
         const commlink::SerialDevice barred{"/dev/ttyACM0", "", "ttyACM0", "not in group dialout"};
         {
             commlink::CSelectPort dialog(nullptr, {ftdi, barred});
-            QCOMPARE(dialog.size(), QSize(DluToPixelsX(340), DluToPixelsY(74)));
+            QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
             QCOMPARE(Find(&dialog, 1018)->geometry().topLeft(), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
             QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
             auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
