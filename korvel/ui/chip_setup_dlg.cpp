@@ -18,6 +18,7 @@ namespace {
 
 using dialogs::ControlKind;
 
+constexpr int ID_NAME = 1016;
 constexpr int ID_LENGTH = 1020;
 
 constexpr dialogs::ControlTemplate kPowerPinControls[] = {
@@ -102,14 +103,31 @@ void CChipSetupDlg::OnOK() {
     if (!block.params) {
         // Only the size can make a block impossible once every field is within its range.
         QMessageBox::warning(this, PROGRAM_CAPTION, QString::fromStdString(BlockRefusalText(block.message)));
-        auto* length = dialogs::ControlAs<QLineEdit>(this, ID_LENGTH);
-        length->setFocus();
-        length->selectAll();
+        FocusField(ID_LENGTH);
         return;
     }
+    std::vector<SetupWarning> warnings = SizeWarnings();
+    const std::vector<SetupWarning> name = NameWarnings(m_chips, m_nChipIndex, NameToStore());
+    warnings.insert(warnings.end(), name.begin(), name.end());
+    if (!warnings.empty() && !WarningsAccepted(warnings)) return;
     m_chips.SetChip(m_nChipIndex, NameToStore(), *block.params);
     (void)StoreCatalogue(this, m_access, m_chips);
     accept();
+}
+
+bool CChipSetupDlg::WarningsAccepted(const std::vector<SetupWarning>& warnings) {
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, PROGRAM_CAPTION, QString::fromStdString(WarningQuestion(warnings)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) return true;
+    FocusField(warnings.front().field == SetupWarning::Field::Name ? ID_NAME : ID_LENGTH);
+    return false;
+}
+
+void CChipSetupDlg::FocusField(int id) {
+    auto* field = dialogs::ControlAs<QLineEdit>(this, id);
+    field->setFocus();
+    field->selectAll();
 }
 
 std::string CChipSetupDlg::NameToStore() const {

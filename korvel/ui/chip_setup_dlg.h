@@ -6,6 +6,7 @@
 
 #include "catalogue/block_rules.h"
 #include "korvel/core/catalogue_access.h"
+#include "korvel/core/setup_warnings.h"
 #include "catalogue/data_chips.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dialogs {
 struct DialogTemplate;
@@ -59,6 +61,8 @@ protected:
     virtual void DoDataExchange(CDataExchange& dx) = 0;
     virtual void ComputeDisplays() = 0;
     [[nodiscard]] virtual catalogue::BlockResult BuildBlock() const = 0;
+    // What the dialog's own fields say against each other (the size against the address bits or the page).
+    [[nodiscard]] virtual std::vector<SetupWarning> SizeWarnings() const = 0;
 
     QString m_strName;
 
@@ -66,6 +70,10 @@ private:
     // The name to store: the bytes the chip had when the user left its text alone, so that a name in
     // another encoding survives an edit of the pins.
     [[nodiscard]] std::string NameToStore() const;
+    // Shows the warnings and asks whether to save all the same; on No the focus goes to the field of the
+    // first warning.
+    [[nodiscard]] bool WarningsAccepted(const std::vector<SetupWarning>& warnings);
+    void FocusField(int id);
 
     CCatalogueAccess m_access;
     catalogue::CDataChips m_chips;

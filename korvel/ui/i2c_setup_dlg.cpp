@@ -81,4 +81,6 @@ void CI2cSetupDlg::ComputeDisplays() {
 
 catalogue::BlockResult CI2cSetupDlg::BuildBlock() const { return catalogue::BuildI2cBlock(m_settings); }
 
+std::vector<SetupWarning> CI2cSetupDlg::SizeWarnings() const { return I2cWarnings(m_settings); }
+
 }  // namespace korvel

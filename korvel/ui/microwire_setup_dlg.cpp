@@ -94,4 +94,6 @@ void CMicrowireSetupDlg::ComputeDisplays() {
 
 catalogue::BlockResult CMicrowireSetupDlg::BuildBlock() const { return catalogue::BuildMicrowireBlock(m_settings); }
 
+std::vector<SetupWarning> CMicrowireSetupDlg::SizeWarnings() const { return MicrowireWarnings(m_settings); }
+
 }  // namespace korvel

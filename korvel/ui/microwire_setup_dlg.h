@@ -23,6 +23,7 @@ private:
     void DoDataExchange(CDataExchange& dx) override;
     void ComputeDisplays() override;
     [[nodiscard]] catalogue::BlockResult BuildBlock() const override;
+    [[nodiscard]] std::vector<SetupWarning> SizeWarnings() const override;
 
     int m_nTypeCode;
 };

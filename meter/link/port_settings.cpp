@@ -99,7 +99,8 @@ int PreselectedPortIndex(const std::string& port) {
     return (port[3] >= '1' && port[3] <= '4') ? port[3] - '1' : -1;
 }
 
-std::string PortAfterSelection(const std::string& port, int index) {
+std::string PortAfterSelection(const std::string& port, int index, const std::string& device) {
+    if (!device.empty()) return device;
     if (index < 0 || index > 3) return (!port.empty() && port.front() == '/') ? port : std::string("COM1");
     return "COM" + std::to_string(index + 1);
 }

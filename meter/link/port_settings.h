@@ -52,9 +52,10 @@ struct CPortSettings {
 // The port-selection dialog's starting choice: 0 to 3 for COM1 to COM4, -1 for any other name.
 [[nodiscard]] int PreselectedPortIndex(const std::string& port);
 
-// The port name after the user confirmed the selection `index` (-1 for none). A COMn name becomes
-// COM1..COM4 ("COM1" when nothing is chosen); a device path is replaced by the chosen COMn as a whole and
-// kept when nothing is chosen.
-[[nodiscard]] std::string PortAfterSelection(const std::string& port, int index);
+// The port name after the user confirmed the selection `index` (-1 for none) or, from the list of the
+// machine's serial devices, `device` (empty for none). A device is taken as its path. Otherwise a COMn
+// name becomes COM1..COM4 ("COM1" when nothing is chosen); a device path is replaced by the chosen COMn as
+// a whole and kept when nothing is chosen.
+[[nodiscard]] std::string PortAfterSelection(const std::string& port, int index, const std::string& device = {});
 
 }  // namespace commlink

@@ -3,6 +3,7 @@
 // Project
 #include "common/atomic_file.h"
 #include "programmer/file_result.h"
+#include "programmer/firmware_check.h"
 
 // Standard
 #include <optional>
@@ -22,6 +23,12 @@ FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
         return result;
     }
     result.bytes.assign(content->begin(), content->end());
+    if (const std::optional<FirmwareFault> fault = CheckFirmwareHex(result.bytes)) {
+        result.bytes.clear();
+        result.message = "The firmware file " + file.string() + " is not Intel HEX that the instrument can take: line " +
+                         std::to_string(fault->line) + ": " + fault->reason + ". Nothing was sent.";
+        return result;
+    }
     result.ok = true;
     return result;
 }

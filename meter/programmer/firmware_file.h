@@ -1,7 +1,7 @@
 #pragma once
 
 // The firmware image that UPGRADE sends: the chosen file's bytes exactly as they are, since the
-// instrument's loader reads the hex records itself.
+// instrument's loader reads the hex records itself; but only once the whole file has been checked.
 
 // Standard
 #include <cstdint>
@@ -18,7 +18,8 @@ struct FirmwareFile {
 };
 
 // The whole file. A file that cannot be read (a pipe, a device or a folder among them, refused without
-// waiting) fails with the system's reason, and an empty one fails because there would be nothing to send.
+// waiting) fails with the system's reason, an empty one because there would be nothing to send, and one
+// that is not Intel HEX as the loader takes it with the first line at fault (CheckFirmwareHex).
 [[nodiscard]] FirmwareFile ReadFirmwareFile(const std::filesystem::path& file);
 
 }  // namespace programmer

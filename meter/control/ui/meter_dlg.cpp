@@ -6,6 +6,7 @@
 #include "common/ui/dialog_template.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
+#include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
 
 // Qt
@@ -167,8 +168,10 @@ void CMeterDlg::OnConnect() { m_engine.OnConnect(); }
 void CMeterDlg::OnConfig() {
     commlink::CSelectPort dialog(this);
     dialog.m_nSelection = commlink::PreselectedPortIndex(m_portSettings.m_strPort);
+    dialog.m_strDevice = m_portSettings.m_strPort;
     if (dialog.exec() != QDialog::Accepted) return;
-    m_portSettings.m_strPort = commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection);
+    m_portSettings.m_strPort =
+        commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection, dialog.m_strDevice);
     const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort);
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
@@ -298,10 +301,20 @@ void CMeterDlg::AppendStatusText(const std::string& text) {
 }
 
 void CMeterDlg::ShowStatus() {
-    // The column is narrow: a device path may break after any of its slashes.
+    // The column is narrow: a device path on the first line is shown by its own name, and where even that
+    // is too wide, with its middle left out. The tip has the whole path.
+    auto* label = dialogs::ControlAs<QLabel>(this, ID_STATUS);
     QString shown = StatusText();
-    shown.replace('/', QStringLiteral("/\u200B"));
-    dialogs::ControlAs<QLabel>(this, ID_STATUS)->setText(shown);
+    QString tip;
+    const QString port = QString::fromStdString(m_portSettings.m_strPort);
+    if (shown.startsWith(port + '\n')) {
+        const QString name = QString::fromStdString(commlink::ShortPortName(m_portSettings.m_strPort));
+        const QString fitted = label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->contentsRect().width());
+        if (fitted != port) tip = port;
+        shown.replace(0, port.size(), fitted);
+    }
+    label->setText(shown);
+    label->setToolTip(tip);
 }
 
 QString CMeterDlg::StatusText() const {

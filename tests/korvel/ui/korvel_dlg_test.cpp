@@ -348,6 +348,9 @@ private slots:
 
     void microwireDataOutputPinSetsReadAndBothPortMasks() {
         Write(kTypeNames, {});
+        // A new chip of 8-bit words starts with 128 bytes and 6 address bits, which reach 64: OK asks, and
+        // the answer Yes keeps the values.
+        ModalDriver driver;
         korvel::CMicrowireSetupDlg setup(Folder(), {}, 1);
         setup.show();
         QCOMPARE(Shown(&setup, ID_PORT_WRITE), QString("00001000"));
@@ -360,12 +363,83 @@ private slots:
         Click(&setup, ID_OK);
 
         QCOMPARE(setup.result(), int(QDialog::Accepted));
+        QCOMPARE(driver.boxes.size(), 1);
         std::string name;
         const catalogue::CDataChips stored = Stored();
         const catalogue::ChipParams* block = stored.GetParams(0, name);
         QVERIFY(block);
         QCOMPARE(name, std::string("93C46"));
         QCOMPARE(BlockHex(*block), std::string("80 80 00 06 02 02 04 01 00 02 02 01"));
+    }
+
+    // A size the address bits cannot reach and a name another chip carries are asked about on OK: No keeps
+    // the dialog open with the focus on the field to correct, Yes saves the values as they are.
+    void inconsistentSettingsAreAskedAboutAndKeptOnYes() {
+        struct Case {
+            const char* name;
+            int dialog;
+            std::function<void(QDialog*)> edit;
+            int focus;          // 0: no question expected
+            const char* asked;  // start of the question
+        };
+        const std::vector<Case> cases = {
+            {"93C46 of 512 bytes", DIALOG_MICROWIRE,
+             [](QDialog* setup) {
+                 Type(Edit(setup, ID_LENGTH), "512");
+                 Type(Edit(setup, ID_ADDRESS_BITS), "7");
+                 Type(Edit(setup, ID_NAME), "93C46");
+             },
+             ID_LENGTH, "7 address bits reach 128 bytes in 8-bit words, not the 512 bytes"},
+            {"name of another chip", DIALOG_I2C,
+             [](QDialog* setup) {
+                 Type(Edit(setup, ID_NAME), "24C02");
+                 Type(Edit(setup, ID_LENGTH), "256");
+             },
+             ID_NAME,
+             "Another chip is already named \"24C02\"."},
+            {"93C46 of 128 bytes", DIALOG_MICROWIRE,
+             [](QDialog* setup) {
+                 Type(Edit(setup, ID_NAME), "93C46");
+                 Type(Edit(setup, ID_ADDRESS_BITS), "7");
+             },
+             0, ""},
+        };
+        for (const Case& test : cases) {
+            Write(kTypeNames, {{"24C02", I2cBlock(256)}});
+            const std::string before = FileBytes();
+            std::unique_ptr<korvel::CChipSetupDlg> setup;
+            if (test.dialog == DIALOG_I2C)
+                setup = std::make_unique<korvel::CI2cSetupDlg>(Folder(), korvel::ChipSetupTarget{});
+            else
+                setup = std::make_unique<korvel::CMicrowireSetupDlg>(Folder(), korvel::ChipSetupTarget{}, 1);
+            setup->show();
+            test.edit(setup.get());
+            ModalDriver driver;
+            driver.answer = QMessageBox::No;
+            Click(setup.get(), ID_OK);
+            if (test.focus == 0) {
+                QVERIFY2(driver.boxes.isEmpty(), test.name);
+                QCOMPARE(setup->result(), int(QDialog::Accepted));
+                QCOMPARE(Stored().GetCount(), 2);
+                continue;
+            }
+            QCOMPARE(driver.boxes.size(), 1);
+            QVERIFY2(driver.boxes.front().text.startsWith(test.asked), qPrintable(driver.boxes.front().text));
+            QVERIFY(driver.boxes.front().text.endsWith("Save the chip as it is?"));
+            QCOMPARE(driver.boxes.front().buttons, QMessageBox::Yes | QMessageBox::No);
+            QVERIFY2(setup->isVisible() && setup->result() != int(QDialog::Accepted), test.name);
+            QCOMPARE(setup->focusWidget(), Find(setup.get(), test.focus));
+            QVERIFY2(FileBytes() == before, test.name);
+
+            driver.answer = QMessageBox::Yes;
+            Click(setup.get(), ID_OK);
+            QCOMPARE(driver.boxes.size(), 2);
+            QCOMPARE(setup->result(), int(QDialog::Accepted));
+            const catalogue::CDataChips stored = Stored();
+            QCOMPARE(stored.GetCount(), 2);
+            QCOMPARE(stored.GetName(1), Edit(setup.get(), ID_NAME)->text().toStdString());
+            QCOMPARE(std::to_string(stored.GetLength(1)), Edit(setup.get(), ID_LENGTH)->text().toStdString());
+        }
     }
 
     void editingOpensTheDialogOfTheTypeWithTheStoredSettings() {
@@ -421,6 +495,8 @@ private slots:
             Click(&dialog, ID_EDIT);
             QCOMPARE(driver.opened.size(), 1);
             QVERIFY2(FileBytes() == shipped, qPrintable(Entries(&dialog).at(row)));
+            // Every shipped chip is consistent: OK asks nothing.
+            QVERIFY2(driver.boxes.isEmpty(), qPrintable(driver.Texts().join('\n')));
         }
     }
 

@@ -92,6 +92,9 @@ TEST(PortSelection, PreselectsFromComNamesAndNeverCorruptsOthers) {
         {"/dev/ttyUSB0", 3, "COM4"}, {"/dev/ttyUSB0", -1, "/dev/ttyUSB0"},
     };
     for (const Case& c : cases) EXPECT_EQ(PortAfterSelection(c.port, c.index), c.after) << c.port << " " << c.index;
+    // A device from the list of the machine's serial devices is taken as its path.
+    for (const char* port : {"COM2", "/dev/ttyS1"})
+        EXPECT_EQ(PortAfterSelection(port, -1, "/dev/serial/by-id/usb-x-if00"), "/dev/serial/by-id/usb-x-if00") << port;
 }
 
 }  // namespace

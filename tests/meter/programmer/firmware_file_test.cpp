@@ -21,29 +21,35 @@ using testsupport::ChildOutcome;
 
 TEST(ReadFirmwareFile, WholeFileAsItIs) {
     testsupport::TempFolder folder;
-    // Carriage returns, line feeds and a NUL stay: the instrument's loader gets the file's own bytes.
-    const std::string content = ":020000040000FA\r\n:00000001FF\r\n" + std::string(1, '\0') + "\x80tail";
+    // Carriage returns, line feeds, lower-case digits and blank lines after the end stay: the instrument's
+    // loader gets the file's own bytes.
+    const std::string content = ":020000040000fa\r\n:00000001FF\r\n\n\r\n";
     ASSERT_FALSE(fileio::WriteFileAtomically(folder / "firmware.hex", content));
     const FirmwareFile firmware = ReadFirmwareFile(folder / "firmware.hex");
     EXPECT_TRUE(firmware.ok) << firmware.message;
     EXPECT_EQ(std::string(firmware.bytes.begin(), firmware.bytes.end()), content);
 }
 
-TEST(ReadFirmwareFile, EmptyOrUnreadableFileIsRefusedWithItsName) {
+TEST(ReadFirmwareFile, EmptyUnreadableOrBrokenFileIsRefusedWithItsName) {
     testsupport::TempFolder folder;
     ASSERT_FALSE(fileio::WriteFileAtomically(folder / "empty.hex", ""));
+    ASSERT_FALSE(fileio::WriteFileAtomically(folder / "broken.hex", ":020000040000FA\r\n"));
     const std::string missing = (folder / "missing.hex").string();
     const struct Case {
         const char* name;
         std::string message;
     } cases[] = {
         {"empty.hex", "The firmware file " + (folder / "empty.hex").string() + " is empty: there is nothing to send."},
+        {"broken.hex", "The firmware file " + (folder / "broken.hex").string() +
+                           " is not Intel HEX that the instrument can take: line 2: the end record (:00000001FF) is "
+                           "missing. Nothing was sent."},
         {"missing.hex",
          "Cannot read file " + missing + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
     };
     for (const Case& c : cases) {
         const FirmwareFile firmware = ReadFirmwareFile(folder / c.name);
         EXPECT_FALSE(firmware.ok) << c.name;
+        EXPECT_TRUE(firmware.bytes.empty()) << c.name;
         EXPECT_EQ(firmware.message, c.message);
     }
 }

@@ -4,13 +4,17 @@
 //
 // With --progress it saves the progress window of a transfer at 37 % instead. With --read-chip on the prog
 // page it reads the chip once connected and selects a few rows of the image, with the focus in the view.
+// With --port-dialog it saves the port selection instead, listing the serial devices of the /dev tree
+// under ROOT (a folder that stands for "/") with the first that the user may open chosen.
 //
 //   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
-//                     <output PNG>
+//                     [--port-dialog ROOT] <output PNG>
 
 #include "control/ui/meter_app.h"
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "link/serial_devices.h"
+#include "link/ui/select_port_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
 
 #include <QAbstractButton>
@@ -28,7 +32,7 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--settings FILE] "
-                         "[--wait SECONDS] [--progress] [--read-chip] <output PNG>\n");
+                         "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] <output PNG>\n");
 }
 
 // Lets the window and the link run for `milliseconds`.
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     bool readChip = false;
     std::string page;
     std::string settingsFile;
+    std::string deviceRoot;
     double waitSeconds = 3;
     std::string output;
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
             readChip = true;
         } else if (argument == "--page" && i + 1 < argc) {
             page = argv[++i];
+        } else if (argument == "--port-dialog" && i + 1 < argc) {
+            deviceRoot = argv[++i];
         } else if (argument == "--settings" && i + 1 < argc) {
             settingsFile = argv[++i];
         } else if (argument == "--wait" && i + 1 < argc) {
@@ -118,7 +125,22 @@ int main(int argc, char** argv) {
         RunFor(application, 200);
         shown = &dialog.Progress();
     }
-    if (!shown->grab().save(QString::fromLocal8Bit(output.c_str()))) {
+    QPixmap picture;
+    if (!deviceRoot.empty()) {
+        const std::vector<commlink::SerialDevice> devices = commlink::FindSerialDevices(deviceRoot);
+        commlink::CSelectPort select(&dialog, devices);
+        for (auto device = devices.rbegin(); device != devices.rend(); ++device) {
+            if (device->problem.empty()) select.m_strDevice = device->path;
+        }
+        QTimer::singleShot(300, &select, [&] {
+            picture = select.grab();
+            select.reject();
+        });
+        select.exec();
+    } else {
+        picture = shown->grab();
+    }
+    if (!picture.save(QString::fromLocal8Bit(output.c_str()))) {
         std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;
     }

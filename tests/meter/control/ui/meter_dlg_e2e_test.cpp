@@ -5,6 +5,7 @@
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "programmer/ui/programmer_dlg.h"
+#include "protocol/protocol.h"
 #include "support/chip_catalogue.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
@@ -392,27 +393,40 @@ private slots:
         QCOMPARE(driver.boxes.front().icon, QMessageBox::Critical);
     }
 
-    // Three records end to end; then the loader refusing a line.
+    // Three records end to end; then the loader refusing a line; then files refused before anything goes
+    // out. The simulator's transcript shows what reached the instrument.
     void progPageUpgradesTheFirmware_data() {
         QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
-        QTest::newRow("three records") << ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n"
-                                       << "Upgrade completed" << "No device";
-        // The count is one ahead of the lines gone out: the loader refusing the first line is noticed
-        // with the count at 2.
-        QTest::newRow("bad first line") << ":0400000001020304F3\r\n:0400040005060708DE\r\n:00000001FF\r\n"
-                                        << "Error Upgrade line 2" << "";
-        QTest::newRow("bad second line") << ":0400000001020304F2\r\n:04000400050607081E\r\n:00000001FF\r\n"
-                                         << "Error Upgrade line 3" << "";
+        const QString good = ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n";
+        QTest::newRow("three records") << good << QStringList{} << "Upgrade completed" << "No device";
+        // The loader's line requests count as replies to the sync. The count is one ahead of the lines gone
+        // out: the loader refusing the first line is noticed with the count at 2.
+        QTest::newRow("refused first line") << good << QStringList{"--fault", "upgrade-sync:wrong-ack,skip=1,times=1"}
+                                            << "Error Upgrade line 2" << "";
+        QTest::newRow("refused second line") << good << QStringList{"--fault", "upgrade-sync:wrong-ack,skip=2,times=1"}
+                                             << "Error Upgrade line 3" << "";
+        const QString refused = "The firmware file %1 is not Intel HEX that the instrument can take: line %2. Nothing "
+                                "was sent.";
+        QTest::newRow("bad checksum on line 2")
+            << ":0400000001020304F2\r\n:04000400050607081E\r\n:00000001FF\r\n" << QStringList{}
+            << refused.arg("%1", "2: the checksum is 1E where the record's bytes need DE") << "";
+        QTest::newRow("no end record") << ":0400000001020304F2\r\n:0400040005060708DE\r\n" << QStringList{}
+                                       << refused.arg("%1", "3: the end record (:00000001FF) is missing") << "";
     }
     void progPageUpgradesTheFirmware() {
         QFETCH(QString, firmware);
+        QFETCH(QStringList, faults);
         QFETCH(QString, message);
         QFETCH(QString, status);
         const auto file = m_folder / "firmware.hex";
+        const auto transcript = m_folder / "transcript.txt";
         QVERIFY(!fileio::WriteFileAtomically(file, firmware.toStdString()));
-        testsupport::CSimulatorProcess simulator(std::vector<std::string>{});
+        std::vector<std::string> arguments{"--transcript", transcript.string()};
+        for (const QString& fault : faults) arguments.push_back(fault.toStdString());
+        testsupport::CSimulatorProcess simulator(arguments);
         QString device;
         control::CMeterDlg dialog(Connectable(simulator, &device));
         programmer::CProgrammerDlg& page = ProgPage(dialog);
@@ -420,9 +434,36 @@ private slots:
         page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(file.string()); });
         support::ModalDriver driver;
         page.OnUpgrade();
+        if (message.contains("%1")) message = message.arg(QString::fromStdString(file.string()));
         QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{message}, 10000);
         if (!status.isEmpty()) QCOMPARE(dialog.StatusText(), status);
         QVERIFY(dialog.isEnabled());
+
+        const QByteArray sent = SentToInstrument(transcript);
+        const qsizetype upgrade = sent.indexOf(char(protocol::CMD_UPGRADE));
+        if (message.startsWith("The firmware file")) {
+            QCOMPARE(upgrade, qsizetype(-1));
+        } else if (faults.isEmpty()) {
+            // The file's bytes as they are, less the carriage returns that part the lines, up to the end
+            // record: the line feed after it would open a line that the finished loader no longer asks for.
+            QByteArray lines = firmware.toLatin1();
+            lines.replace('\r', QByteArray());
+            QCOMPARE(sent.mid(upgrade), QByteArray("\xAA\x55\x55\x55\x55") + lines.chopped(1));
+        }
+    }
+
+private:
+    // Every byte the transcript shows going from the PC to the simulator, in order.
+    static QByteArray SentToInstrument(const std::filesystem::path& transcript) {
+        QFile log(QString::fromStdString(transcript.string()));
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        QByteArray bytes;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 2 || fields[1] != "PC>SIM") continue;
+            for (qsizetype at = 2; at < fields.size(); ++at) bytes.append(char(fields[at].toUInt(nullptr, 16)));
+        }
+        return bytes;
     }
 };
 

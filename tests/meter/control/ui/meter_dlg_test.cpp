@@ -2,6 +2,7 @@
 #include "control/ui/meter_dlg.h"
 #include "control/ui/progress_dlg.h"
 #include "link/ui/select_port_dlg.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_folder.h"
 
 #include "common/atomic_file.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -240,6 +242,86 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
         QVERIFY(clock.elapsed() >= 190);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // The status text keeps the port's whole name; the narrow column shows the device's own name, its middle
+    // left out where even that is too wide, and the whole path in the tip.
+    void longPortPathFitsTheStatusColumn() {
+        testing_support::PseudoTerminal terminal;
+        const std::filesystem::path folder = m_folder / "a-checkout-of-the-meter-sources-with-a-long-name" / ".demo";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(terminal.Device(), folder / "meter-demo-port");
+        const struct Case {
+            std::string port;
+            QString shown;  // empty: elided
+        } cases[] = {
+            {(folder / "meter-demo-port").string(), ""},
+            {terminal.Device(), QString::fromStdString(terminal.Device().substr(5))},  // "pts/N"
+        };
+        for (const Case& test : cases) {
+            control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + test.port + "\n"));
+            dialog.show();
+            dialog.OnConnect();
+            const QString port = QString::fromStdString(test.port);
+            QCOMPARE(dialog.StatusText(), port + "\n115200\n8 bit");
+            const auto* status = qobject_cast<QLabel*>(Find(&dialog, 1022));
+            const QStringList lines = status->text().split('\n');
+            QCOMPARE(lines.mid(1), QStringList({"115200", "8 bit"}));
+            if (test.shown.isEmpty()) {
+                QVERIFY2(lines[0].startsWith("me") && lines[0].endsWith("ort") && lines[0].contains(QChar(0x2026)),
+                         qPrintable(lines[0]));
+            } else {
+                QCOMPARE(lines[0], test.shown);
+            }
+            QVERIFY(status->fontMetrics().horizontalAdvance(lines[0]) <= status->contentsRect().width());
+            QCOMPARE(status->toolTip(), port);
+        }
+    }
+
+    // The machine's serial devices beside COM1 to COM4: one choice in the dialog, either a device or a button.
+    void portDialogOffersTheSerialDevices() {
+        const commlink::SerialDevice ftdi{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                                          "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0", ""};
+        const commlink::SerialDevice barred{"/dev/ttyACM0", "", "ttyACM0", "not in group dialout"};
+        {
+            commlink::CSelectPort dialog(nullptr, {ftdi, barred});
+            QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
+            QCOMPARE(Find(&dialog, 1018)->geometry().topLeft(), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
+            QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
+            auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(list->item(0)->text(), QString("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 (ttyUSB0)"));
+            QCOMPARE(list->item(1)->text(), QString("/dev/ttyACM0: not in group dialout"));
+            QVERIFY(list->item(1)->toolTip().startsWith("/dev/ttyACM0\nYou may not open it"));
+
+            dialog.m_nSelection = 1;
+            OnNextModal([&](QWidget*) {
+                QVERIFY(qobject_cast<QRadioButton*>(Find(&dialog, 1019))->isChecked());
+                QVERIFY(list->selectedItems().isEmpty());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                QVERIFY(!qobject_cast<QRadioButton*>(Find(&dialog, 1019))->isChecked());
+                qobject_cast<QPushButton*>(Find(&dialog, 1))->click();
+            });
+            dialog.exec();
+            QCOMPARE(dialog.m_nSelection, -1);
+            QCOMPARE(dialog.m_strDevice, ftdi.path);
+
+            // Opened again on that device: it is chosen; a button then takes its place.
+            OnNextModal([&](QWidget*) {
+                QCOMPARE(list->currentRow(), 0);
+                qobject_cast<QRadioButton*>(Find(&dialog, 1020))->click();
+                QVERIFY(list->selectedItems().isEmpty());
+                qobject_cast<QPushButton*>(Find(&dialog, 1))->click();
+            });
+            dialog.exec();
+            QCOMPARE(dialog.m_nSelection, 2);
+            QCOMPARE(dialog.m_strDevice, std::string());
+        }
+        commlink::CSelectPort none(nullptr, {});
+        auto* list = qobject_cast<QListWidget*>(Find(&none, 1024));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QString("No serial devices found"));
+        QCOMPARE(list->item(0)->flags(), Qt::NoItemFlags);
     }
 };
 
