@@ -6,7 +6,7 @@
 namespace control {
 
 CMeterApp::CMeterApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_settings(settings::CProfile::BesideExecutable()) {
+    : QApplication(argc, argv), m_settings(settings::SettingsLocationOfThisProgram()) {
     setFont(dialogs::DialogFont());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The application object: it fixes the settings file (beside the executable, named after it) and runs
+// The application object: it fixes the settings file (beside the executable, named after it, or in the
+// user's configuration folder for an installed program) and runs
 // the main window; when that window closes, the program ends.
 
 #include "settings/profile.h"
