@@ -1,7 +1,6 @@
 #include "settings/profile.h"
 
 #include "common/atomic_file.h"
-#include "settings/settings_location.h"
 
 #include <sys/stat.h>
 
@@ -121,12 +120,6 @@ std::string CProfile::ReadProblem() const {
 std::string CProfile::WriteFailureText(const std::error_code& error) const {
     if (error == fileio::FileError::TooLarge) return {};
     return "Cannot write settings file " + m_file.string() + ": " + error.message();
-}
-
-std::filesystem::path CProfile::BesideExecutable() {
-    std::filesystem::path file = RunningExecutable();
-    file += ".ini";
-    return file;
 }
 
 }  // namespace settings

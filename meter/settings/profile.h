@@ -85,10 +85,6 @@ public:
     // ReadProblem told of already: each page's save would repeat it.
     [[nodiscard]] std::string WriteFailureText(const std::error_code& error) const;
 
-    // The settings file of the running program: its executable's path with ".ini" appended to the name
-    // ("/opt/meter/meter" uses "/opt/meter/meter.ini").
-    [[nodiscard]] static std::filesystem::path BesideExecutable();
-
 private:
     // The text of the file that reads use now: the file, or the starting file while the file is missing.
     [[nodiscard]] std::optional<DecodedFile> LoadCurrent(std::error_code& error,

@@ -24,6 +24,14 @@ bool CanWrite(const std::filesystem::path& file) {
            ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// The running program's executable; "meter" in the current folder when that cannot be read.
+std::filesystem::path RunningExecutable() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) executable = std::filesystem::current_path(error) / "meter";
+    return executable;
+}
+
 }  // namespace
 
 SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable, bool besideWritable,
@@ -41,13 +49,6 @@ SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable,
     std::filesystem::path file = configFolder / name / name;
     file += ".ini";
     return {file.lexically_normal(), beside};
-}
-
-std::filesystem::path RunningExecutable() {
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) executable = std::filesystem::current_path(error) / "meter";
-    return executable;
 }
 
 SettingsLocation SettingsLocationOfThisProgram() {

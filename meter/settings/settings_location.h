@@ -29,9 +29,6 @@ struct SettingsLocation {
 [[nodiscard]] SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable, bool besideWritable,
                                                       std::string_view xdgConfigHome, std::string_view home);
 
-// The running program's executable (/proc/self/exe); "meter" in the current folder when that cannot be read.
-[[nodiscard]] std::filesystem::path RunningExecutable();
-
 // The location for this process: its executable from /proc/self/exe, the place beside it tested for
 // writing as this user, the environment read.
 [[nodiscard]] SettingsLocation SettingsLocationOfThisProgram();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
