@@ -1,17 +1,43 @@
 // Korvel edits the chip catalogue of the folder it is started in.
 
 #include "korvel/ui/chip_list_dlg.h"
+#include "common/command_line.h"
 #include "common/ui/dialog_template.h"
 
 #include <QApplication>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHelpText =
+    "Usage: korvel [OPTION]...\n"
+    "Edits the chip catalogue progr.ini of the current folder (its name matched without regard to case),\n"
+    "the catalogue that meter's PROG page offers when started in the same folder.\n"
+    "\n"
+    "  -h, --help           show this help and exit\n"
+    "  -v, --version        show the version and exit\n"
+    "\n"
+    "Qt's own options (for example -platform offscreen) are understood as well.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // Help and the version are answered before the window system starts, so that they need no display.
+    if (const std::optional<int> status = cli::AnswerHelpOrVersion(
+            cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc)), "korvel", kHelpText))
+        return *status;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("Korvel");
+    QApplication::setDesktopFileName("korvel");
     QApplication::setFont(dialogs::DialogFont());
+    // What is left once Qt has taken its own options.
+    const cli::CommandLine commandLine = cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (commandLine.action == cli::CommandAction::Error) return cli::ReportUsageError("korvel", commandLine.error);
 
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);

@@ -1,9 +1,12 @@
-// Draws every picture of the two programs into resources/meter and resources/korvel.
+// Draws every picture of the two programs into resources/meter and resources/korvel, or the programs' icons
+// for the desktop, in the sizes of the icon theme, into a folder laid out like /usr/share/icons.
 //
 //   draw-artwork <resources folder>
+//   draw-artwork --icons <icons folder> <size>...
 //
 // The pictures are plain PNG files compiled into the programs; replacing one by hand works as well as
-// changing the drawing here and running this again.
+// changing the drawing here and running this again. The desktop icons are drawn when the programs are
+// built, from the same drawings as the window icons, so a desktop shows one picture for each program.
 
 #include <QDir>
 #include <QFont>
@@ -17,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -246,11 +250,34 @@ QImage UnitPlate(const QString& unit) {
 
 }  // namespace
 
+// <folder>/hicolor/<size>x<size>/apps/<program>.png for each size.
+int DrawDesktopIcons(const QString& folder, const QStringList& sizes) {
+    int failures = 0;
+    for (const QString& sizeText : sizes) {
+        const int size = sizeText.toInt();
+        if (size <= 0) {
+            std::fprintf(stderr, "not an icon size: %s\n", qPrintable(sizeText));
+            return 2;
+        }
+        const QString apps = QString("%1/hicolor/%2x%2/apps").arg(folder).arg(size);
+        QDir().mkpath(apps);
+        for (const auto& [name, image] : {std::pair{QString("meter"), MeterIcon(size)}, std::pair{QString("korvel"), ChipIcon(size)}}) {
+            const QString path = apps + "/" + name + ".png";
+            if (!image.save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--icons") return DrawDesktopIcons(app.arguments()[2], app.arguments().mid(3));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: draw-artwork <resources folder>\n");
+        std::fprintf(stderr, "usage: draw-artwork <resources folder>\n       draw-artwork --icons <icons folder> <size>...\n");
         return 2;
     }
     g_folder = QString::fromLocal8Bit(argv[1]);

@@ -2,6 +2,9 @@
 
 #include "common/atomic_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -18,9 +21,35 @@ std::optional<DecodedFile> LoadFile(const std::filesystem::path& file, std::erro
     return decoded;
 }
 
+// Makes the folder of a file in the user's configuration folder; the last level, the program's own, only
+// for its owner, as the base-directory rules ask.
+std::error_code MakeSettingsFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error)) return error;
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (error) return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+    return {};
+}
+
 }  // namespace
 
 CProfile::CProfile(std::filesystem::path file) : m_file(std::move(file)) {}
+
+CProfile::CProfile(SettingsLocation location)
+    : m_file(std::move(location.file)), m_startingFile(std::move(location.startingFile)) {}
+
+std::optional<DecodedFile> CProfile::LoadCurrent(std::error_code& error, const std::filesystem::path** read) const {
+    const std::filesystem::path* file = &m_file;
+    std::optional<DecodedFile> decoded = LoadFile(m_file, error);
+    if (!decoded && error == std::errc::no_such_file_or_directory && !m_startingFile.empty()) {
+        error.clear();
+        file = &m_startingFile;
+        decoded = LoadFile(m_startingFile, error);
+    }
+    if (read) *read = file;
+    return decoded;
+}
 
 int CProfileValues::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
     const std::string value = GetString(section, key, "");
@@ -35,7 +64,7 @@ std::string CProfileValues::GetString(std::string_view section, std::string_view
 
 CProfileValues CProfile::Read() const {
     std::error_code error;
-    const std::optional<DecodedFile> file = LoadFile(m_file, error);
+    const std::optional<DecodedFile> file = LoadCurrent(error);
     return CProfileValues(file ? std::string_view(file->text) : std::string_view());
 }
 
@@ -50,11 +79,16 @@ std::string CProfile::GetString(std::string_view section, std::string_view key,
 
 std::error_code CProfile::WriteValues(std::span<const ProfileValue> values) const {
     std::error_code readError;
-    std::optional<DecodedFile> file = LoadFile(m_file, readError);
+    const std::filesystem::path* read = nullptr;
+    std::optional<DecodedFile> file = LoadCurrent(readError, &read);
     if (!file) {
-        // A missing file is created; any other read failure must not be answered by overwriting it.
-        if (readError != std::errc::no_such_file_or_directory) return readError;
+        // A missing file is created; any other read failure must not be answered by overwriting it. A starting
+        // file is never written, so one that cannot be read only gives no starting values.
+        if (readError != std::errc::no_such_file_or_directory && read == &m_file) return readError;
         file.emplace();
+    }
+    if (!m_startingFile.empty()) {
+        if (const std::error_code error = MakeSettingsFolder(m_file.parent_path())) return error;
     }
     // Each change rewrites one line of a text that is at most kMaxSettingsFileBytes long, and a page has a
     // fixed handful of keys.
@@ -73,26 +107,19 @@ std::error_code CProfile::WriteInt(std::string_view section, std::string_view ke
 
 std::string CProfile::ReadProblem() const {
     std::error_code error;
-    if (LoadFile(m_file, error) || error == std::errc::no_such_file_or_directory) return {};
+    const std::filesystem::path* read = nullptr;
+    if (LoadCurrent(error, &read) || error == std::errc::no_such_file_or_directory) return {};
     if (error == fileio::FileError::TooLarge) {
-        return "The settings file " + m_file.string() + " is larger than " + std::string(kMaxSettingsFileText) +
+        return "The settings file " + read->string() + " is larger than " + std::string(kMaxSettingsFileText) +
                ": the default settings are used, and the file is left as it is.";
     }
-    return "Cannot read settings file " + m_file.string() + ": " + error.message() +
+    return "Cannot read settings file " + read->string() + ": " + error.message() +
            ". The default settings are used, and the file is left as it is.";
 }
 
 std::string CProfile::WriteFailureText(const std::error_code& error) const {
     if (error == fileio::FileError::TooLarge) return {};
     return "Cannot write settings file " + m_file.string() + ": " + error.message();
-}
-
-std::filesystem::path CProfile::BesideExecutable() {
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) executable = std::filesystem::current_path(error) / "meter";
-    executable += ".ini";
-    return executable;
 }
 
 }  // namespace settings

@@ -13,9 +13,11 @@
 
 #include "settings/profile_encoding.h"
 #include "settings/profile_text.h"
+#include "settings/settings_location.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,9 @@ struct ProfileValue {
 class CProfile {
 public:
     explicit CProfile(std::filesystem::path file);
+    // A file with a starting file (see SettingsLocation) is read from that while it does not exist, and
+    // its folder is made (only its owner may enter it) by the first write that needs it.
+    explicit CProfile(SettingsLocation location);
 
     [[nodiscard]] const std::filesystem::path& File() const { return m_file; }
 
@@ -80,12 +85,13 @@ public:
     // ReadProblem told of already: each page's save would repeat it.
     [[nodiscard]] std::string WriteFailureText(const std::error_code& error) const;
 
-    // The settings file of the running program: its executable's path with ".ini" appended to the name
-    // ("/opt/meter/meter" uses "/opt/meter/meter.ini").
-    [[nodiscard]] static std::filesystem::path BesideExecutable();
-
 private:
+    // The text of the file that reads use now: the file, or the starting file while the file is missing.
+    [[nodiscard]] std::optional<DecodedFile> LoadCurrent(std::error_code& error,
+                                                         const std::filesystem::path** read = nullptr) const;
+
     std::filesystem::path m_file;
+    std::filesystem::path m_startingFile;
 };
 
 }  // namespace settings

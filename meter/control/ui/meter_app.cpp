@@ -1,19 +1,43 @@
 #include "control/ui/meter_app.h"
 
 #include "common/ui/dialog_template.h"
+#include "control/meter_options.h"
 #include "control/ui/meter_dlg.h"
+#include "settings/settings_location.h"
 
 namespace control {
 
+namespace {
+
+std::filesystem::path CurrentFolder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
 CMeterApp::CMeterApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_settings(settings::CProfile::BesideExecutable()) {
+    : QApplication(argc, argv), m_settings(settings::SettingsLocationOfThisProgram()), m_arguments(argv, argv + argc) {
     setFont(dialogs::DialogFont());
+    // Ties the window to meter.desktop, so that a desktop shows the installed icon and name for it.
+    setDesktopFileName("meter");
 }
 
 int CMeterApp::Run() {
+    const MeterOptions options = ReadMeterOptions(m_arguments, CurrentFolder());
+    if (options.action == cli::CommandAction::Error) return cli::ReportUsageError("meter", options.error);
     CMeterDlg dialog(m_settings);
+    if (!options.port.empty()) dialog.UsePortForThisRun(options.port);
     dialog.exec();
     return 0;
+}
+
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const MeterOptions options = ReadMeterOptions(arguments, CurrentFolder());
+    const cli::CommandLine request{options.action, {}, {}};
+    return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(settings::SettingsLocationOfThisProgram().file));
 }
 
 }  // namespace control

@@ -163,6 +163,8 @@ bool CMeterDlg::ChipExchangeRunning() const { return m_nPostedChipRequests > 0 |
 
 // ---- buttons ------------------------------------------------------------------------------------------
 
+void CMeterDlg::UsePortForThisRun(std::string port) { m_portSettings.m_strPort = std::move(port); }
+
 void CMeterDlg::OnConnect() { m_engine.OnConnect(); }
 
 void CMeterDlg::OnConfig() {

@@ -26,6 +26,7 @@
 // Standard
 #include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 
@@ -43,6 +44,10 @@ class CMeterDlg : public QDialog,
 public:
     explicit CMeterDlg(settings::CProfile profile, QWidget* parent = nullptr);
     ~CMeterDlg() override;
+
+    // Connects to `port` (in the form of the "Port" key) instead of the settings file's for this run; the
+    // file keeps its own. A port chosen with Config is still saved: that is a choice made in the program.
+    void UsePortForThisRun(std::string port);
 
     void SelectPage(MeterPage page);
     void OnConnect();

@@ -184,6 +184,28 @@ private slots:
         QCOMPARE(profile.GetString("COM Setting", "Port", ""), std::string("COM3"));
     }
 
+    // meter --port DEVICE: Connect opens DEVICE, and the settings file keeps its own port even though the
+    // page's settings are saved when the window closes.
+    void portForThisRunIsUsedAndNeverSaved() {
+        const std::string before = "[COM Setting]\nPort=COM2\n[Counter]\nDevider=0\n";
+        const settings::CProfile profile = Profile(before);
+        testing_support::PseudoTerminal instrument;
+        {
+            control::CMeterDlg dialog(profile);
+            dialog.UsePortForThisRun(instrument.Device());
+            dialog.show();
+            dialog.OnConnect();
+            QCOMPARE(instrument.Receive(1), std::vector<std::uint8_t>{0x80});
+            QVERIFY(dialog.StatusText().startsWith(QString::fromStdString(instrument.Device() + "\n")));
+            qobject_cast<QAbstractButton*>(Find(&dialog, 1004))->click();
+            QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>("1030"), Qt::LeftButton);
+            dialog.close();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+        }
+        QCOMPARE(fileio::ReadWholeFile(profile.File()),
+                 std::optional<std::string>("[COM Setting]\nPort=COM2\n[Counter]\nDevider=2\nInput=0\nType=0\n"));
+    }
+
     void progressWindowDisablesItsOwnerAndShowsThePercentage() {
         QWidget owner;
         owner.show();
