@@ -1,6 +1,7 @@
 // Project
 #include "afm/sweep_csv.h"
 #include "common/atomic_file.h"
+#include "meter/afm/worked_example.h"
 #include "support/comma_locale.h"
 
 // GoogleTest
@@ -22,12 +23,9 @@ namespace {
 constexpr std::uint16_t kMarker = 300;
 constexpr double kGain = 2.5;
 
+// The worked example at another gain and marker.
 CSweepSettings FixtureSettings() {
-    CSweepSettings settings;
-    settings.referenceClockHz = 30'000'000;
-    settings.multiplierFlag = 1;
-    settings.startBytes = {1, 0, 0, 0};
-    settings.stepBytes = {0, 1, 0};
+    CSweepSettings settings = afmtest::WorkedExample();
     settings.gain = kGain;
     settings.marker = kMarker;
     return settings;

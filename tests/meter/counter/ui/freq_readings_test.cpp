@@ -2,7 +2,7 @@
 #include "common/atomic_file.h"
 #include "counter/ui/freq_dlg.h"
 #include "counter/ui/reading_chart.h"
-#include "support/temp_folder.h"
+#include "meter/counter/ui/freq_page_fixture.h"
 
 // Qt
 #include <QAction>
@@ -45,15 +45,6 @@ QAction* PageAction(const QWidget& page, const QString& text) {
     return nullptr;
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // Files may grow no further than `bytes` while it lives, as on a disk that is full; writing past that fails
 // with "File too large" instead of ending the process.
 class FileSizeLimit {
@@ -79,12 +70,9 @@ private:
 class FreqReadingsTest : public QObject {
     Q_OBJECT
 
-    testsupport::TempFolder m_folder;
-    settings::CProfile Profile(const std::string& text) {
-        const auto file = m_folder / "meter.ini";
-        (void)fileio::WriteFileAtomically(file, text);
-        return settings::CProfile(file);
-    }
+    freqtest::SettingsFile m_settings;
+    const testsupport::TempFolder& m_folder = m_settings.Folder();
+    settings::CProfile Profile(const std::string& text) { return m_settings.Profile(text); }
 
 private slots:
     // Readings of two gates are not samples of one quantity: a change starts the statistics again, and the
@@ -170,7 +158,7 @@ private slots:
         auto* chart = page.findChild<counter::CReadingChart*>();
         QVERIFY(chart);
         QTest::qWait(50);
-        PaintCounter counter;
+        freqtest::PaintCounter counter;
         chart->installEventFilter(&counter);
         QTest::qWait(200);
         QCOMPARE(counter.paints, 0);
