@@ -23,6 +23,8 @@ constexpr QRgb CHART_BACKGROUND = qRgb(0, 0, 0);
 constexpr QRgb CHART_LINE = qRgb(255, 255, 0);
 constexpr QRgb CHART_FRAME = qRgb(49, 76, 253);
 constexpr int MARGIN = 8;
+// Ten pictures a second are plenty for a chart that people read.
+constexpr int PACING_MS = 100;
 // Wide enough for the lines before the first readings, so the chart keeps its width once they come.
 constexpr int MINIMUM_STATISTICS_WIDTH = 300;
 
@@ -38,6 +40,23 @@ QFont ChartFont() {
 CReadingChart::CReadingChart(const CReadingSeries& series, QWidget* parent) : QWidget(parent), m_series(series) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(ChartFont());
+    m_pacer.setSingleShot(true);
+    m_pacer.setInterval(PACING_MS);
+    connect(&m_pacer, &QTimer::timeout, this, [this] {
+        if (!m_changePending) return;
+        m_changePending = false;
+        update();
+        m_pacer.start();
+    });
+}
+
+void CReadingChart::Refresh() {
+    if (m_pacer.isActive()) {
+        m_changePending = true;
+        return;
+    }
+    update();
+    m_pacer.start();
 }
 
 void CReadingChart::paintEvent(QPaintEvent* /*event*/) {

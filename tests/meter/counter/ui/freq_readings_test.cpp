@@ -166,6 +166,15 @@ private slots:
         QTRY_COMPARE(counter.paints, 1);
         QTest::qWait(200);
         QCOMPARE(counter.paints, 1);
+
+        // A burst, as the 10 ms gate brings: one paint at once and one for the rest when the pace allows.
+        counter.paints = 0;
+        for (std::uint32_t count = 1001; count <= 1020; ++count) {
+            Deliver(page, count);
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(300);
+        QCOMPARE(counter.paints, 2);
     }
 };
 
