@@ -1,5 +1,7 @@
 // Figures of meter's main window against the simulated instrument, one a line:
 //  * the CPU share while connected on each page that waits (for the instrument or for the user);
+//  * the readings a second on the FREQ page with the 10 ms gate over a line paced at 115200 baud, and the
+//    CPU share that showing them (digits and strip chart) costs;
 //  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
 //    allows, and the CPU share it costs;
 //  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
@@ -73,6 +75,8 @@ constexpr std::size_t ExchangeBytes(protocol::Command command) {
 
 constexpr std::size_t kSweepCycleBytes =
     ExchangeBytes(protocol::Command::SweepSetup) + ExchangeBytes(protocol::Command::SweepRead);
+constexpr std::size_t kCounterCycleBytes =
+    ExchangeBytes(protocol::Command::CounterSetup) + ExchangeBytes(protocol::Command::CounterRead);
 constexpr int kPacedBaud = 115200;
 // Start bit, eight data bits, stop bit.
 constexpr double kBitsPerByte = 10;
@@ -333,6 +337,31 @@ void MeasurePacedLine(const Options& options, const testsupport::TempFolder& fol
                 sweep.process, sweep.ThreadSplit().c_str());
 }
 
+// The FREQ page with the 10 ms gate over the paced line: a reading every 10 ms and a little, each shown on
+// the digits and the strip chart.
+void MeasureCounting(const Options& options, const testsupport::TempFolder& folder) {
+    const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud), "--input-wander", "2"});
+    const settings::CProfile profile = MeterSettings(simulator, folder / "counting.ini");
+    if (const std::error_code error = counter::CCounterSettings{3, 0, 0}.Save(profile))
+        throw CBenchFailure("counting.ini: " + error.message());
+    CMeterDlg dialog(profile);
+    dialog.show();
+    const char* label = "counting, FREQ 10 ms";
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.OnConnect();
+        },
+        [&] { return dialog.Engine().GetState() == State::CounterRead; }, kConnectPatience,
+        std::string("connecting for \"") + label + "\"");
+    const Measurement counting = Measure(simulator, options, label);
+    CheckConnected(dialog, label);
+    const double readingsPerSecond = counting.cyclesPerSecond * kSweepCycleBytes / kCounterCycleBytes;
+    std::printf("%-*s%5.1f readings/s, %.1f %% of a core (%s)\n", kLabelWidth, (std::string(label) + ":").c_str(),
+                readingsPerSecond, counting.process, counting.ThreadSplit().c_str());
+}
+
 Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempFolder& folder) {
     const CSimulatorChild simulator({"--baud", "0"});
     CMeterDlg dialog(MeterSettings(simulator, folder / "unpaced.ini"));
@@ -582,7 +611,7 @@ int main(int argc, char** argv) {
     }
     // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
     // transfers, which take about 45 s.
-    const auto figures = std::chrono::seconds(static_cast<long>(6 * options->seconds) + 60);
+    const auto figures = std::chrono::seconds(static_cast<long>(7 * options->seconds) + 60);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -597,6 +626,7 @@ int main(int argc, char** argv) {
         WriteBenchCatalogue(folder.Path());
         const testsupport::CWorkingFolder working(folder.Path());
         MeasurePacedLine(*options, folder);
+        MeasureCounting(*options, folder);
         MeasureUnpacedLine(*options, folder);
         MeasureProgrammer(folder);
     } catch (const CBenchFailure& failure) {

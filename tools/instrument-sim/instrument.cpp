@@ -116,7 +116,9 @@ void CInstrument::Execute(nanoseconds at) {
         }
         break;
     case protocol::Command::CounterRead: {
-        const auto count = protocol::CountToBytes(CountFor(m_config.inputHz, m_counter));
+        double inputHz = m_config.inputHz;
+        if (m_config.inputWanderHz > 0) inputHz += std::normal_distribution(0.0, m_config.inputWanderHz)(m_wander);
+        const auto count = protocol::CountToBytes(CountFor(inputHz, m_counter));
         const auto gate = std::chrono::duration_cast<nanoseconds>(
             std::chrono::duration<double, std::milli>(static_cast<double>(m_counter.gateTime.count()) *
                                                       m_config.gateTimeScale));

@@ -18,6 +18,7 @@
 // Standard
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <optional>
 #include <span>
 #include <vector>
@@ -90,6 +91,8 @@ private:
 
     // Power-on settings until the PC sets the counter and the sweep up.
     protocol::CounterSetting m_counter{std::chrono::milliseconds{1000}, 1};
+    // A fixed seed: a run of the simulator is the same every time.
+    std::mt19937 m_wander{1};
     protocol::SweepParameters m_sweep;
     std::uint16_t m_chipSize = 0;
 

@@ -33,6 +33,9 @@ struct InstrumentConfig {
     std::array<std::uint8_t, 8> identity{'S', 'I', 'M', ' ', '1', '.', '0', 0};
     // The signal at the counter input.
     double inputHz = 1'000'000;
+    // The standard deviation by which the input differs from inputHz at each gate, drawn at random as
+    // a real oscillator wanders; 0 keeps it exact.
+    double inputWanderHz = 0;
     // Multiplies every gate time, so that tests need not wait 10 s for a count.
     double gateTimeScale = 1;
     std::uint32_t referenceClockHz = 30'000'000;

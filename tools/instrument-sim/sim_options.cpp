@@ -26,10 +26,10 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 6> FAULT_KINDS{{
     {"vanish", FaultKind::Vanish},
 }};
 
-constexpr std::array<std::string_view, 15> VALUE_OPTIONS{
-    "--link",      "--transcript", "--identity", "--input-hz", "--time-scale",       "--reference-clock",
-    "--multiplier", "--model",     "--corner-hz", "--q",       "--level",            "--chip-image",
-    "--baud",      "--fault",      "--reappear-after",
+constexpr std::array<std::string_view, 16> VALUE_OPTIONS{
+    "--link",      "--transcript", "--identity", "--input-hz", "--input-wander", "--time-scale",
+    "--reference-clock", "--multiplier", "--model", "--corner-hz", "--q",      "--level",
+    "--chip-image", "--baud",      "--fault",     "--reappear-after",
 };
 
 // "CMD_COUNTER_SETUP" is "counter-setup" on the command line.
@@ -144,6 +144,8 @@ private:
             std::copy(value->begin(), value->end(), instrument.identity.begin());
         } else if (m_option == "--input-hz") {
             return Store(ParseNonNegative(*value), instrument.inputHz);
+        } else if (m_option == "--input-wander") {
+            return Store(ParseNonNegative(*value), instrument.inputWanderHz);
         } else if (m_option == "--time-scale") {
             return Store(ParseNonNegative(*value), instrument.gateTimeScale);
         } else if (m_option == "--reference-clock") {
@@ -280,6 +282,7 @@ std::string HelpText() {
            "\n"
            "Counter:\n"
            "  --input-hz HZ            frequency at the counter input (1000000)\n"
+           "  --input-wander HZ        standard deviation of the input from one gate to the next (0)\n"
            "  --time-scale FACTOR      multiply every gate time; 0.01 turns the 10 s gate into 100 ms (1)\n"
            "\n"
            "Sweep (frequency = tuning word x system clock / 2^32):\n"

@@ -11,6 +11,8 @@
 #include "pages/page_size.h"
 
 // Qt
+#include <QAction>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -132,6 +134,16 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     m_plotRect = m_plot->geometry();
     m_plot->installEventFilter(this);
     connect(m_plot, &CResponsePlot::cleared, this, &CAfmDlg::DrawResponse);
+
+    // The plot's own actions: the main window lists them in its context menu over the plot, and Ctrl+S
+    // works wherever the focus is while the page is shown.
+    auto* saveCsv = new QAction(QStringLiteral("Save Sweep as &CSV..."), m_plot);
+    saveCsv->setShortcut(QKeySequence::Save);
+    saveCsv->setShortcutContext(Qt::WindowShortcut);
+    connect(saveCsv, &QAction::triggered, this, [this] { OnSaveSweep(SweepFile::Csv); });
+    auto* savePng = new QAction(QStringLiteral("Save Plot as &PNG..."), m_plot);
+    connect(savePng, &QAction::triggered, this, [this] { OnSaveSweep(SweepFile::Png); });
+    m_plot->addActions({saveCsv, savePng});
     // Filled now rather than by the first paint, so that no paint ever changes a text.
     UpdateReadouts();
 }
@@ -194,6 +206,30 @@ void CAfmDlg::SaveSettings() {
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
         QMessageBox::warning(this, "Error", QString::fromStdString(text));
+}
+
+// ---- saving ---------------------------------------------------------------------------------------------
+
+SweepSnapshot CAfmDlg::Snapshot() const { return {m_data, m_settings, m_plot->Picture().Image()}; }
+
+void CAfmDlg::OnSaveSweep(SweepFile kind) {
+    // Taken before the dialog opens: sweeps keep arriving behind it.
+    const SweepSnapshot snapshot = Snapshot();
+    const QString path = ChooseFile(kind);
+    if (path.isEmpty()) return;
+    if (const QString failure = SaveSweep(snapshot, kind, path); !failure.isEmpty())
+        QMessageBox::warning(this, "Error", failure);
+}
+
+QString CAfmDlg::ChooseFile(SweepFile kind) {
+    if (m_chooseFile) return m_chooseFile(kind);
+    QFileDialog dialog(this, kind == SweepFile::Csv ? QStringLiteral("Save Sweep") : QStringLiteral("Save Plot"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(SweepFileFilter(kind));
+    dialog.setDefaultSuffix(SweepFileSuffix(kind));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 // ---- marker dragging ----------------------------------------------------------------------------------

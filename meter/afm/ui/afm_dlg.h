@@ -8,6 +8,7 @@
 // Project
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
+#include "afm/ui/sweep_export.h"
 #include "protocol/protocol.h"
 #include "settings/profile.h"
 
@@ -19,6 +20,7 @@
 // Standard
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace afm {
@@ -45,6 +47,15 @@ public:
     // Writes the sweep back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
+    // The last block, the settings and the plot's picture as they are now.
+    [[nodiscard]] SweepSnapshot Snapshot() const;
+    // Takes a snapshot, asks for a file name and saves it there (Ctrl+S and the plot's context menu); a
+    // failure is shown with the file's name and the system's reason.
+    void OnSaveSweep(SweepFile kind);
+    // Asks for the name of a file to save to; empty when the user cancels. Tests replace the file dialog.
+    using FileChooser = std::function<QString(SweepFile kind)>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
     [[nodiscard]] const CSweepSettings& Settings() const { return m_settings; }
     [[nodiscard]] const CResponsePlot& Plot() const { return *m_plot; }
 
@@ -58,6 +69,7 @@ private:
     void OnLButtonDown(QPoint point);
     void OnMouseMove(QPoint point);
     void OnLButtonUp();
+    [[nodiscard]] QString ChooseFile(SweepFile kind);
 
     settings::CProfile m_profile;
     CSweepSettings m_settings;
@@ -68,6 +80,7 @@ private:
     CReadoutText* m_extremesReadout = nullptr;
     QRect m_plotRect;
     bool m_dragging = false;
+    FileChooser m_chooseFile;
 };
 
 }  // namespace afm

@@ -187,6 +187,13 @@ void CMeterDlg::OnAbout() {
 
 void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    // A page offers its commands as the actions of the control under the pointer or of the page itself;
+    // the hidden ones are those that do not apply now.
+    for (QWidget* widget = childAt(event->pos()); widget && widget != this; widget = widget->parentWidget()) {
+        for (QAction* action : widget->actions())
+            if (action->isVisible()) menu.addAction(action);
+    }
+    if (!menu.isEmpty()) menu.addSeparator();
     menu.addAction("&About Meter...", this, &CMeterDlg::OnAbout);
     menu.exec(event->globalPos());
 }

@@ -1,12 +1,16 @@
 #include "counter/ui/freq_dlg.h"
 
 #include "counter/counter_display.h"
+#include "counter/ui/reading_chart.h"
 #include "protocol/reply_payloads.h"
 #include "common/ui/dialog_template.h"
 #include "common/dialog_units.h"
 #include "pages/page_size.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -54,10 +58,16 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {-1, ControlKind::Frame, "black", 6, 132, 510, 226},
 };
 
+// The strip chart fills the black area.
+constexpr int CHART_X = 6, CHART_Y = 132, CHART_WIDTH = 510, CHART_HEIGHT = 226;
+
 }  // namespace
 
 CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
-    : QWidget(parent), m_profile(std::move(profile)), m_settings(CCounterSettings::Load(m_profile)) {
+    : QWidget(parent),
+      m_profile(std::move(profile)),
+      m_settings(CCounterSettings::Load(m_profile)),
+      m_series(Choices()) {
     setObjectName("137");
     for (int id = IMAGE_KHZ; id <= IMAGE_HZ; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
     for (int id = IMAGE_POINT; id <= IMAGE_BLANK; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
@@ -67,6 +77,18 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     dialogs::BuildControls(this, kControls);
     setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
     for (int id = 1026; id <= 1037; ++id) dialogs::Control(this, id)->installEventFilter(this);
+
+    m_chart = new CReadingChart(m_series, this);
+    m_chart->setGeometry(dialogs::DluToPixelsX(CHART_X), dialogs::DluToPixelsY(CHART_Y),
+                         dialogs::DluToPixelsX(CHART_WIDTH), dialogs::DluToPixelsY(CHART_HEIGHT));
+
+    // The main window lists the page's visible actions in its context menu.
+    m_logAction = new QAction(QStringLiteral("&Log..."), this);
+    connect(m_logAction, &QAction::triggered, this, &CFreqDlg::OnLog);
+    m_stopLogAction = new QAction(QStringLiteral("Stop &Logging"), this);
+    connect(m_stopLogAction, &QAction::triggered, this, &CFreqDlg::StopLog);
+    addActions({m_logAction, m_stopLogAction});
+    ShowLogActions();
 
     SelectGate(m_settings.gateIndex);
     SelectInput(m_settings.inputIndex);
@@ -86,6 +108,7 @@ void CFreqDlg::ShowImage(int controlId, int imageId) {
 
 void CFreqDlg::SelectGate(int gate) {
     m_settings.gateIndex = static_cast<std::uint8_t>(gate);
+    RestartRunIfChanged();
     for (int g = 0; g < 4; ++g) ShowImage(ID_GATE_LAMPS[g], g == gate ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
     ShowUnit();
     ShowFrequency();
@@ -93,6 +116,7 @@ void CFreqDlg::SelectGate(int gate) {
 
 void CFreqDlg::SelectInput(int input) {
     m_settings.inputIndex = static_cast<std::uint8_t>(input);
+    RestartRunIfChanged();
     for (int v = 0; v < 2; ++v) ShowImage(ID_INPUT_LAMPS[v], v == input ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
     ShowFrequency();
 }
@@ -109,6 +133,72 @@ void CFreqDlg::ShowFrequency() {
 
 void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
     std::copy(bytes.begin(), bytes.end(), countBytes.begin());
+    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes),
+                                 m_measuredChoices.value_or(Choices())};
+    m_measuredChoices.reset();
+    if (m_series.Add(reading)) m_chart->Refresh();
+    if (!m_log.IsOpen()) return;
+    if (const std::error_code error = m_log.Append(reading)) {
+        // Stopped at once, so that the counter runs on without a log rather than waiting on a full disk.
+        const QString path = QString::fromStdString(m_log.Path().string());
+        StopLog();
+        ReportFailure(QStringLiteral("Cannot write file %1: %2. Logging has stopped.")
+                          .arg(path, QString::fromStdString(error.message())));
+    }
+}
+
+void CFreqDlg::RestartRunIfChanged() {
+    if (Choices() == m_series.Choices()) return;
+    m_series.Restart(Choices());
+    if (m_chart) m_chart->Refresh();
+}
+
+// ---- log ------------------------------------------------------------------------------------------------
+
+QString CFreqDlg::StartLog(const QString& path) {
+    const std::error_code error = m_log.Open(QFile::encodeName(path).toStdString());
+    ShowLogActions();
+    if (error) return QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromStdString(error.message()));
+    return {};
+}
+
+void CFreqDlg::StopLog() {
+    m_log.Close();
+    ShowLogActions();
+}
+
+void CFreqDlg::ShowLogActions() {
+    m_logAction->setVisible(!m_log.IsOpen());
+    m_stopLogAction->setVisible(m_log.IsOpen());
+}
+
+void CFreqDlg::OnLog() {
+    QString path;
+    if (m_chooseFile) {
+        path = m_chooseFile();
+    } else {
+        // Readings go after the lines that a chosen file already has, so there is nothing to confirm.
+        QFileDialog dialog(this, QStringLiteral("Log Readings"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilter(QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
+    }
+    if (path.isEmpty()) return;
+    if (const QString failure = StartLog(path); !failure.isEmpty()) ReportFailure(failure);
+}
+
+void CFreqDlg::ReportFailure(const QString& message) {
+    if (m_reportFailure) {
+        m_reportFailure(message);
+        return;
+    }
+    // Queued: a failure found while the state machine hands over a count must not open a message box, with
+    // its event loop, inside the state machine's handler.
+    QMetaObject::invokeMethod(
+        this, [this, message] { QMessageBox::warning(this, "Error", message); }, Qt::QueuedConnection);
 }
 
 void CFreqDlg::SaveSettings() {

@@ -1,20 +1,31 @@
 #pragma once
 
 // The FREQ page: the count shown as a frequency on ten digit pictures with its unit, and the gate and
-// input choices as lamps that a click on the lamp or its label selects.
+// input choices as lamps that a click on the lamp or its label selects. Under them a strip chart shows the
+// latest readings with their statistics, and the context menu starts and stops a log of every reading.
 
+#include "counter/counter_reading.h"
 #include "counter/counter_settings.h"
+#include "counter/reading_log.h"
+#include "counter/reading_series.h"
 #include "settings/profile.h"
 
 #include <QMap>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 
+class QAction;
+
 namespace counter {
+
+class CReadingChart;
 
 class CFreqDlg : public QWidget {
     Q_OBJECT
@@ -30,7 +41,24 @@ public:
 
     [[nodiscard]] int GateIndex() const { return m_settings.gateIndex; }
     [[nodiscard]] int InputIndex() const { return m_settings.inputIndex; }
+    // The state machine is setting up a measurement with the choices shown now: the count that comes back
+    // was measured with them, whatever the user clicks meanwhile.
+    void NoteSetUp() { m_measuredChoices = Choices(); }
+    // A count has arrived: it is stored for ShowFrequency, taken into the run's statistics and logged.
     void StoreCount(std::span<const std::uint8_t, 3> bytes);
+
+    // Starts logging to `path` (appending); empty when it runs, else the message for the user.
+    [[nodiscard]] QString StartLog(const QString& path);
+    void StopLog();
+    [[nodiscard]] bool IsLogging() const { return m_log.IsOpen(); }
+    [[nodiscard]] const CReadingSeries& Series() const { return m_series; }
+
+    // Asks for the log file's name; empty when the user cancels. Tests replace the file dialog.
+    using FileChooser = std::function<QString()>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Shows a failure to the user, after the handler in progress has returned. Tests replace the message box.
+    using FailureReporter = std::function<void(const QString& message)>;
+    void SetFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }
 
     std::array<std::uint8_t, 3> countBytes{};
 
@@ -39,6 +67,12 @@ protected:
 
 private:
     void ShowImage(int controlId, int imageId);
+    [[nodiscard]] CounterChoices Choices() const { return {m_settings.gateIndex, m_settings.inputIndex}; }
+    // A change of gate or input starts a new run of statistics.
+    void RestartRunIfChanged();
+    void OnLog();
+    void ReportFailure(const QString& message);
+    void ShowLogActions();
 
     settings::CProfile m_profile;
     CCounterSettings m_settings;
@@ -46,6 +80,15 @@ private:
     // The picture that each picture control has been given, by resource number (-1 for none); a control not
     // listed still shows its template's picture.
     QMap<int, int> m_shownImage;
+
+    std::optional<CounterChoices> m_measuredChoices;
+    CReadingSeries m_series;
+    CReadingChart* m_chart = nullptr;
+    CReadingLog m_log;
+    QAction* m_logAction = nullptr;
+    QAction* m_stopLogAction = nullptr;
+    FileChooser m_chooseFile;
+    FailureReporter m_reportFailure;
 };
 
 }  // namespace counter

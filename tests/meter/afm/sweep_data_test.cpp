@@ -1,5 +1,6 @@
 // Project
 #include "afm/sweep_data.h"
+#include "meter/afm/worked_example.h"
 #include "support/comma_locale.h"
 
 // GoogleTest
@@ -18,15 +19,7 @@ namespace {
 constexpr std::size_t kBlockBytes = protocol::SWEEP_REPLY_BYTES;
 constexpr std::uint16_t kLastPoint = CSweepData::POINTS - 1;
 
-// The worked example's sweep: 180 MHz system clock, 703125 Hz to 708607 Hz, gain 1.0, marker at point 0.
-CSweepSettings WorkedExample() {
-    CSweepSettings settings;
-    settings.referenceClockHz = 30'000'000;
-    settings.multiplierFlag = 1;
-    settings.startBytes = {1, 0, 0, 0};
-    settings.stepBytes = {0, 1, 0};
-    return settings;
-}
+using afmtest::WorkedExample;
 
 std::string Lines(std::initializer_list<const char*> lines) {
     std::string text;

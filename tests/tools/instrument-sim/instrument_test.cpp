@@ -58,6 +58,31 @@ TEST(InstrumentTest, CountsForEveryGateAndInputAfterTheGateTime) {
     }
 }
 
+// A wandering input spreads the counts around the input frequency by about the wander.
+TEST(InstrumentTest, AWanderingInputSpreadsTheCounts) {
+    sim::InstrumentConfig config;
+    config.inputHz = 1'000'000;
+    config.inputWanderHz = 2;
+    CInstrumentDriver instrument(config);
+    const std::uint8_t oneSecond = *protocol::GateInputByte(1, 0);
+    ASSERT_EQ(instrument.Exchange({protocol::CMD_COUNTER_SETUP, oneSecond}), Bytes{protocol::REPLY_COUNTER_SETUP});
+    constexpr int kCounts = 400;
+    double sum = 0;
+    double squares = 0;
+    for (int i = 0; i < kCounts; ++i) {
+        const Bytes count = instrument.Exchange({protocol::CMD_COUNTER_READ});
+        ASSERT_EQ(count.size(), 3u);
+        const double offset = protocol::CountFromBytes(std::span<const std::uint8_t, 3>(count.data(), 3)) - 1e6;
+        sum += offset;
+        squares += offset * offset;
+    }
+    const double mean = sum / kCounts;
+    const double deviation = std::sqrt(squares / kCounts - mean * mean);
+    // Whole periods only: the counts lie half a count low on average.
+    EXPECT_NEAR(mean, -0.5, 0.5);
+    EXPECT_NEAR(deviation, 2.0, 0.4);
+}
+
 TEST(InstrumentTest, CountHoldsAtTheTopOfTwentyFourBits) {
     sim::InstrumentConfig config;
     config.inputHz = 20'000'000;

@@ -13,7 +13,7 @@ sim::ParsedOptions Parse(std::vector<std::string_view> arguments) { return sim::
 
 TEST(SimOptionsTest, ReadsEveryOptionInBothForms) {
     const sim::ParsedOptions parsed = Parse({"--link", "/tmp/meter-port", "--transcript=-", "--identity", "XY 2",
-                                             "--input-hz", "12345.5", "--time-scale=0.01", "--reference-clock",
+                                             "--input-hz", "12345.5", "--input-wander=0.5", "--time-scale=0.01", "--reference-clock",
                                              "0x1000000", "--multiplier", "off", "--model", "low-pass",
                                              "--corner-hz", "2e6", "--level", "2.5", "--chip-image", "chip.bin",
                                              "--chip-write-protected", "--baud", "115200", "--fault",
@@ -26,6 +26,7 @@ TEST(SimOptionsTest, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(options.transcript, "-");
     EXPECT_EQ(instrument.identity, (std::array<std::uint8_t, 8>{'X', 'Y', ' ', '2', 0, 0, 0, 0}));
     EXPECT_EQ(instrument.inputHz, 12345.5);
+    EXPECT_EQ(instrument.inputWanderHz, 0.5);
     EXPECT_EQ(instrument.gateTimeScale, 0.01);
     EXPECT_EQ(instrument.referenceClockHz, 0x1000000u);
     EXPECT_EQ(instrument.multiplier, sim::MultiplierMode::Off);

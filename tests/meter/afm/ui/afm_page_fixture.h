@@ -11,7 +11,7 @@
 #include "common/atomic_file.h"
 #include "protocol/protocol.h"
 #include "settings/profile.h"
-#include "support/temp_folder.h"
+#include "support/settings_file.h"
 
 // Qt
 #include <QApplication>
@@ -38,18 +38,7 @@ inline constexpr const char* WORKED_EXAMPLE =
 inline constexpr int PLOT_WIDTH = 768;
 inline constexpr int PLOT_HEIGHT = 416;
 
-class SettingsFile {
-public:
-    // A settings file holding `text`.
-    settings::CProfile Profile(const std::string& text) {
-        const auto file = m_folder / "meter.ini";
-        (void)fileio::WriteFileAtomically(file, text);
-        return settings::CProfile(file);
-    }
-
-private:
-    testsupport::TempFolder m_folder;
-};
+using testsupport::SettingsFile;
 
 using Block = std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES>;
 

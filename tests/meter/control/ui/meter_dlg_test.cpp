@@ -8,6 +8,8 @@
 #include "common/atomic_file.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -251,6 +253,38 @@ private slots:
         dialog.OnAbout();
         QCOMPARE(caption, QString("About Meter"));
         QVERIFY(text.contains("Meter Version 1.30.2"));
+    }
+
+    // The context menu offers what the control under the pointer and its page can do, then About.
+    void contextMenuOffersThePagesCommands() {
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const struct {
+            control::MeterPage page;
+            const char* control;  // right-clicked in its middle
+            QStringList items;
+        } cases[] = {
+            {control::PAGE_AFM, "1006", {"Save Sweep as &CSV...", "Save Plot as &PNG...", "", "&About Meter..."}},
+            {control::PAGE_AFM, "1024", {"&About Meter..."}},
+            {control::PAGE_FREQ, "1045", {"&Log...", "", "&About Meter..."}},
+        };
+        for (const auto& c : cases) {
+            dialog.SelectPage(c.page);
+            QWidget* control = dialog.PageWidget()->findChild<QWidget*>(c.control);
+            QVERIFY(control);
+            QStringList items;
+            QTimer::singleShot(50, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (!popup) return;
+                for (QAction* action : popup->actions()) items.append(action->isSeparator() ? "" : action->text());
+                popup->close();
+            });
+            const QPoint middle = control->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, middle, control->mapToGlobal(middle));
+            QApplication::sendEvent(control, &event);
+            QCOMPARE(items, c.items);
+        }
     }
 
     void closeRequestEndsTheWindowAfter200ms() {

@@ -1,6 +1,6 @@
 #include "common/dialog_units.h"
 #include "counter/ui/freq_dlg.h"
-#include "support/temp_folder.h"
+#include "meter/counter/ui/freq_page_fixture.h"
 
 #include "common/atomic_file.h"
 
@@ -30,24 +30,13 @@ QList<int> Digits(const QWidget* page) {
     return shown;
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using freqtest::PaintCounter;
 
 class FreqDlgTest : public QObject {
     Q_OBJECT
 
-    testsupport::TempFolder m_folder;
-    settings::CProfile Profile(const std::string& text) {
-        const auto file = m_folder / "meter.ini";
-        (void)fileio::WriteFileAtomically(file, text);
-        return settings::CProfile(file);
-    }
+    freqtest::SettingsFile m_settings;
+    settings::CProfile Profile(const std::string& text) { return m_settings.Profile(text); }
 
 private slots:
     void storedChoicesLightTheirLampsAndUnit() {

@@ -1,0 +1,46 @@
+#pragma once
+
+// One reading of the counter as the log and the statistics keep it: when it arrived, its count, and the
+// gate and input it was measured with, which can differ from the choices on display when the user changed
+// them while the measurement ran.
+
+// Standard
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace counter {
+
+struct CounterChoices {
+    std::uint8_t gateIndex = 0;   // 0 = 10 s, 1 = 1 s, 2 = 100 ms, 3 = 10 ms
+    std::uint8_t inputIndex = 0;  // 0 = 1:1, anything else 10:1
+
+    friend bool operator==(const CounterChoices&, const CounterChoices&) = default;
+};
+
+struct CounterReading {
+    std::chrono::system_clock::time_point time;
+    std::uint32_t count = 0;
+    CounterChoices choices;
+};
+
+// The gate time in seconds; nullopt for a gate outside 0 to 3.
+[[nodiscard]] std::optional<double> GateSeconds(int gateIndex);
+
+// The input frequency in hertz that a count stands for; nullopt for a gate outside 0 to 3.
+[[nodiscard]] std::optional<double> CountToHz(std::uint32_t count, const CounterChoices& choices);
+
+// The decimals of hertz that one count stands for: one for the 10 s gate on the 1:1 input, none otherwise.
+[[nodiscard]] int ResolutionDecimals(const CounterChoices& choices);
+
+// The same frequency as decimal text with a full stop and ResolutionDecimals decimals; empty for a gate
+// outside 0 to 3.
+[[nodiscard]] std::string HzText(std::uint32_t count, const CounterChoices& choices);
+
+// "10 s", "1 s", "100 ms", "10 ms"; empty for a gate outside 0 to 3.
+[[nodiscard]] std::string GateText(int gateIndex);
+// "1:1" or "10:1".
+[[nodiscard]] std::string InputText(int inputIndex);
+
+}  // namespace counter

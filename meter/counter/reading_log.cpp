@@ -1,0 +1,124 @@
+#include "counter/reading_log.h"
+
+// Project
+#include "common/atomic_file.h"
+
+// system
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Standard
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace counter {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+std::error_code KindError(mode_t mode) {
+    if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
+    return fileio::make_error_code(fileio::FileError::NotRegularFile);
+}
+
+std::string TwoDigits(long value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02ld", value);
+    return buffer;
+}
+
+// The gate time as a plain number of seconds.
+std::string GateSecondsText(int gateIndex) {
+    constexpr const char* SECONDS[] = {"10", "1", "0.1", "0.01"};
+    return gateIndex >= 0 && gateIndex < 4 ? SECONDS[gateIndex] : "";
+}
+
+}  // namespace
+
+std::string IsoTime(std::chrono::system_clock::time_point time, int utcOffsetSeconds) {
+    using namespace std::chrono;
+    const auto local = floor<milliseconds>(time) + seconds(utcOffsetSeconds);
+    const auto day = floor<days>(local);
+    const year_month_day date(day);
+    const hh_mm_ss clock(local - day);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ld", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
+                  static_cast<long>(clock.seconds().count()), static_cast<long>(clock.subseconds().count()));
+    const long offsetMinutes = std::labs(utcOffsetSeconds) / 60;
+    return std::string(buffer) + (utcOffsetSeconds < 0 ? '-' : '+') + TwoDigits(offsetMinutes / 60) + ':' +
+           TwoDigits(offsetMinutes % 60);
+}
+
+int LocalUtcOffset(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds) {
+    const int gate = reading.choices.gateIndex;
+    return IsoTime(reading.time, utcOffsetSeconds) + ',' + GateSecondsText(gate) + ',' +
+           (reading.choices.inputIndex != 0 ? "10" : "1") + ',' + std::to_string(reading.count) + ',' +
+           HzText(reading.count, reading.choices) + '\n';
+}
+
+std::error_code CReadingLog::Open(const std::filesystem::path& path) {
+    Close();
+    // Looked at before the open: opening a device can act on it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return KindError(info.st_mode);
+    // Not blocking: a pipe put in the file's place since would otherwise hold the open until a reader came.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    std::error_code error;
+    if (::fstat(fd, &info) != 0)
+        error = LastError();
+    else if (!S_ISREG(info.st_mode))
+        error = KindError(info.st_mode);
+    if (error) {
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    m_path = path;
+    if (info.st_size == 0) {
+        if (const std::error_code headerError = Write(std::string(LOG_COLUMNS) + '\n')) {
+            Close();
+            return headerError;
+        }
+    }
+    return {};
+}
+
+std::error_code CReadingLog::Append(const CounterReading& reading) {
+    if (m_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    return Write(FormatLogLine(reading, LocalUtcOffset(reading.time)));
+}
+
+std::error_code CReadingLog::Write(const std::string& line) {
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(m_fd, rest.data(), rest.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+void CReadingLog::Close() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace counter

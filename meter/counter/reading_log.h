@@ -1,0 +1,58 @@
+#pragma once
+
+// The counter's log: every reading appended as a line of a CSV file while logging runs,
+//     time,gate_s,input_divider,count,frequency_hz
+//     2026-12-15T16:05:03.120+01:00,1,1,1000000,1000000
+// with the time in ISO 8601 (local time, milliseconds, offset from UTC) and the gate and input that the
+// reading was measured with. A file that is new or empty first gets that line of column names; a file
+// that has lines keeps them and gets the new ones after them.
+//
+// Each line reaches the system with one write as the reading arrives, so a crash of the program loses
+// none of the lines before it. Only a regular file is logged to (a symbolic link is followed): a named
+// pipe or a device could hold up the window thread, and with it the counter, for as long as nobody reads.
+
+// Project
+#include "counter/counter_reading.h"
+
+// Standard
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace counter {
+
+inline constexpr const char* LOG_COLUMNS = "time,gate_s,input_divider,count,frequency_hz";
+
+// Such as "2026-12-15T16:05:03.120+01:00" for a time and the local offset from UTC in seconds.
+[[nodiscard]] std::string IsoTime(std::chrono::system_clock::time_point time, int utcOffsetSeconds);
+// The local offset from UTC in force at `time`.
+[[nodiscard]] int LocalUtcOffset(std::chrono::system_clock::time_point time);
+// One line of the log, with its line feed. A gate outside 0 to 3 leaves the gate and the frequency empty.
+[[nodiscard]] std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds);
+
+class CReadingLog {
+public:
+    CReadingLog() = default;
+    ~CReadingLog() { Close(); }
+    CReadingLog(const CReadingLog&) = delete;
+    CReadingLog& operator=(const CReadingLog&) = delete;
+
+    // Opens `path` for appending, making it when it is missing. Anything but a regular file is refused
+    // before it is opened, with the system's "Is a directory" or "Not a regular file".
+    [[nodiscard]] std::error_code Open(const std::filesystem::path& path);
+    // Appends the reading's line in local time. After a failure the log stays open; the caller closes it.
+    [[nodiscard]] std::error_code Append(const CounterReading& reading);
+    void Close();
+
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    [[nodiscard]] const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    [[nodiscard]] std::error_code Write(const std::string& line);
+
+    int m_fd = -1;
+    std::filesystem::path m_path;
+};
+
+}  // namespace counter
