@@ -39,6 +39,19 @@ std::uint16_t TableReplyLength(Command command) {
     return static_cast<std::uint16_t>(Describe(command).replyLength.value_or(0));
 }
 
+bool IsBlank(std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t'; }
+
+// The lines of the image that hold more than line ends and blanks.
+int CountFirmwareLines(std::span<const std::uint8_t> image) {
+    int lines = 0;
+    for (std::size_t at = 0; at < image.size();) {
+        const FirmwareLine line = CutFirmwareLine(image, at);
+        if (!std::all_of(line.bytes.begin(), line.bytes.end(), IsBlank)) ++lines;
+        at = line.nextPosition;
+    }
+    return lines;
+}
+
 std::string Format(const char* format, int value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -109,12 +122,11 @@ void CProtocolEngine::OnFwUpgrade(std::span<const std::uint8_t> image) {
 
 bool CProtocolEngine::ImageLeftToSend() const {
     const auto unsent = std::span(m_Image).subspan(std::min(m_Image.size(), static_cast<std::size_t>(m_nImagePos)));
-    return std::any_of(unsent.begin(), unsent.end(), [](std::uint8_t byte) {
-        return byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
-    });
+    return !std::all_of(unsent.begin(), unsent.end(), IsBlank);
 }
 
 bool CProtocolEngine::ProgrammerBusy() const {
+    if (m_nExchange == 0) return false;
     switch (m_nState) {
     case State::ChipReadSetup:
     case State::ChipReadData:
@@ -124,6 +136,22 @@ bool CProtocolEngine::ProgrammerBusy() const {
         return true;
     default:
         return false;
+    }
+}
+
+std::optional<CProtocolEngine::Transfer> CProtocolEngine::RunningTransfer() const {
+    if (m_nExchange == 0) return std::nullopt;
+    switch (m_nState) {
+    case State::ChipWriteSetup:
+        return Transfer{Transfer::Kind::ChipWrite, 0, 0};
+    case State::ChipWriteData:
+        return Transfer{Transfer::Kind::ChipWrite, m_nWritePos, m_nWriteLength};
+    case State::UpgradeRequest:
+        return Transfer{Transfer::Kind::Upgrade, 0, 0};
+    case State::UpgradeTransfer:
+        return Transfer{Transfer::Kind::Upgrade, m_nLine - 1, m_nLineCount};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -186,6 +214,7 @@ void CProtocolEngine::EnterState(State state) {
         m_host.ProgressSetLabel("UPGRADE");
         m_nImagePos = 0;
         m_nLine = 1;
+        m_nLineCount = CountFirmwareLines(m_Image);
         SendCommand(Command::UpgradeSync, std::span(UPGRADE_SYNC).subspan(1));
         break;
     case State::UpgradeDone:
@@ -203,16 +232,17 @@ void CProtocolEngine::EnterState(State state) {
         break;
     case State::ChipReadData: {
         IProgrammerPageData* page = m_host.ProgrammerPage();
-        const size_t size = page ? page->ChipBuffer().size() : 0;
-        SendCommand(Command::ChipRead, {}, static_cast<std::uint16_t>(size & 0xFFFF));
-        StartTimer(ChipReadTimeAllowed(size & 0xFFFF, m_host.ByteTime()));
+        m_nReadLength = (page ? page->ChipBuffer().size() : 0) & 0xFFFF;
+        SendCommand(Command::ChipRead, {}, static_cast<std::uint16_t>(m_nReadLength));
+        StartTimer(ChipReadTimeAllowed(m_nReadLength, m_host.ByteTime()));
         break;
     }
     case State::ChipWriteData: {
         StopTimer();
         IProgrammerPageData* page = m_host.ProgrammerPage();
         m_host.ProgressOpen();
-        m_host.ProgressSetLimits(0, page ? static_cast<int>(page->ChipBuffer().size()) : 0);
+        m_nWriteLength = page ? static_cast<int>(page->ChipBuffer().size()) : 0;
+        m_host.ProgressSetLimits(0, m_nWriteLength);
         m_host.ProgressSetLabel("WRITE TO CHIP");
         m_nWritePos = 0;
         SendCommand(Command::ChipWrite);
@@ -426,7 +456,19 @@ void CProtocolEngine::HandleTimer() {
         m_host.EndDialog();
         return;
     }
+    if (m_nState == State::ChipReadData && ChipReadStillComing()) return;
     LinkLost();
+}
+
+bool CProtocolEngine::ChipReadStillComing() {
+    // A slow chip may keep the instrument from answering at line speed: the read is given up only when
+    // nothing has come for as long as the bytes still missing are allowed.
+    const std::size_t received = std::min(m_host.Reply().size(), m_nReadLength);
+    const milliseconds allowed = ChipReadTimeAllowed(m_nReadLength - received, m_host.ByteTime());
+    const milliseconds quiet = m_host.SinceLastReplyByte();
+    if (quiet >= allowed) return false;
+    StartTimer(allowed - quiet);
+    return true;
 }
 
 void CProtocolEngine::LinkLost() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,8 +47,18 @@ public:
     void OnChipRead(std::span<const std::uint8_t> block);
     void OnChipWrite(std::span<const std::uint8_t> block);
     void OnFwUpgrade(std::span<const std::uint8_t> image);
-    // A chip exchange or an upgrade request is waiting for the instrument.
+    // A chip exchange or an upgrade request is waiting for the instrument. Not once the link is lost: then
+    // nothing will answer it.
     [[nodiscard]] bool ProgrammerBusy() const;
+
+    // A transfer that closing the window now would leave half done: a chip write (bytes of the image sent)
+    // or a firmware upgrade (lines of the file sent, of those that hold more than blanks).
+    struct Transfer {
+        enum class Kind { ChipWrite, Upgrade } kind;
+        int done;
+        int total;
+    };
+    [[nodiscard]] std::optional<Transfer> RunningTransfer() const;
 
     void EnterState(State state);
 
@@ -61,6 +72,8 @@ private:
     // Bytes of the firmware image other than line ends and blanks have not gone out yet.
     [[nodiscard]] bool ImageLeftToSend() const;
     void HandleTimer();
+    // A chip read that is still receiving gets its time again from its latest byte; true when it goes on.
+    [[nodiscard]] bool ChipReadStillComing();
     void LinkLost();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
@@ -84,6 +97,11 @@ private:
     int m_nImagePos = 0;
     int m_nLine = 0;
     int m_nWritePos = 0;
+    // Bytes the chip write sends in all, and lines the firmware file has.
+    int m_nWriteLength = 0;
+    int m_nLineCount = 0;
+    // The length of the chip image being read.
+    std::size_t m_nReadLength = 0;
     // The exchange whose reply the state waits for; 0, which no exchange is numbered, once the link is lost.
     std::uint32_t m_nExchange = 0;
 

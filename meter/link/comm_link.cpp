@@ -34,8 +34,13 @@ CCommLink::CCommLink(CCommEvents& events) : m_events(events), m_RxBuffer(MAX_REP
     m_LampShown[static_cast<int>(Lamp::Error)].store(LampColour::Green, std::memory_order_relaxed);
 }
 
+namespace {
+std::chrono::steady_clock::rep Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+}  // namespace
+
 std::uint32_t CCommLink::ExpectReply(std::uint16_t length) {
     ++m_nExchange;
+    m_LastByteTime.store(Now(), std::memory_order_relaxed);
     m_Progress.store(Pack({m_nExchange, length, 0}), std::memory_order_release);
     return m_nExchange;
 }
@@ -55,6 +60,11 @@ bool CCommLink::SendByte(std::uint8_t byte) {
 std::span<const std::uint8_t> CCommLink::Reply() const {
     const ReplyProgress progress = Unpack(m_Progress.load(std::memory_order_acquire));
     return std::span(m_RxBuffer).first(progress.position);
+}
+
+std::chrono::milliseconds CCommLink::SinceLastByte() const {
+    const std::chrono::steady_clock::duration since(Now() - m_LastByteTime.load(std::memory_order_relaxed));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since);
 }
 
 std::uint16_t CCommLink::Expected() const { return Unpack(m_Progress.load(std::memory_order_acquire)).expected; }
@@ -89,6 +99,7 @@ void CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {
         if (!m_Progress.compare_exchange_weak(word, Pack(next), std::memory_order_acq_rel,
                                               std::memory_order_acquire))
             continue;
+        if (taken > 0) m_LastByteTime.store(Now(), std::memory_order_relaxed);
         if (next.expected == 0) {
             m_events.PostCommResponse(next.exchange);
             ShowLamp(Lamp::DataRx, LampColour::Red);

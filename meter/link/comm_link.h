@@ -15,6 +15,7 @@
 // Standard
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,8 +47,12 @@ public:
     // Window thread: writes one byte and drives the "Data TX" lamp. When the byte cannot go out (no
     // port, or the write time-out) it beeps, turns "Error" red and returns false.
     bool SendByte(std::uint8_t byte);
-    // Window thread, after PostCommResponse: the reply, from its first byte.
+    // Window thread, after PostCommResponse: the reply, from its first byte. Before it, its size tells how
+    // much of the reply has come.
     [[nodiscard]] std::span<const std::uint8_t> Reply() const;
+    // Window thread: how long ago the receive thread last took bytes of the reply in progress, or before
+    // the first, how long ago ExpectReply set it up.
+    [[nodiscard]] std::chrono::milliseconds SinceLastByte() const;
 
     // Either thread, one writer per lamp: passes a lamp change on unless the lamp already shows that
     // colour. A paced line wakes the receive thread for every byte, and a queued repaint per byte would
@@ -74,6 +79,8 @@ private:
     // number of their exchange, so that the receive thread stores its progress back only when the window
     // thread has not set up another exchange while it was reading.
     std::atomic<std::uint64_t> m_Progress{0};
+    // When the reply in progress last grew, in the steady clock's ticks.
+    std::atomic<std::chrono::steady_clock::rep> m_LastByteTime{0};
     // Window thread only: the number of the latest exchange.
     std::uint32_t m_nExchange = 0;
     std::array<std::atomic<LampColour>, LAMP_COUNT> m_LampShown;

@@ -6,6 +6,7 @@
 
 // Standard
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,14 +15,32 @@ namespace programmer {
 
 namespace {
 
+std::string Address(std::size_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4zX", address);
+    return text;
+}
+
 BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std::uint8_t> image) {
     std::error_code error;
-    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error);
+    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error, LARGEST_FILE_READ);
     if (!content) return BufferFileResult::Failed(CannotReadText(file, error));
     const std::size_t used = std::min(content->size(), image.size());
     std::transform(content->begin(), content->begin() + static_cast<std::ptrdiff_t>(used), image.begin(),
                    [](char byte) { return static_cast<std::uint8_t>(byte); });
-    return {};
+    // A file of another size than the chip is loaded as far as it goes; the user is told what that meant.
+    BufferFileResult result;
+    if (content->size() > image.size()) {
+        result.bytesLeftOut = content->size() - image.size();
+        result.message = std::to_string(result.bytesLeftOut) + (result.bytesLeftOut == 1 ? " byte" : " bytes") +
+                         " of " + file.string() + " lie past the end of the chip (" + std::to_string(image.size()) +
+                         " bytes) and were not loaded.";
+    } else if (content->size() < image.size()) {
+        result.message = file.string() + " holds " + std::to_string(content->size()) + " bytes, fewer than the chip's " +
+                         std::to_string(image.size()) + ": addresses " + Address(content->size()) + " to " +
+                         Address(image.size() - 1) + " of the image kept their bytes.";
+    }
+    return result;
 }
 
 BufferFileResult SaveBinaryFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {

@@ -51,4 +51,9 @@ std::string CompareText(std::span<const std::uint8_t> image, std::span<const std
     return "The chip differs from the image in " + Bytes(result.differences) + ", at " + AddressList(result) + ".";
 }
 
+std::string NoSizeText(const std::string& chipName) {
+    return "The catalogue gives the chip " + chipName +
+           " no size, so there is nothing to read, write or verify. Give it its size with Korvel.";
+}
+
 }  // namespace programmer

@@ -11,9 +11,12 @@
 
 namespace programmer {
 
-// Another chip was chosen in the list while the chip was read for a check: the bytes are not that chip's.
-inline constexpr std::string_view CHIP_CHANGED_DURING_CHECK =
-    "Another chip was chosen while the chip was being read: nothing was checked.";
+// Another chip was chosen in the list while the chip was read: the bytes are not that chip's.
+inline constexpr std::string_view CHIP_CHANGED_DURING_READ =
+    "Another chip was chosen while the chip was being read: nothing was checked, and the image is as it was.";
+
+// The chip chosen has size 0 in the catalogue: the instrument would send nothing back.
+[[nodiscard]] std::string NoSizeText(const std::string& chipName);
 
 // "The chip is blank", or how many bytes are not 0xFF and where the first is.
 [[nodiscard]] std::string BlankCheckText(std::span<const std::uint8_t> chip);

@@ -24,10 +24,9 @@ std::vector<ChipEntry> SortedChipNames(const catalogue::CDataChips& chips) {
     return entries;
 }
 
-int SelectChip(const catalogue::CDataChips& chips, std::string_view shownName, std::vector<std::uint8_t>& image) {
+int SelectChip(const catalogue::CDataChips& chips, std::string_view shownName, CChipImage& image) {
     const int index = chips.FindChip(shownName);
-    // resize value-initialises what it adds: the zeros that a chip switched back to starts with.
-    image.resize(chips.GetLength(index));
+    image.Fit(std::string(shownName), chips.GetLength(index));
     return index;
 }
 

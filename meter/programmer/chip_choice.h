@@ -5,6 +5,7 @@
 
 // Project
 #include "catalogue/data_chips.h"
+#include "programmer/chip_image.h"
 #include "settings/profile.h"
 
 // Standard
@@ -31,11 +32,9 @@ struct ChipEntry {
 [[nodiscard]] std::vector<ChipEntry> SortedChipNames(const catalogue::CDataChips& chips);
 
 // The selection of the name that the chip box shows (empty for none): returns the first chip of the
-// catalogue with exactly that name, or the chip count when none has it, and resizes `image` to that
-// chip's length (0 for none). Bytes that the old and the new size share keep their values, added bytes
-// are 0.
-[[nodiscard]] int SelectChip(const catalogue::CDataChips& chips, std::string_view shownName,
-                             std::vector<std::uint8_t>& image);
+// catalogue with exactly that name, or the chip count when none has it, and fits `image` to that chip's
+// length (0 for none): bytes that the old and the new size share keep their values, added bytes are 0.
+[[nodiscard]] int SelectChip(const catalogue::CDataChips& chips, std::string_view shownName, CChipImage& image);
 
 // The box position to select when the page opens: "ChipSelect" of section "Programmer" (default 1), or
 // NO_CHIP_POSITION when that names no entry of a box of `entryCount` entries.

@@ -5,12 +5,19 @@
 
 // Standard
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
 
 namespace programmer {
+
+// The largest file that LOAD or UPGRADE reads: far more than any serial memory holds or any firmware file
+// of the instrument's has, so a larger file was chosen by mistake. It is refused before it is read, which
+// would hold up the window for seconds and take memory by the gigabyte.
+inline constexpr std::uintmax_t LARGEST_FILE_READ = std::uintmax_t{16} << 20;
+inline constexpr const char* LARGEST_FILE_READ_TEXT = "16 MiB";
 
 struct BufferFileResult {
     bool ok = true;
@@ -23,7 +30,7 @@ struct BufferFileResult {
     [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0}; }
 };
 
-// "Cannot read file <file>: <the system's reason>".
+// "Cannot read file <file>: <the system's reason>", or for a file over LARGEST_FILE_READ, what the limit is.
 [[nodiscard]] std::string CannotReadText(const std::filesystem::path& file, const std::error_code& error);
 // "Cannot write file <file>: <the system's reason>".
 [[nodiscard]] std::string CannotWriteText(const std::filesystem::path& file, const std::error_code& error);

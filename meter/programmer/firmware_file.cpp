@@ -13,7 +13,7 @@ namespace programmer {
 FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
     FirmwareFile result;
     std::error_code error;
-    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error);
+    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error, LARGEST_FILE_READ);
     if (!content) {
         result.message = CannotReadText(file, error);
         return result;

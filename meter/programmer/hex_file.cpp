@@ -194,7 +194,7 @@ void AppendRecord(std::string& text, std::uint8_t type, std::uint16_t address, s
 
 BufferFileResult LoadHexFile(const std::filesystem::path& file, std::span<std::uint8_t> image) {
     std::error_code error;
-    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error);
+    const std::optional<std::string> content = fileio::ReadWholeFile(file, &error, LARGEST_FILE_READ);
     if (!content) return BufferFileResult::Failed(CannotReadText(file, error));
     return LoadHexText(*content, file.string(), image);
 }

@@ -4,6 +4,7 @@
 #include "common/dialog_units.h"
 #include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
+#include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
 #include "link/port_display.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QThread>
+#include <QWindow>
 
 // Standard
 #include <algorithm>
@@ -83,7 +85,10 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(dialogs::ProgramIcon(":/meter/128"));
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_engine.OnTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_engine.OnTimer();
+        ShowChipExchange();
+    });
 
     const auto onClick = [this](int id, auto handler) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
@@ -107,6 +112,7 @@ CMeterDlg::~CMeterDlg() {
     // The receive thread must end before the link it fills goes away.
     ClosePort();
     DeletePage();
+    delete m_pCloseQuestion;
 }
 
 // ---- page selection -----------------------------------------------------------------------------------
@@ -116,7 +122,8 @@ void CMeterDlg::SelectPage(MeterPage page) {
     m_engine.SetPage(page);
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(PageContext{m_profile, this, *this});
+    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage});
+    ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
@@ -138,13 +145,19 @@ IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShow
 
 void CMeterDlg::PostChipRequest(std::function<void()> request) {
     ++m_nPostedChipRequests;
+    ShowChipExchange();
     QMetaObject::invokeMethod(
         this,
         [this, request = std::move(request)] {
             --m_nPostedChipRequests;
             request();
+            ShowChipExchange();
         },
         Qt::QueuedConnection);
+}
+
+void CMeterDlg::ShowChipExchange() {
+    if (m_pShownPage) m_pShownPage->ShowChipExchange(ChipExchangeRunning());
 }
 
 void CMeterDlg::RequestChipRead(std::span<const std::uint8_t> block) {
@@ -165,7 +178,10 @@ bool CMeterDlg::ChipExchangeRunning() const { return m_nPostedChipRequests > 0 |
 
 void CMeterDlg::UsePortForThisRun(std::string port) { m_portSettings.m_strPort = std::move(port); }
 
-void CMeterDlg::OnConnect() { m_engine.OnConnect(); }
+void CMeterDlg::OnConnect() {
+    m_engine.OnConnect();
+    ShowChipExchange();
+}
 
 void CMeterDlg::OnConfig() {
     commlink::CSelectPort dialog(this);
@@ -200,13 +216,43 @@ void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- closing ------------------------------------------------------------------------------------------
 
-void CMeterDlg::CloseRequest() { m_engine.OnCloseRequest(); }
+void CMeterDlg::CloseRequest() {
+    m_engine.OnCloseRequest();
+    ShowChipExchange();
+}
+
+void CMeterDlg::AskToClose() {
+    // A second close box or Esc while the question is open changes nothing.
+    if (m_pCloseQuestion) return;
+    const std::string question = CloseQuestion(m_engine.RunningTransfer(), m_chipImage.Changed());
+    if (question.empty()) {
+        CloseRequest();
+        return;
+    }
+    // Not a child: the progress window keeps this window disabled during a transfer, and would disable the
+    // question with it. Shown without a nested event loop, so that the transfer goes on while the user reads.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(question),
+                                QMessageBox::Yes | QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText("&Close");
+    box->button(QMessageBox::No)->setText("&Go Back");
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->winId();
+    if (box->windowHandle() && windowHandle()) box->windowHandle()->setTransientParent(windowHandle());
+    connect(box, &QMessageBox::finished, this, [this](int result) {
+        if (result == QMessageBox::Yes && !m_bEnding) CloseRequest();
+    });
+    m_pCloseQuestion = box;
+    box->show();
+}
 
 void CMeterDlg::reject() {
     if (m_bEnding)
         QDialog::reject();
     else
-        CloseRequest();
+        AskToClose();
 }
 
 void CMeterDlg::closeEvent(QCloseEvent* event) {
@@ -215,11 +261,12 @@ void CMeterDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    CloseRequest();
+    AskToClose();
 }
 
 void CMeterDlg::EndDialog() {
     m_bEnding = true;
+    if (m_pCloseQuestion) m_pCloseQuestion->close();
     DeletePage();
     QDialog::reject();
 }
@@ -245,6 +292,8 @@ void CMeterDlg::SendByte(std::uint8_t byte) { (void)m_link.SendByte(byte); }
 
 std::span<const std::uint8_t> CMeterDlg::Reply() const { return m_link.Reply(); }
 
+std::chrono::milliseconds CMeterDlg::SinceLastReplyByte() const { return m_link.SinceLastByte(); }
+
 void CMeterDlg::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 std::chrono::microseconds CMeterDlg::ByteTime() const {
@@ -252,7 +301,13 @@ std::chrono::microseconds CMeterDlg::ByteTime() const {
 }
 
 void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
-    QMetaObject::invokeMethod(this, [this, exchange] { m_engine.OnCommResponse(exchange); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, exchange] {
+            m_engine.OnCommResponse(exchange);
+            ShowChipExchange();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {

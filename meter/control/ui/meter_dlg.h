@@ -15,12 +15,14 @@
 #include "link/comm_thread.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
+#include "programmer/chip_image.h"
 #include "programmer/chip_requests.h"
 #include "settings/profile.h"
 
 // Qt
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 // Standard
@@ -29,6 +31,7 @@
 #include <string>
 
 class QLabel;
+class QMessageBox;
 
 namespace dialogs {
 class CBitmapButton;
@@ -58,6 +61,8 @@ public:
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] QWidget* PageWidget() const { return m_pShownPage ? m_pShownPage->Widget() : nullptr; }
     [[nodiscard]] CProgressDlg& Progress() { return m_Progress; }
+    // The chip image of the programmer page; it lives as long as the window.
+    [[nodiscard]] const programmer::CChipImage& ChipImage() const { return m_chipImage; }
 
 public slots:
     void reject() override;
@@ -82,6 +87,7 @@ private:
     std::uint32_t ExpectReply(std::uint16_t count) override;
     void SendByte(std::uint8_t byte) override;
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
+    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override;
     void PauseAfterLineByte() override;
     [[nodiscard]] std::chrono::microseconds ByteTime() const override;
     void StartTimer(int milliseconds) override;
@@ -108,6 +114,11 @@ private:
     void Beep() override;
 
     void CloseRequest();
+    // Closes, after asking where closing would leave a transfer half done or lose the user's image.
+    void AskToClose();
+    // Tells the programmer page whether a chip exchange runs; called after everything that may start or end
+    // one.
+    void ShowChipExchange();
     void DeletePage();
     void ShowStatus();
 
@@ -124,7 +135,10 @@ private:
     QPixmap m_greenLamp;
     QPixmap m_redLamp;
     std::string m_strStatus;
+    programmer::CChipImage m_chipImage;
     std::unique_ptr<CShownPage> m_pShownPage;
+    // The question before closing, while it is open.
+    QPointer<QMessageBox> m_pCloseQuestion;
     bool m_bEnding = false;
     commlink::LampColour m_txLampColour = commlink::LampColour::Red;
     bool m_bTxLampQueued = false;

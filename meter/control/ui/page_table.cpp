@@ -69,13 +69,15 @@ class CProgPage final : public CShownPage, private IProgrammerPageData {
 public:
     // The catalogue is the one in the working folder, as Korvel keeps it.
     explicit CProgPage(const PageContext& context)
-        : m_page(new programmer::CProgrammerDlg(context.profile, std::filesystem::current_path(), context.parent)) {
+        : m_page(new programmer::CProgrammerDlg(context.profile, std::filesystem::current_path(), context.chipImage,
+                                                context.parent)) {
         m_page->SetRequests(&context.chipRequests);
     }
     ~CProgPage() override { delete m_page; }
 
     QWidget* Widget() override { return m_page; }
     IProgrammerPageData* ProgrammerData() override { return this; }
+    void ShowChipExchange(bool running) override { m_page->SetExchangeRunning(running); }
 
 private:
     [[nodiscard]] std::span<std::uint8_t> ChipBuffer() override { return m_page->ChipBuffer(); }

@@ -16,6 +16,7 @@
 class QWidget;
 
 namespace programmer {
+class CChipImage;
 class IChipRequests;
 }
 
@@ -38,17 +39,20 @@ public:
     [[nodiscard]] virtual ICounterPageData* CounterData() { return nullptr; }
     [[nodiscard]] virtual ISweepPageData* SweepData() { return nullptr; }
     [[nodiscard]] virtual IProgrammerPageData* ProgrammerData() { return nullptr; }
+    // Whether a chip exchange runs; only the programmer page cares.
+    virtual void ShowChipExchange(bool /*running*/) {}
 
 protected:
     CShownPage() = default;
 };
 
-// What a page is made with: the settings file, its parent window, and where the programmer page sends its
-// chip and firmware requests.
+// What a page is made with: the settings file, its parent window, where the programmer page sends its
+// chip and firmware requests, and the chip image it shows, which outlives every page.
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
     programmer::IChipRequests& chipRequests;
+    programmer::CChipImage& chipImage;
 };
 
 struct PageEntry {

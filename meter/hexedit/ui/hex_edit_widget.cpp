@@ -16,6 +16,7 @@
 
 // Standard
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ namespace {
 // The font's cell is 22 pixels high, as the view was laid out for; fontconfig serves Liberation Mono.
 constexpr int FONT_PIXEL_SIZE = 19;
 constexpr int AUTO_SCROLL_PERIOD_MS = 5;
+
+bool IsHexDigit(const QString& text) {
+    return text.size() == 1 && std::isxdigit(static_cast<unsigned char>(text.front().toLatin1())) != 0;
+}
 
 CPoint ToPoint(const QPointF& position) {
     const QPoint p = position.toPoint();
@@ -149,6 +154,10 @@ void CHexEditWidget::PasteClipboard() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     // Text is never read: only bytes that a hex view copied can be pasted.
     if (mime == nullptr || !mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME))) return;
+    if (m_model.ReadOnly()) {
+        QApplication::beep();
+        return;
+    }
     const QByteArray block = mime->data(QString::fromLatin1(BINARY_DATA_MIME));
     m_model.PasteBlock(
         std::span(reinterpret_cast<const std::uint8_t*>(block.constData()), static_cast<std::size_t>(block.size())));
@@ -208,6 +217,8 @@ void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
     // With Ctrl or Alt held a key types nothing.
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         for (const QChar ch : event->text()) m_model.Character(ch.unicode());
+        // A digit that a read-only view refuses is told, as a refused key elsewhere is.
+        if (m_model.ReadOnly() && m_model.HasData() && IsHexDigit(event->text())) QApplication::beep();
     }
     m_modifiers = Qt::NoModifier;
     // Every key is the view's, Enter and Escape included: none goes on to the dialog.

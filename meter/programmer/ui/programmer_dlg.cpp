@@ -48,8 +48,8 @@ const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
 }  // namespace
 
 CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder,
-                               QWidget* parent)
-    : QWidget(parent), m_profile(std::move(profile)) {
+                               CChipImage& image, QWidget* parent)
+    : QWidget(parent), m_profile(std::move(profile)), m_image(image) {
     setObjectName(dialogs::ResourceName(154));
     dialogs::BuildControls(this, kControls, [this](const dialogs::ControlTemplate& control, QWidget* owner) -> QWidget* {
         if (control.id == ID_CHIP) {
@@ -68,6 +68,8 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     m_pHexView->SetShowAddress(true, false);
     m_pHexView->SetShowAscii(true, false);
     m_pHexView->SetBytesPerRow(16, false, false);
+    // What the user types is the image at once: a chip chosen, the page left or the window closed keeps it.
+    connect(m_pHexView, &hexedit::CHexEditWidget::changed, this, &CProgrammerDlg::TakeViewEdits);
 
     const auto onClick = [this](int id, void (CProgrammerDlg::*handler)()) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
@@ -80,7 +82,7 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     onChipKey(ID_WRITE, &CProgrammerDlg::OnWrite);
     onChipKey(ID_VERIFY, &CProgrammerDlg::OnVerify);
     onChipKey(ID_UPGRADE, &CProgrammerDlg::OnUpgrade);
-    onClick(ID_LOAD, &CProgrammerDlg::OnLoad);
+    onChipKey(ID_LOAD, &CProgrammerDlg::OnLoad);
     onClick(ID_SAVE, &CProgrammerDlg::OnSave);
     // The page's keys stay as they are; the two checks are offered in the hex view's context menu.
     const auto viewAction = [this](const QString& text, void (CProgrammerDlg::*handler)()) {
@@ -99,7 +101,14 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
     if (!loaded) ShowError(QString::fromStdString(catalogue::Describe(loaded)));
     for (const ChipEntry& chip : SortedChipNames(m_chips)) m_pChipBox->addItem(QString::fromStdString(chip.name));
     m_pChipBox->setCurrentIndex(-1);
-    if (m_pChipBox->count() > 0) m_pChipBox->setCurrentIndex(LoadChipPosition(m_profile, m_pChipBox->count()));
+    // The image comes back with its chip; the remembered position is for a program that has no image yet.
+    const int imageChip = m_image.HasChip() ? m_pChipBox->findText(QString::fromStdString(m_image.ChipName()),
+                                                                   Qt::MatchExactly | Qt::MatchCaseSensitive)
+                                            : -1;
+    if (imageChip >= 0)
+        m_pChipBox->setCurrentIndex(imageChip);
+    else if (m_pChipBox->count() > 0)
+        m_pChipBox->setCurrentIndex(LoadChipPosition(m_profile, m_pChipBox->count()));
     connect(m_pChipBox, &QComboBox::activated, this, &CProgrammerDlg::OnSelchangeChip);
     OnSelchangeChip();
 }
@@ -109,8 +118,9 @@ CProgrammerDlg::~CProgrammerDlg() = default;
 // ---- chip choice --------------------------------------------------------------------------------------
 
 void CProgrammerDlg::OnSelchangeChip() {
+    TakeViewEdits();
     m_strChipName = m_pChipBox->currentIndex() >= 0 ? m_pChipBox->currentText() : QString();
-    m_nChipIndex = SelectChip(m_chips, m_strChipName.toStdString(), m_buffer);
+    m_nChipIndex = SelectChip(m_chips, m_strChipName.toStdString(), m_image);
     (void)SaveChipPosition(m_profile, m_pChipBox->currentIndex());
     EnableChipKeys();
     RefreshView();
@@ -133,104 +143,123 @@ void CProgrammerDlg::EnableChipKeys() {
 
 // ---- chip exchanges -----------------------------------------------------------------------------------
 
+void CProgrammerDlg::SetExchangeRunning(bool running) {
+    // Told after every event of the state machine; the view is repainted only on a change.
+    if (running == m_bExchangeRunning) return;
+    m_bExchangeRunning = running;
+    // The exchange reads into the image or sends it, for the chip chosen when it began.
+    m_pChipBox->setEnabled(!running);
+    m_pHexView->SetReadOnly(running, true);
+}
+
 void CProgrammerDlg::UnlessBusy(void (CProgrammerDlg::*handler)()) {
-    if (m_pRequests && m_pRequests->ChipExchangeRunning()) {
+    if (m_bExchangeRunning || (m_pRequests && m_pRequests->ChipExchangeRunning())) {
         QApplication::beep();
         return;
     }
     (this->*handler)();
 }
 
-void CProgrammerDlg::OnRead() {
-    m_bVerify = false;
-    m_eCheck = EChipCheck::None;
+bool CProgrammerDlg::ChipReady() {
+    if (!ChipChosen() || !m_pRequests) return false;
+    if (!m_image.Bytes().empty()) return true;
+    // Nothing would come back from the instrument, and the link would be given up as if it had failed.
+    ShowWarning(QString::fromStdString(NoSizeText(m_strChipName.toStdString())));
+    return false;
+}
+
+void CProgrammerDlg::RequestRead(EChipRead purpose) {
     std::string name;
     const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
-    if (!block || !m_pRequests) return;
+    if (!block || !ChipReady()) return;
+    TakeViewEdits();
+    m_image.BeginRead(purpose);
     m_pRequests->RequestChipRead(block->bytes);
 }
 
+void CProgrammerDlg::OnRead() { RequestRead(EChipRead::Read); }
+
 void CProgrammerDlg::OnWrite() {
-    m_bVerify = false;
-    m_eCheck = EChipCheck::None;
     std::string name;
     const catalogue::ChipParams* block = m_chips.GetParams(m_nChipIndex, name);
-    if (!block || !m_pRequests) return;
+    if (!block || !ChipReady()) return;
     TakeViewEdits();
+    m_image.ForgetRead();
     m_pRequests->RequestChipWrite(block->bytes);
 }
 
-void CProgrammerDlg::OnVerify() {
-    TakeViewEdits();
-    m_verifyCopy = m_buffer;
-    OnRead();
-    if (ChipChosen()) m_bVerify = true;
-}
+void CProgrammerDlg::OnVerify() { RequestRead(EChipRead::Verify); }
 
-void CProgrammerDlg::OnBlankCheck() { StartCheck(EChipCheck::Blank); }
+void CProgrammerDlg::OnBlankCheck() { RequestRead(EChipRead::BlankCheck); }
 
-void CProgrammerDlg::OnCompare() { StartCheck(EChipCheck::Compare); }
-
-// As a verify: the image is kept aside while the chip is read into the buffer, and put back afterwards.
-void CProgrammerDlg::StartCheck(EChipCheck check) {
-    TakeViewEdits();
-    m_verifyCopy = m_buffer;
-    OnRead();
-    if (ChipChosen()) m_eCheck = check;
-    m_nCheckedChip = m_nChipIndex;
-}
-
-// The image kept aside during a read becomes the buffer again. Another chip may have been chosen meanwhile:
-// the image is then fitted to that chip's size as choosing it fitted the buffer, never left at the old size.
-void CProgrammerDlg::PutImageBack() {
-    m_verifyCopy.resize(m_buffer.size(), 0);
-    m_buffer = m_verifyCopy;
-}
+void CProgrammerDlg::OnCompare() { RequestRead(EChipRead::Compare); }
 
 void CProgrammerDlg::OnReadDone() {
-    if (m_eCheck != EChipCheck::None) {
-        // The bytes read are those of the chip chosen when the check began.
-        const bool sameChip = m_nCheckedChip == m_nChipIndex;
-        const std::string report = !sameChip                     ? std::string(CHIP_CHANGED_DURING_CHECK)
-                                   : m_eCheck == EChipCheck::Blank ? BlankCheckText(m_buffer)
-                                                                   : CompareText(m_verifyCopy, m_buffer);
+    const std::span<const std::uint8_t> image = m_image.SetAside();
+    const std::span<const std::uint8_t> chip = m_image.Bytes();
+    // The bytes are those of the chip chosen when the read began; for any other they mean nothing, and the
+    // image goes back as it was.
+    if (m_image.ReadChip() != m_strChipName.toStdString()) {
+        m_image.PutBack();
+        RefreshView();
+        ShowWarning(QString::fromUtf8(CHIP_CHANGED_DURING_READ.data(),
+                                      static_cast<qsizetype>(CHIP_CHANGED_DURING_READ.size())));
+        return;
+    }
+    switch (m_image.ReadPurpose()) {
+    case EChipRead::Read:
+        m_image.MarkUnchanged();
+        RefreshView();
+        ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
+        return;
+    case EChipRead::BlankCheck:
+    case EChipRead::Compare: {
+        const std::string report =
+            m_image.ReadPurpose() == EChipRead::BlankCheck ? BlankCheckText(chip) : CompareText(image, chip);
         // Back before the message is shown: the image is the user's, the chip's bytes were only looked at.
         // The view still shows the image, with the caret and the selection where the user left them.
-        PutImageBack();
-        sameChip ? ShowInformation(QString::fromStdString(report)) : ShowWarning(QString::fromStdString(report));
+        m_image.PutBack();
+        ShowInformation(QString::fromStdString(report));
         return;
     }
-    if (!m_bVerify) {
-        ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
-        RefreshView();
-        return;
+    case EChipRead::Verify:
+        break;
     }
-    const VerifyResult result = CompareImages(m_verifyCopy, m_buffer);
+    const VerifyResult result = CompareImages(image, chip);
     if (const std::optional<std::size_t> at = result.firstDifference) {
-        const std::uint8_t expected = *at < m_verifyCopy.size() ? m_verifyCopy[*at] : 0;
-        const std::uint8_t readBack = *at < m_buffer.size() ? m_buffer[*at] : 0;
-        ShowError(QString::fromStdString(VerifyErrorText(*at, expected, readBack)),
-                  QString::fromStdString(VerifyDetailText(result.differences)));
+        const std::uint8_t expected = *at < image.size() ? image[*at] : 0;
+        const std::uint8_t readBack = *at < chip.size() ? chip[*at] : 0;
+        const QString text = QString::fromStdString(VerifyErrorText(*at, expected, readBack));
         // The view already shows the expected image.
-        PutImageBack();
+        m_image.PutBack();
+        ShowError(text, QString::fromStdString(VerifyDetailText(result.differences)));
         return;
     }
-    ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
-    PutImageBack();
+    // The chip holds the image: closing the program loses nothing of it.
+    m_image.PutBack();
+    m_image.MarkUnchanged();
     RefreshView();
+    ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
 }
 
 // ---- files --------------------------------------------------------------------------------------------
 
 void CProgrammerDlg::OnLoad() {
     const QString file = ChooseFile(FileDialog::LoadImage);
+    // The exchange may have started while the file dialog was open.
     if (file.isEmpty()) return;
+    if (m_bExchangeRunning) {
+        QApplication::beep();
+        return;
+    }
+    // A file that covers part of the chip goes over what the view shows.
     TakeViewEdits();
-    const BufferFileResult result = LoadBufferFile(file.toStdString(), m_buffer);
+    const BufferFileResult result = LoadBufferFile(file.toStdString(), m_image.Buffer());
     if (!result.ok) {
         ShowError(QString::fromStdString(result.message));
         return;
     }
+    m_image.MarkUnchanged();
     RefreshView();
     // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.
     if (!result.message.empty()) ShowWarning(QString::fromStdString(result.message));
@@ -240,8 +269,12 @@ void CProgrammerDlg::OnSave() {
     const QString file = ChooseFile(FileDialog::SaveImage);
     if (file.isEmpty()) return;
     TakeViewEdits();
-    const BufferFileResult result = SaveBufferFile(file.toStdString(), m_buffer);
-    if (!result.ok) ShowError(QString::fromStdString(result.message));
+    const BufferFileResult result = SaveBufferFile(file.toStdString(), m_image.Bytes());
+    if (!result.ok) {
+        ShowError(QString::fromStdString(result.message));
+        return;
+    }
+    m_image.MarkUnchanged();
 }
 
 void CProgrammerDlg::OnUpgrade() {
@@ -252,8 +285,8 @@ void CProgrammerDlg::OnUpgrade() {
         ShowError(QString::fromStdString(firmware.message));
         return;
     }
-    m_verifyCopy = std::move(firmware.bytes);
-    if (m_pRequests) m_pRequests->RequestFwUpgrade(m_verifyCopy);
+    m_firmware = std::move(firmware.bytes);
+    if (m_pRequests) m_pRequests->RequestFwUpgrade(m_firmware);
 }
 
 QString CProgrammerDlg::ChooseFile(FileDialog kind) {
@@ -270,13 +303,10 @@ QString CProgrammerDlg::ChooseFile(FileDialog kind) {
 // ---- view ---------------------------------------------------------------------------------------------
 
 void CProgrammerDlg::RefreshView() {
-    m_pHexView->SetData(m_buffer.data(), static_cast<std::uint32_t>(m_buffer.size()), true);
+    m_pHexView->SetData(m_image.Bytes().data(), static_cast<std::uint32_t>(m_image.Bytes().size()), true);
 }
 
-void CProgrammerDlg::TakeViewEdits() {
-    const std::span<const std::uint8_t> shown = m_pHexView->Data();
-    if (shown.size() == m_buffer.size()) std::copy(shown.begin(), shown.end(), m_buffer.begin());
-}
+void CProgrammerDlg::TakeViewEdits() { m_image.Assign(m_pHexView->Data()); }
 
 void CProgrammerDlg::ShowInformation(const QString& text) {
     QMessageBox::information(this, window()->windowTitle(), text);

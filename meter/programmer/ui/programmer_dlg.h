@@ -6,6 +6,7 @@
 
 // Project
 #include "catalogue/data_chips.h"
+#include "programmer/chip_image.h"
 #include "settings/profile.h"
 
 // Qt
@@ -47,8 +48,10 @@ public:
     enum class FileDialog { LoadImage, SaveImage, Firmware };
     using FileChooser = std::function<QString(FileDialog)>;
 
-    // The catalogue is read from `catalogueFolder` once, now.
-    CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder, QWidget* parent);
+    // The catalogue is read from `catalogueFolder` once, now. The page shows `image`, which outlives it, and
+    // chooses the image's chip again where the catalogue still has it.
+    CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder, CChipImage& image,
+                   QWidget* parent);
     ~CProgrammerDlg() override;
 
     // The window that runs the chip exchanges; set right after the page is made.
@@ -67,24 +70,27 @@ public:
     void OnCompare();
     // A chip read has filled the buffer.
     void OnReadDone();
+    // A chip exchange runs, from its request until it has ended or the link is lost: nothing that would
+    // change the image or the chip is taken meanwhile.
+    void SetExchangeRunning(bool running);
 
     // The memory image: its size is the chosen chip's size. A read fills it, a write sends it.
-    [[nodiscard]] std::span<std::uint8_t> ChipBuffer() { return m_buffer; }
+    [[nodiscard]] std::span<std::uint8_t> ChipBuffer() { return m_image.Buffer(); }
     [[nodiscard]] int ChipIndex() const { return m_nChipIndex; }
     [[nodiscard]] hexedit::CHexEditWidget& HexView() const { return *m_pHexView; }
 
 private:
-    // What the read now running is for, besides a plain read or a verify.
-    enum class EChipCheck { None, Blank, Compare };
-
-    void StartCheck(EChipCheck check);
-    void PutImageBack();
-    // A chip request is refused with a beep while an earlier one runs: the state machine would drop it,
-    // and the page must not meanwhile turn a running read into a verify or the other way round.
+    // Asks for a chip read of the chosen chip, the image set aside for what the read is for.
+    void RequestRead(EChipRead purpose);
+    // The chosen chip can be read or written; otherwise the user is told why not.
+    [[nodiscard]] bool ChipReady();
+    // A request is refused with a beep while an earlier one runs: the state machine would drop it, and the
+    // page must not meanwhile turn a running read into a verify or the other way round, nor change the
+    // image that the exchange reads into or sends.
     void UnlessBusy(void (CProgrammerDlg::*handler)());
     void RefreshView();
-    // The user's edits in the hex view become the image that a write sends, a verify expects and a save
-    // stores.
+    // The view's bytes become the image. Typing reaches the image as it happens; this also takes bytes put
+    // into the view by other means, before anything that works on the image.
     void TakeViewEdits();
     [[nodiscard]] bool ChipChosen() const;
     void EnableChipKeys();
@@ -98,13 +104,10 @@ private:
     IChipRequests* m_pRequests = nullptr;
     FileChooser m_chooseFile;
 
-    std::vector<std::uint8_t> m_buffer;
-    // What a verify expects; during a firmware upgrade, the firmware file.
-    std::vector<std::uint8_t> m_verifyCopy;
-    bool m_bVerify = false;
-    EChipCheck m_eCheck = EChipCheck::None;
-    // The chip that the running check reads.
-    int m_nCheckedChip = 0;
+    // The user's work: it belongs to the program's run, the page only shows it.
+    CChipImage& m_image;
+    std::vector<std::uint8_t> m_firmware;
+    bool m_bExchangeRunning = false;
     int m_nChipIndex = 0;
     QString m_strChipName;
 

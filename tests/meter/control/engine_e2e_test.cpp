@@ -80,6 +80,7 @@ private:
     std::uint32_t ExpectReply(std::uint16_t count) override { return m_link.ExpectReply(count); }
     void SendByte(std::uint8_t byte) override { (void)m_link.SendByte(byte); }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
+    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override { return m_link.SinceLastByte(); }
     void PauseAfterLineByte() override {}
     [[nodiscard]] std::chrono::microseconds ByteTime() const override {
         return m_port ? m_port->ByteTime() : std::chrono::microseconds{0};

@@ -73,6 +73,7 @@ public:
         for (std::uint8_t byte : bytes) {
             if (expected == 0) continue;
             reply.push_back(byte);
+            lastByteAt = now;
             if (--expected != 0) continue;
             if (queueNotices)
                 queuedNotices.push_back(exchange);
@@ -117,6 +118,7 @@ public:
     std::pair<int, int> progressLimits{0, 100};
     bool ended = false;
     long long now = 0;
+    long long lastByteAt = 0;
     std::optional<long long> timerDue;
     int timerPeriod = 0;
 
@@ -135,6 +137,7 @@ public:
     void ClosePort() override { portOpen = false; }
     std::uint32_t ExpectReply(std::uint16_t count) override {
         reply.clear();
+        lastByteAt = now;
         expected = count;
         return ++exchange;
     }
@@ -147,6 +150,9 @@ public:
         }
     }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return reply; }
+    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override {
+        return std::chrono::milliseconds{now - lastByteAt};
+    }
     void PauseAfterLineByte() override { ++pauses; }
     // 115200 baud.
     [[nodiscard]] std::chrono::microseconds ByteTime() const override { return std::chrono::microseconds{86}; }

@@ -312,6 +312,57 @@ TEST_F(ProtocolEngineTest, ChipReadThatStopsLosesTheLinkAndKeepsTheBuffer) {
     EXPECT_EQ(engine.GetState(), State::Hello);
 }
 
+// A chip whose bytes come slowly is read to the end: the time allowed counts from the latest byte, for the
+// bytes still missing (150 at 86 us, twice: 26 ms on top of 2 s). A reply that stops loses the link that
+// long after its last byte, and the programmer is then free for the next request.
+TEST_F(ProtocolEngineTest, ChipReadTimeRunsFromTheLatestByte) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(300, 0x5A);
+    ConnectAndIdentify();
+    engine.OnChipRead(ChipBlock());
+    host.Receive({0xB0});
+    host.Advance(1000);
+    host.Receive(Bytes(150, 0x11));
+    host.Advance(2025);
+    EXPECT_TRUE(host.portOpen) << "1 ms before the limit after the last byte";
+    EXPECT_TRUE(engine.ProgrammerBusy());
+    host.Advance(1);
+    ExpectLinkLost();
+    EXPECT_EQ(host.programmer.buffer, Bytes(300, 0x5A));
+    EXPECT_FALSE(engine.ProgrammerBusy());
+
+    // Bytes that trickle in over far more than the first limit still make a read.
+    engine.OnConnect();
+    host.Receive({0xA0});
+    host.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
+    engine.OnChipRead(ChipBlock());
+    host.Receive({0xB0});
+    for (int part = 0; part < 3; ++part) {
+        host.Advance(2000);
+        host.Receive(Bytes(100, static_cast<std::uint8_t>(part)));
+    }
+    EXPECT_TRUE(host.portOpen);
+    EXPECT_EQ(host.log.back(), "OnReadDone");
+    EXPECT_EQ(host.programmer.buffer[299], 2);
+}
+
+// What closing the window now would leave half done.
+TEST_F(ProtocolEngineTest, RunningTransferTellsHowFarAWriteHasCome) {
+    Show(PAGE_PROG);
+    host.programmer.buffer.assign(24, 0x5A);
+    ConnectAndIdentify();
+    EXPECT_FALSE(engine.RunningTransfer());
+    engine.OnChipWrite(ChipBlock());
+    host.Receive({0xB0, '.'});
+    const std::optional<CProtocolEngine::Transfer> transfer = engine.RunningTransfer();
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->kind, CProtocolEngine::Transfer::Kind::ChipWrite);
+    EXPECT_EQ(transfer->done, 8);
+    EXPECT_EQ(transfer->total, 24);
+    host.Advance(100);  // the instrument stops answering: nothing runs any more
+    EXPECT_FALSE(engine.RunningTransfer());
+}
+
 // A second click while the programmer's exchange runs must not put a command into the middle of it.
 TEST_F(ProtocolEngineTest, RequestsDuringAProgrammerExchangeAreDropped) {
     const struct {
@@ -520,6 +571,16 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});
     EXPECT_EQ(engine.GetState(), State::Idle);
     EXPECT_FALSE(host.TimerRunning());
+}
+
+TEST_F(UpgradeTest, RunningTransferCountsTheLinesThatHoldRecords) {
+    StartTransfer(Image(":10AA\r\n:20BB\r\n\r\n:00FF\r\n"));
+    host.Receive({'.', '.'});
+    const std::optional<CProtocolEngine::Transfer> transfer = engine.RunningTransfer();
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->kind, CProtocolEngine::Transfer::Kind::Upgrade);
+    EXPECT_EQ(transfer->done, 2);
+    EXPECT_EQ(transfer->total, 3);
 }
 
 // The window manager's close box reaches the main window while the progress window disables it: the

@@ -49,13 +49,22 @@ TEST(IsBinaryFileName, ExactlyBinOrBINAfterTheLastDotOfTheName) {
 
 TEST(BinaryBufferFile, LoadReplacesAtMostTheImageFromOffsetZero) {
     testsupport::TempFolder folder;
+    const fs::path file = folder / "image.bin";
     const struct Case {
         std::size_t fileSize;
         std::size_t imageSize;
-    } cases[] = {{100, 128}, {4096, 128}, {128, 128}, {0, 16}};
+        std::string message;  // what the user is told besides
+    } cases[] = {
+        {100, 128, file.string() + " holds 100 bytes, fewer than the chip's 128: addresses 0064 to 007F of the image "
+                                   "kept their bytes."},
+        {4096, 128, "3968 bytes of " + file.string() + " lie past the end of the chip (128 bytes) and were not loaded."},
+        {129, 128, "1 byte of " + file.string() + " lie past the end of the chip (128 bytes) and were not loaded."},
+        {128, 128, ""},
+        {0, 16, file.string() + " holds 0 bytes, fewer than the chip's 16: addresses 0000 to 000F of the image kept "
+                                "their bytes."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fileSize) + " bytes into " + std::to_string(c.imageSize));
-        const fs::path file = folder / "image.bin";
         const std::string content = Pattern(c.fileSize);
         ASSERT_FALSE(fileio::WriteFileAtomically(file, content));
         // The image is the start of a larger block, whose rest must stay as it was.
@@ -63,7 +72,7 @@ TEST(BinaryBufferFile, LoadReplacesAtMostTheImageFromOffsetZero) {
 
         const BufferFileResult result = LoadBufferFile(file, std::span(block).first(c.imageSize));
         EXPECT_TRUE(result.ok) << result.message;
-        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(result.message, c.message);
         for (std::size_t i = 0; i < block.size(); ++i) {
             const bool fromFile = i < c.fileSize && i < c.imageSize;
             ASSERT_EQ(block[i], fromFile ? static_cast<std::uint8_t>(content[i]) : kUntouched) << "at " << i;
@@ -115,6 +124,32 @@ TEST(BufferFile, UnreadableFileNamesItselfAndTheReasonAndLeavesTheImage) {
         EXPECT_EQ(result.message, "Cannot read file " + c.file.string() + ": " + c.reason.message());
         EXPECT_EQ(image, std::vector<std::uint8_t>(16, kUntouched));
     }
+}
+
+// A huge file chosen by mistake is refused before a byte of it is read, as is a firmware file of that size.
+// The file is sparse: it takes no disk space.
+TEST(BufferFile, AFileLargerThanTheLimitIsRefusedUnread) {
+    testsupport::TempFolder folder;
+    for (const char* name : {"huge.bin", "huge.hex"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        ASSERT_FALSE(fileio::WriteFileAtomically(file, ":00000001FF\n"));
+        fs::resize_file(file, std::uintmax_t{2} << 30);
+        std::vector<std::uint8_t> image(16, kUntouched);
+        const BufferFileResult result = LoadBufferFile(file, image);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, "Cannot read file " + file.string() +
+                                      ": it is larger than 16 MiB, far more than any chip or firmware takes, and was "
+                                      "not read.");
+        EXPECT_EQ(image, std::vector<std::uint8_t>(16, kUntouched));
+    }
+    // Just within the limit is read.
+    const fs::path file = folder / "within.bin";
+    ASSERT_FALSE(fileio::WriteFileAtomically(file, ""));
+    fs::resize_file(file, LARGEST_FILE_READ);
+    std::vector<std::uint8_t> image(16, kUntouched);
+    EXPECT_TRUE(LoadBufferFile(file, image).ok);
+    EXPECT_EQ(image, std::vector<std::uint8_t>(16, 0));
 }
 
 // Opening a named pipe waits for its other end; LOAD and SAVE must refuse it at once. Each runs in a

@@ -58,26 +58,30 @@ TEST(SelectChip, FirstChipOfTheExactNameOrNone) {
         {"", 3, 0},         // nothing selected
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> image(64, 0x11);
+        CChipImage image;
+        image.Fit("before", 64);
         EXPECT_EQ(SelectChip(chips, c.shown, image), c.index) << c.shown;
-        EXPECT_EQ(image.size(), c.size) << c.shown;
+        EXPECT_EQ(image.Bytes().size(), c.size) << c.shown;
     }
 }
 
 TEST(SelectChip, SmallerChipKeepsTheSharedBytesAndGrowingBackAddsZeros) {
     const catalogue::CDataChips chips = Catalogue({{"24C02", 256}, {"24C01", 128}});
-    std::vector<std::uint8_t> image;
+    CChipImage image;
     ASSERT_EQ(SelectChip(chips, "24C02", image), 0);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i | 0x80);
-    const std::vector<std::uint8_t> written = image;
+    std::vector<std::uint8_t> written(256);
+    for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<std::uint8_t>(i | 0x80);
+    image.Assign(written);
+    const auto bytes = [&image] { return std::vector<std::uint8_t>(image.Bytes().begin(), image.Bytes().end()); };
 
     ASSERT_EQ(SelectChip(chips, "24C01", image), 1);
-    EXPECT_TRUE(image == std::vector<std::uint8_t>(written.begin(), written.begin() + 128));
+    EXPECT_EQ(bytes(), std::vector<std::uint8_t>(written.begin(), written.begin() + 128));
+    EXPECT_EQ(image.ChipName(), "24C01");
 
     ASSERT_EQ(SelectChip(chips, "24C02", image), 0);
     std::vector<std::uint8_t> expected(written.begin(), written.begin() + 128);
     expected.resize(256, 0);
-    EXPECT_TRUE(image == expected);
+    EXPECT_EQ(bytes(), expected);
 }
 
 TEST(ChipPosition, RemembersTheBoxPositionWithSecondEntryAsDefault) {

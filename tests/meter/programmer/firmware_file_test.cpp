@@ -34,6 +34,8 @@ TEST(ReadFirmwareFile, EmptyUnreadableOrBrokenFileIsRefusedWithItsName) {
     testsupport::TempFolder folder;
     ASSERT_FALSE(fileio::WriteFileAtomically(folder / "empty.hex", ""));
     ASSERT_FALSE(fileio::WriteFileAtomically(folder / "broken.hex", ":020000040000FA\r\n"));
+    ASSERT_FALSE(fileio::WriteFileAtomically(folder / "huge.hex", ":00000001FF\r\n"));
+    std::filesystem::resize_file(folder / "huge.hex", std::uintmax_t{2} << 30);
     const std::string missing = (folder / "missing.hex").string();
     const struct Case {
         const char* name;
@@ -45,6 +47,8 @@ TEST(ReadFirmwareFile, EmptyUnreadableOrBrokenFileIsRefusedWithItsName) {
                            "missing. Nothing was sent."},
         {"missing.hex",
          "Cannot read file " + missing + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
+        {"huge.hex", "Cannot read file " + (folder / "huge.hex").string() +
+                         ": it is larger than 16 MiB, far more than any chip or firmware takes, and was not read."},
     };
     for (const Case& c : cases) {
         const FirmwareFile firmware = ReadFirmwareFile(folder / c.name);

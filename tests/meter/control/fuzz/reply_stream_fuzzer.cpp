@@ -50,6 +50,7 @@ public:
 
     std::uint32_t ExpectReply(std::uint16_t count) override { return m_link.ExpectReply(count); }
     [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
+    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override { return m_link.SinceLastByte(); }
 
     void PostCommResponse(std::uint32_t exchange) override { m_notices.push_back(exchange); }
 

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -71,8 +72,10 @@ class MeterDlgE2eTest : public QObject {
 
     // The PROG page of a connected window, its catalogue holding a 256-byte I2C chip as the second sorted
     // name, the one fresh settings choose.
-    programmer::CProgrammerDlg& ProgPage(control::CMeterDlg& dialog) {
-        if (!testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}})) qFatal("no catalogue");
+    programmer::CProgrammerDlg& ProgPage(control::CMeterDlg& dialog,
+                                         const std::vector<testsupport::CatalogueChip>& chips = {{"24C01", 128},
+                                                                                                  {"24C02", 256}}) {
+        if (!testsupport::WriteCatalogue(m_folder.Path(), chips)) qFatal("no catalogue");
         const testsupport::CWorkingFolder working(m_folder.Path());
         dialog.show();
         dialog.OnConnect();
@@ -353,7 +356,7 @@ private slots:
     }
 
     // The user leaves the page while a check reads the chip on the paced line: the check ends without a word,
-    // the counter page takes over the link, and a new PROG page starts as it always does.
+    // the counter page takes over the link, and a new PROG page shows the image as it was.
     void progPageLeftDuringACheckSaysNothing() {
         const auto image = m_folder / "leftcheck.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
@@ -374,6 +377,81 @@ private slots:
         QTest::qWait(200);
         QVERIFY(driver.boxes.isEmpty());
         QVERIFY(dialog.StatusText() != "No device");
+    }
+
+    // A verify whose chip read comes late: meanwhile the chip box is greyed, typing and LOAD are refused,
+    // and the verify ends on the image the user had, which stays the image.
+    void progPageKeepsTheImageWhileAVerifyReads() {
+        const auto image = m_folder / "late.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, Counting(256)));
+        QVERIFY(!fileio::WriteFileAtomically(m_folder / "other.bin", std::string(256, '\x77')));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--fault", "chip-read:late=1000,skip=1"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        int filesChosen = 0;
+        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) {
+            ++filesChosen;
+            return QString::fromStdString((m_folder / "other.bin").string());
+        });
+        support::ModalDriver driver;
+        page.OnRead();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"Read chip OK"}, 5000);
+
+        auto* chipBox = page.findChild<QWidget*>(QString::number(programmer::ID_CHIP));
+        QTest::mouseClick(page.findChild<QWidget*>(QString::number(programmer::ID_VERIFY)), Qt::LeftButton);
+        QTRY_VERIFY(!chipBox->isEnabled());
+        page.HexView().setFocus();
+        QTest::keyClicks(&page.HexView(), "12");
+        QTest::mouseClick(page.findChild<QWidget*>(QString::number(programmer::ID_LOAD)), Qt::LeftButton);
+        QCOMPARE(filesChosen, 0);
+        QCOMPARE(SpanBytes(page.HexView().Data()), QByteArray::fromStdString(Counting(256)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), (QStringList{"Read chip OK", "Verify chip OK"}), 5000);
+        QTRY_VERIFY(chipBox->isEnabled());
+        QCOMPARE(SpanBytes(page.ChipBuffer()), QByteArray::fromStdString(Counting(256)));
+        QCOMPARE(SpanBytes(page.HexView().Data()), QByteArray::fromStdString(Counting(256)));
+    }
+
+    // The close box during a firmware upgrade and during a chip write (both answered slowly) asks first,
+    // saying what would be left half done: "Go Back" lets the upgrade end well, "Close" ends the window.
+    void closingDuringATransferAsksFirst() {
+        const auto image = m_folder / "slow.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
+        const auto firmware = m_folder / "firmware.hex";
+        QVERIFY(!fileio::WriteFileAtomically(firmware, ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n"));
+        testsupport::CSimulatorProcess simulator(
+            {"--chip-image", image.string(), "--fault", "chip-write:late=30", "--fault", "upgrade-sync:late=300"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(firmware.string()); });
+        support::ModalDriver driver;
+        driver.answer = QMessageBox::No;
+        page.OnUpgrade();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.Progress().isVisible(), 5000);
+        dialog.close();
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        QVERIFY2(driver.boxes.front().text.startsWith("The instrument's firmware is being upgraded: "),
+                 qPrintable(driver.boxes.front().text));
+        QTRY_COMPARE_WITH_TIMEOUT(driver.boxes.size(), 2, 10000);
+        QCOMPARE(driver.boxes.back().text, QString("Upgrade completed"));
+        QVERIFY(dialog.isVisible());
+
+        dialog.OnConnect();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.Engine().GetState(), control::State::Idle, 5000);
+        driver.answer = QMessageBox::Yes;
+        page.OnWrite();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.Progress().isVisible(), 5000);
+        dialog.close();
+        QTRY_COMPARE(driver.boxes.size(), 3);
+        QVERIFY2(QRegularExpression("^The chip is being written: \\d+ of 256 bytes are sent\\. Closing now leaves "
+                                    "the chip half written\\.")
+                     .match(driver.boxes.back().text)
+                     .hasMatch(),
+                 qPrintable(driver.boxes.back().text));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
     }
 
     void progPageReportsAWriteProtectedChip() {

@@ -2,8 +2,13 @@
 #include "control/ui/meter_dlg.h"
 #include "control/ui/progress_dlg.h"
 #include "link/ui/select_port_dlg.h"
+#include "hexedit/ui/hex_edit_widget.h"
+#include "programmer/ui/programmer_dlg.h"
+#include "support/chip_catalogue.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_folder.h"
+#include "support/ui/modal_driver.h"
+#include "support/working_folder.h"
 
 #include "common/atomic_file.h"
 
@@ -298,6 +303,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
         QVERIFY(clock.elapsed() >= 190);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // What the user typed on the PROG page belongs to the window: another page and back shows it again.
+    // Closing with it neither written nor saved asks first, by the close box or by Esc; "Go Back" keeps the
+    // window and the bytes.
+    void typedImageOutlivesThePageAndClosingAsksFirst() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}}));
+        const testsupport::CWorkingFolder working(m_folder.Path());
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        const auto page = [&dialog] { return qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget()); };
+        dialog.SelectPage(control::PAGE_PROG);
+        page()->HexView().setFocus();
+        QTest::keyClicks(&page()->HexView(), "deadbeef");
+        dialog.SelectPage(control::PAGE_FREQ);
+        dialog.SelectPage(control::PAGE_PROG);
+        const QByteArray typed = QByteArray::fromHex("deadbeef");
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(page()->HexView().Data().data()), 4), typed);
+
+        support::ModalDriver driver;
+        driver.answer = QMessageBox::No;
+        dialog.close();
+        dialog.reject();  // Esc, as the page passes it on
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        QVERIFY(driver.boxes.front().text.startsWith("The chip image has changes"));
+        QTest::qWait(300);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(page()->HexView().Data().data()), 4), typed);
+
+        driver.answer = QMessageBox::Yes;
+        dialog.reject();
+        QTRY_COMPARE(driver.boxes.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
     }
 
     // The status text keeps the port's whole name; the narrow column shows the device's own name, its middle

@@ -86,6 +86,8 @@ class ProgrammerDlgTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::TempFolder> m_folder;
+    // Outlives the pages, as the main window's does.
+    std::unique_ptr<programmer::CChipImage> m_image;
 
     [[nodiscard]] settings::CProfile Profile(const std::string& content = "") const {
         const fs::path file = *m_folder / "meter.ini";
@@ -94,7 +96,7 @@ class ProgrammerDlgTest : public QObject {
     }
 
     std::unique_ptr<CProgrammerDlg> Page(CFakeChipLink& link, const std::string& settings = "") {
-        auto page = std::make_unique<CProgrammerDlg>(Profile(settings), m_folder->Path(), nullptr);
+        auto page = std::make_unique<CProgrammerDlg>(Profile(settings), m_folder->Path(), *m_image, nullptr);
         link.page = page.get();
         page->SetRequests(&link);
         page->show();
@@ -127,7 +129,10 @@ class ProgrammerDlgTest : public QObject {
     }
 
 private slots:
-    void init() { m_folder = std::make_unique<testsupport::TempFolder>(); }
+    void init() {
+        m_folder = std::make_unique<testsupport::TempFolder>();
+        m_image = std::make_unique<programmer::CChipImage>();
+    }
     void cleanup() { m_folder.reset(); }
 
     void freshSettingsChooseTheSecondSortedName() {
@@ -339,7 +344,7 @@ private slots:
         page->OnBlankCheck();
         Choose(*page, 1);
         QTRY_COMPARE(driver.boxes.size(), 1);
-        QCOMPARE(driver.boxes.front().text, QString::fromUtf8(programmer::CHIP_CHANGED_DURING_CHECK.data()));
+        QCOMPARE(driver.boxes.front().text, QString::fromUtf8(programmer::CHIP_CHANGED_DURING_READ.data()));
         QCOMPARE(driver.boxes.front().icon, QMessageBox::Warning);
         QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(128, 0x11));
 
@@ -398,6 +403,90 @@ private slots:
         Click(*page, programmer::ID_WRITE);
         QTRY_COMPARE(driver.boxes.size(), 2);
         QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000000: 0x3C <-> 0xA5"));
+    }
+
+    // Typing is the image at once: another chip keeps the typed bytes that both sizes share, and a page made
+    // again (the user went to another page and back) shows the image with its chip, whatever the settings
+    // file remembers.
+    void typedBytesSurviveAnotherChipAndANewPage() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B512", 512}, {"C128", 128}}));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        ModalDriver driver;
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        page->HexView().setFocus();
+        QTest::keyClicks(&page->HexView(), "deadbeef");
+        Choose(*page, 1);
+        std::vector<std::uint8_t> expected = Counting(256);
+        const std::uint8_t typed[] = {0xDE, 0xAD, 0xBE, 0xEF};
+        std::copy(std::begin(typed), std::end(typed), expected.begin());
+        expected.resize(512, 0);
+        QCOMPARE(Bytes(page->HexView().Data()), expected);
+        QCOMPARE(Bytes(page->ChipBuffer()), expected);
+        QVERIFY(m_image->Changed());
+
+        page.reset();
+        auto again = Page(link, "[Programmer]\nChipSelect=2\n");
+        QCOMPARE(ChipBox(*again).currentText(), QString("B512"));
+        QCOMPARE(Bytes(again->HexView().Data()), expected);
+    }
+
+    // While a chip exchange runs, the chip, the bytes and the file behind them stay as they are: the box is
+    // greyed, typing and LOAD are refused. Once it has ended they work again.
+    void nothingChangesTheImageWhileAnExchangeRuns() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        const std::vector<std::uint8_t> loaded(256, 0x77);
+        QVERIFY(!fileio::WriteFileAtomically(*m_folder / "image.bin", std::string(loaded.begin(), loaded.end())));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        int chosen = 0;
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) {
+            ++chosen;
+            return QString::fromStdString((*m_folder / "image.bin").string());
+        });
+        page->SetExchangeRunning(true);
+        QVERIFY(!ChipBox(*page).isEnabled());
+        page->HexView().setFocus();
+        QTest::keyClicks(&page->HexView(), "12");
+        Click(*page, programmer::ID_LOAD);
+        QCOMPARE(chosen, 0);
+        QCOMPARE(Bytes(page->HexView().Data()), std::vector<std::uint8_t>(256, 0));
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0));
+
+        // An exchange that starts while the file dialog is open: the file is not loaded over it.
+        page->SetExchangeRunning(false);
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) {
+            page->SetExchangeRunning(true);
+            return QString::fromStdString((*m_folder / "image.bin").string());
+        });
+        Click(*page, programmer::ID_LOAD);
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0));
+
+        page->SetExchangeRunning(false);
+        QVERIFY(ChipBox(*page).isEnabled());
+        QTest::keyClicks(&page->HexView(), "12");
+        QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0x12});
+    }
+
+    // A chip the catalogue gives no size would leave the instrument nothing to send, and the link would be
+    // given up as if the instrument had failed: the page says what is wrong instead.
+    void aChipWithoutSizeIsNeitherReadNorWritten() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"NOSIZE", 0}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=1\n");
+        QCOMPARE(ChipBox(*page).currentText(), QString("NOSIZE"));
+        ModalDriver driver;
+        for (int key : {programmer::ID_READ, programmer::ID_WRITE, programmer::ID_VERIFY}) Click(*page, key);
+        page->OnBlankCheck();
+        QTRY_COMPARE(driver.boxes.size(), 4);
+        for (const support::Box& box : driver.boxes) {
+            QCOMPARE(box.text, QString::fromStdString(programmer::NoSizeText("NOSIZE")));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+        }
+        QCOMPARE(link.reads, 0);
+        QCOMPARE(link.writes, 0);
     }
 
     void imageFilesGoThroughTheChosenFile() {

@@ -1,0 +1,36 @@
+#include "control/close_question.h"
+
+namespace control {
+
+namespace {
+
+std::string Sent(int done, int total, const char* unit) {
+    return std::to_string(done) + " of " + std::to_string(total) + " " + unit + " are sent";
+}
+
+}  // namespace
+
+std::string CloseQuestion(const std::optional<CProtocolEngine::Transfer>& transfer, bool imageChanged) {
+    using Kind = CProtocolEngine::Transfer::Kind;
+    if (transfer && transfer->kind == Kind::ChipWrite) {
+        const std::string progress =
+            transfer->total > 0 ? "The chip is being written: " + Sent(transfer->done, transfer->total, "bytes") + "."
+                                : "A chip write is starting.";
+        return progress + " Closing now leaves the chip half written.\n\nClose anyway?";
+    }
+    if (transfer && transfer->kind == Kind::Upgrade) {
+        const std::string progress =
+            transfer->total > 0
+                ? "The instrument's firmware is being upgraded: " + Sent(transfer->done, transfer->total, "lines") + "."
+                : "The instrument is starting a firmware upgrade.";
+        return progress +
+               " Closing now leaves the instrument without working firmware until an upgrade runs to its end.\n\n"
+               "Close anyway?";
+    }
+    if (imageChanged)
+        return "The chip image has changes that were neither written to a chip nor saved to a file. Closing now "
+               "loses them.\n\nClose anyway?";
+    return {};
+}
+
+}  // namespace control

@@ -1,0 +1,65 @@
+#pragma once
+
+// The memory image of the programmer page and the chip it belongs to. It is the user's work: what was read
+// from a chip, loaded from a file or typed into the hex view. It lives as long as the program, so that
+// leaving the page, choosing another chip or an exchange that ends never drops it; the page shows it.
+//
+// A chip read fills the image in place. Before it starts, the image is set aside together with what the
+// read is for and which chip it reads, so that a verify or a check can put the user's image back, and a
+// read that turns out to be for another chip than the one now chosen changes nothing.
+
+// Standard
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace programmer {
+
+// What a chip read is for.
+enum class EChipRead { Read, Verify, BlankCheck, Compare };
+
+class CChipImage {
+public:
+    // What a read fills and a write sends; its size is the chosen chip's.
+    [[nodiscard]] std::span<std::uint8_t> Buffer() { return m_bytes; }
+    [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+    // The chip the image was last fitted to: the name the chip box showed, empty for none.
+    [[nodiscard]] const std::string& ChipName() const { return m_strChipName; }
+    [[nodiscard]] bool HasChip() const { return m_bHasChip; }
+
+    // Another chip was chosen (or none, with size 0): the bytes both sizes share keep their values, the
+    // added ones are 0. Resizing alone is no change of the user's.
+    void Fit(const std::string& chipName, std::size_t size);
+    // The bytes as the user edited them in the view; ignored unless they have the image's size.
+    void Assign(std::span<const std::uint8_t> bytes);
+
+    // The image now is what the chip or a file holds: it was read, written, loaded or saved.
+    void MarkUnchanged() { m_unchanged = m_bytes; }
+    // Bytes differ from what was last read, written, loaded or saved.
+    [[nodiscard]] bool Changed() const { return m_bytes != m_unchanged; }
+
+    // A read begins: the image is set aside.
+    void BeginRead(EChipRead purpose);
+    [[nodiscard]] EChipRead ReadPurpose() const { return m_eReadPurpose; }
+    // The chip that the read in progress, or the last one, reads.
+    [[nodiscard]] const std::string& ReadChip() const { return m_strReadChip; }
+    // The image as it was when the read began.
+    [[nodiscard]] std::span<const std::uint8_t> SetAside() const { return m_aside; }
+    // The image set aside becomes the image again, fitted to the size now chosen.
+    void PutBack();
+    // A plain read or a write comes next: the last verify is forgotten.
+    void ForgetRead() { m_eReadPurpose = EChipRead::Read; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_unchanged;
+    std::vector<std::uint8_t> m_aside;
+    std::string m_strChipName;
+    bool m_bHasChip = false;
+    EChipRead m_eReadPurpose = EChipRead::Read;
+    std::string m_strReadChip;
+};
+
+}  // namespace programmer
