@@ -224,5 +224,30 @@ TEST_F(HexFileTest, FilesAreReadAsStrictlyAsTheFieldsTools) {
     }
 }
 
+// A byte gone wrong anywhere in a good file (a record's digit, its ':', a line end) must not leave a chip
+// image with bytes missing or moved under a successful LOAD: each such file is refused or gives the image
+// of the good one. Every record's bytes are under its checksum, so no single byte can move data unseen.
+TEST_F(HexFileTest, EverySingleByteMutationIsRefusedOrGivesTheSameImage) {
+    const std::string good = ":020000040000FA\n" + std::string(kFirstRecord) + kSecondRecord + ":02003000ABCD56\n" + kEndRecord;
+    std::vector<std::uint8_t> expected(64, kUntouched);
+    ASSERT_TRUE(LoadHexText(good, "good.hex", expected).ok);
+    const std::string replacements = "0123456789ABCDEFabcdef:;S \t\r\n\x1Ax";
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char replacement : replacements) {
+            if (replacement == good[at]) continue;
+            std::string mutated = good;
+            mutated[at] = replacement;
+            std::vector<std::uint8_t> image(64, kUntouched);
+            const BufferFileResult result = LoadHexText(mutated, "image.hex", image);
+            if (result.ok) {
+                EXPECT_TRUE(image == expected) << "byte " << at << " as '" << replacement << "' loads another image:\n"
+                                               << mutated;
+            } else {
+                EXPECT_TRUE(image == std::vector<std::uint8_t>(64, kUntouched));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace programmer
