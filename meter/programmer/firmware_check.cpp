@@ -11,26 +11,33 @@ namespace {
 
 constexpr std::uint8_t CR = 0x0D;
 constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t CTRL_Z = 0x1A;
+constexpr int RECORD_DATA = 0x00;
 constexpr int RECORD_END = 0x01;
 constexpr int RECORD_TYPE_LAST = 0x05;  // start linear address
 constexpr std::size_t RECORD_FRAME_BYTES = 5;  // count, two address bytes, type, checksum
+// The data bytes that each record type but data (whose count is free) carries: none for the end, a segment
+// or an upper address of two bytes, a start address of four.
+constexpr std::size_t RECORD_DATA_BYTES[RECORD_TYPE_LAST + 1] = {0, 0, 2, 4, 2, 4};
 
-struct Line {
-    std::span<const std::uint8_t> text;
-    bool endsWithCarriageReturn = false;
-};
+using Line = std::span<const std::uint8_t>;
 
 std::vector<Line> Lines(std::span<const std::uint8_t> image) {
     std::vector<Line> lines;
     std::size_t start = 0;
     for (std::size_t at = 0; at < image.size(); ++at) {
         if (image[at] != CR && image[at] != LF) continue;
-        lines.push_back({image.subspan(start, at - start), image[at] == CR});
+        lines.push_back(image.subspan(start, at - start));
         if (image[at] == CR && at + 1 < image.size() && image[at + 1] == LF) ++at;
         start = at + 1;
     }
-    if (start < image.size()) lines.push_back({image.subspan(start), false});
+    if (start < image.size()) lines.push_back(image.subspan(start));
     return lines;
+}
+
+// The end-of-file mark that DOS-era tools append as the file's very last byte.
+bool IsClosingCtrlZ(std::span<const std::uint8_t> image, Line line) {
+    return line.size() == 1 && line[0] == CTRL_Z && line.data() + 1 == image.data() + image.size();
 }
 
 int HexDigit(std::uint8_t character) {
@@ -71,6 +78,20 @@ std::string RecordFault(std::span<const std::uint8_t> text, int& type) {
     }
     type = bytes[3];
     if (type > RECORD_TYPE_LAST) return "the record type " + Hex(static_cast<unsigned>(type)) + " is not one of Intel HEX";
+    if (type != RECORD_DATA) {
+        const std::size_t dataBytes = bytes[0];
+        const std::size_t typeBytes = RECORD_DATA_BYTES[static_cast<std::size_t>(type)];
+        if (dataBytes != typeBytes) {
+            return "a record of type " + Hex(static_cast<unsigned>(type)) + " must hold " + std::to_string(typeBytes) +
+                   " data bytes, not " + std::to_string(dataBytes);
+        }
+        // An address record's address field is unused and zero; a loader may take a non-zero one as an
+        // offset of its own.
+        const unsigned address = bytes[1] * 256u + bytes[2];
+        if (type != RECORD_END && address != 0)
+            return "a record of type " + Hex(static_cast<unsigned>(type)) + " has the address " + Hex(address >> 8) +
+                   Hex(address) + " where it must be 0000";
+    }
     unsigned sum = 0;
     for (std::size_t at = 0; at + 1 < bytes.size(); ++at) sum += bytes[at];
     const unsigned expected = (0x100u - (sum & 0xFFu)) & 0xFFu;
@@ -85,18 +106,14 @@ std::optional<FirmwareFault> CheckFirmwareHex(std::span<const std::uint8_t> imag
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const int number = static_cast<int>(index) + 1;
         int type = -1;
-        if (std::string reason = RecordFault(lines[index].text, type); !reason.empty()) return FirmwareFault{number, reason};
+        if (std::string reason = RecordFault(lines[index], type); !reason.empty()) return FirmwareFault{number, reason};
         if (type == RECORD_END) {
             for (std::size_t after = index + 1; after < lines.size(); ++after) {
-                if (!lines[after].text.empty())
+                if (!lines[after].empty() && !IsClosingCtrlZ(image, lines[after]))
                     return FirmwareFault{static_cast<int>(after) + 1, "text after the end record of line " + std::to_string(number)};
             }
             return std::nullopt;
         }
-        // The loader takes a record per carriage return: records parted by line feeds alone would reach it
-        // as one line.
-        if (!lines[index].endsWithCarriageReturn)
-            return FirmwareFault{number, "the record does not end with a carriage return, which the instrument's loader needs"};
     }
     return FirmwareFault{static_cast<int>(lines.size()) + 1, "the end record (:00000001FF) is missing"};
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The look at a firmware file before UPGRADE sends anything. The instrument's loader takes one Intel HEX
-// record per carriage return and stops at the end record; a broken record met halfway leaves the
-// instrument with half a firmware. So the whole file is checked first, and the bytes then go out as they
-// are: nothing here changes them.
+// record per line and stops at the end record; a broken record met halfway leaves the instrument with half
+// a firmware. So the whole file is checked first, and the bytes then go out as they are: nothing here
+// changes them.
 
 // Standard
 #include <cstdint>
@@ -21,9 +21,10 @@ struct FirmwareFault {
 };
 
 // The first line that keeps the file from being sent: a line before the end record that is not one
-// well-formed record (colon, hex digit pairs, a byte count that fits, a known type, a right checksum) ended
-// by a carriage return; anything but line ends after the end record; or no end record at all (the line
-// is then the one after the last). Nothing when the file can go.
+// well-formed record (colon, hex digit pairs, a byte count that fits, a known type, as many data bytes as
+// the type has, a right checksum); anything after the end record but line ends and a Ctrl-Z as the file's
+// last byte; or no end record at all (the line is then the one after the last). Nothing when the file can
+// go.
 [[nodiscard]] std::optional<FirmwareFault> CheckFirmwareHex(std::span<const std::uint8_t> image);
 
 }  // namespace programmer

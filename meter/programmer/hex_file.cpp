@@ -2,6 +2,8 @@
 
 // Project
 #include "common/atomic_file.h"
+#include "programmer/hex_data_map.h"
+#include "programmer/hex_text.h"
 
 // srecord
 #include <srecord/input/file/intel.h>
@@ -14,8 +16,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // System
@@ -41,17 +45,15 @@ constexpr std::uint8_t kDataRecord = 0x00;
 constexpr std::uint8_t kEndRecord = 0x01;
 constexpr std::uint8_t kExtendedLinearAddress = 0x04;
 
-enum class HexFormat { Intel, Motorola };
-
-// Told by the first character that is not blank: every Intel HEX record starts with ':', every S-record
-// with 'S'.
-std::optional<HexFormat> FormatOf(std::string_view content) {
-    const std::size_t first = content.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos) return std::nullopt;
-    if (content[first] == ':') return HexFormat::Intel;
-    if (content[first] == 'S') return HexFormat::Motorola;
-    return std::nullopt;
-}
+// srecord's words for a file with nothing in it, which its Intel HEX reader takes for a fault: an image
+// file that sets nothing, as SAVE writes for an empty image, is a file like any other.
+constexpr std::string_view kNoData = "file contains no data";
+// What srecord says of a file that is whole for a chip image: no header to name the file, nothing in it.
+constexpr std::string_view kNoise[] = {"no header record", kNoData};
+// srecord's S-record reader misses the start address that the end record (S7, S8 or S9) carries; what
+// matters for a chip image is that the end is missing, as it is when a file was cut short.
+constexpr std::string_view kNoStartAddress = "no execution start address record";
+constexpr std::string_view kNoEndRecord = "no end record (S7, S8 or S9): the file may have been cut short";
 
 std::string Formatted(const char* format, va_list args) {
     va_list measure;
@@ -128,6 +130,48 @@ std::string LineMessage(std::string_view message, std::string_view copyName) {
     return line + std::string(message);
 }
 
+bool IsNoise(std::string_view message) {
+    return std::any_of(std::begin(kNoise), std::end(kNoise),
+                       [&](std::string_view noise) { return message.ends_with(noise); });
+}
+
+// The line the reader stands on, from its "<name>: <line>".
+int LineOf(const srecord::input& input, std::string_view copyName) {
+    const std::string where = input.filename_and_line();
+    std::string_view number = where;
+    if (!number.starts_with(copyName) || !number.substr(copyName.size()).starts_with(": ")) return 0;
+    number.remove_prefix(copyName.size() + 2);
+    int line = 0;
+    for (const char digit : number) {
+        if (digit < '0' || digit > '9') break;
+        line = line * 10 + (digit - '0');
+    }
+    return line;
+}
+
+std::string HexByte(std::uint8_t byte) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return text;
+}
+
+std::string ClashText(const CHexDataMap::Clash& clash) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%.6llX", static_cast<unsigned long long>(clash.address));
+    return "line " + std::to_string(clash.line) + " gives " + HexByte(clash.byte) + " for address " + address +
+           ", where line " + std::to_string(clash.earlierLine) + " gave " + HexByte(clash.earlierByte);
+}
+
+std::string RepeatText(const CHexDataMap& records) {
+    const std::optional<CHexDataMap::Repeat> repeat = records.FirstRepeat();
+    if (!repeat) return {};
+    std::string text = "line " + std::to_string(repeat->line) + " gives again bytes that line " +
+                       std::to_string(repeat->earlierLine) + " gave";
+    if (const std::size_t more = records.RepeatingRecords() - 1; more > 0)
+        text += " (and " + std::to_string(more) + (more == 1 ? " more line does" : " more lines do") + " so)";
+    return text;
+}
+
 struct Parse {
     std::optional<std::string> problem;  // why the file was refused
     std::vector<std::string> warnings;
@@ -145,30 +189,59 @@ Parse ParseRecords(std::string_view content, HexFormat format, std::vector<std::
     }
     const std::string copyName = copy.Path();
     CollectingQuit quit;
+    CHexDataMap records;
+    bool anyData = false;
     try {
         const srecord::input::pointer input = format == HexFormat::Intel
                                                   ? srecord::input_file_intel::create(copyName)
                                                   : srecord::input_file_motorola::create(copyName);
         input->set_quit(quit);
         srecord::record record;
+        int previousLine = 0;
+        std::uint64_t previousEnd = 0;
         while (input->read(record)) {
             if (record.get_type() != srecord::record::type_data) continue;
+            anyData = true;
             const std::uint64_t start = record.get_address();
-            for (std::size_t i = 0; i < record.get_length(); ++i) {
+            const std::span<const std::uint8_t> bytes(record.get_data(), record.get_length());
+            const int line = LineOf(*input, copyName);
+            // srecord carries a record that runs past 4 GiB on at address 0: those bytes lie past any chip.
+            const bool wrapped = line == previousLine && previousEnd == kIntelHexLimit && start < previousEnd;
+            previousLine = line;
+            previousEnd = start + bytes.size();
+            if (wrapped) {
+                parse.bytesLeftOut += bytes.size();
+                continue;
+            }
+            if (const std::optional<CHexDataMap::Clash> clash = records.Place(start, bytes, line)) {
+                parse.problem = ClashText(*clash);
+                return parse;
+            }
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
                 if (start + i < image.size())
-                    image[start + i] = record.get_data()[i];
+                    image[start + i] = bytes[i];
                 else
                     ++parse.bytesLeftOut;
             }
         }
     } catch (const CollectingQuit::Stop&) {
-        parse.problem = quit.Messages().empty() ? "malformed" : LineMessage(quit.Messages().back(), copyName);
-        return parse;
+        const bool empty = !anyData && !quit.Messages().empty() && quit.Messages().back().ends_with(kNoData);
+        if (!empty) {
+            parse.problem = quit.Messages().empty() ? "malformed" : LineMessage(quit.Messages().back(), copyName);
+            return parse;
+        }
     } catch (const std::exception& error) {
         parse.problem = error.what();
         return parse;
     }
-    for (const std::string& message : quit.Messages()) parse.warnings.push_back(LineMessage(message, copyName));
+    for (const std::string& message : quit.Messages()) {
+        if (IsNoise(message)) continue;
+        std::string warning = LineMessage(message, copyName);
+        if (warning.ends_with(kNoStartAddress))
+            warning.replace(warning.size() - kNoStartAddress.size(), kNoStartAddress.size(), kNoEndRecord);
+        parse.warnings.push_back(std::move(warning));
+    }
+    if (const std::string repeat = RepeatText(records); !repeat.empty()) parse.warnings.push_back(repeat);
     return parse;
 }
 
@@ -200,22 +273,25 @@ BufferFileResult LoadHexFile(const std::filesystem::path& file, std::span<std::u
 }
 
 BufferFileResult LoadHexText(std::string_view content, const std::string& name, std::span<std::uint8_t> image) {
-    const std::optional<HexFormat> format = FormatOf(content);
-    if (!format)
+    const HexText text = PrepareHexText(content);
+    if (!text.format)
         return BufferFileResult::Failed("Cannot load file " + name +
                                         ": it is neither an Intel HEX nor a Motorola S-record file");
+    if (text.fault) return BufferFileResult::Failed("Cannot load file " + name + ": " + *text.fault);
 
     std::vector<std::uint8_t> scratch(image.begin(), image.end());
-    const Parse parse = ParseRecords(content, *format, scratch);
+    const Parse parse = ParseRecords(text.readerText, *text.format, scratch);
     if (parse.problem) return BufferFileResult::Failed("Cannot load file " + name + ": " + *parse.problem);
     std::copy(scratch.begin(), scratch.end(), image.begin());
 
     BufferFileResult result;
     result.bytesLeftOut = parse.bytesLeftOut;
-    if (parse.bytesLeftOut > 0)
-        result.message = std::to_string(parse.bytesLeftOut) + " bytes of " + name +
-                         " lie at or past the end of the chip (" + std::to_string(image.size()) +
-                         " bytes) and were not loaded.";
+    if (parse.bytesLeftOut > 0) {
+        const bool one = parse.bytesLeftOut == 1;
+        result.message = std::to_string(parse.bytesLeftOut) + (one ? " byte of " : " bytes of ") + name +
+                         (one ? " lies" : " lie") + " at or past the end of the chip (" + std::to_string(image.size()) +
+                         " bytes) and " + (one ? "was" : "were") + " not loaded.";
+    }
     for (const std::string& warning : parse.warnings) {
         if (!result.message.empty()) result.message += '\n';
         result.message += "Warning about " + name + ": " + warning;

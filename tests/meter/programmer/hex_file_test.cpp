@@ -6,6 +6,8 @@
 #include "support/temp_folder.h"
 
 // Standard
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,24 +144,108 @@ TEST_F(HexFileTest, BytesPastTheImageAreCountedNotWritten) {
     EXPECT_TRUE(image == expected);
 }
 
-// srecord only warns about these; the records are loaded, and the user is told.
-TEST_F(HexFileTest, ReaderWarningsLoadTheRecordsAndArePassedOn) {
+// The files that tools in the field write and read, and the ways they go wrong. A refused file names its
+// (first) bad line and leaves the image as it was, even where its first records were good.
+TEST_F(HexFileTest, FilesAreReadAsStrictlyAsTheFieldsTools) {
+    const std::string both = std::string(kFirstRecord) + kSecondRecord;
+    const std::string motorola = "S0030000FC\n"
+                                 "S1130000000102030405060708090A0B0C0D0E0F74\n"
+                                 "S107001010111213A2\n"
+                                 "S9030000FC\n";
+    const std::vector<std::uint8_t> untouched(32, kUntouched);
+    const std::vector<std::uint8_t> loaded = AfterBothRecords(32);
+    const auto crOnly = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        return text;
+    };
+    const auto lowerCase = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
     const struct Case {
         const char* what;
         std::string content;
-        std::string warning;
+        bool ok;
+        std::string message;  // after "Cannot load file image.hex: " when refused; all of it when loaded
+        std::vector<std::uint8_t> image;
     } cases[] = {
-        {"a line that is no record", std::string(kFirstRecord) + "garbage\n" + kSecondRecord + kEndRecord, "line 2: "},
-        {"no end record", std::string(kFirstRecord) + kSecondRecord, "line 3: "},
+        // A line that is no record would take its bytes out of the image.
+        {"garbage line", std::string(kFirstRecord) + "garbage\n" + kSecondRecord + kEndRecord, false,
+         "line 2: the line starts with 'g', not with the ':' of a record", untouched},
+        {"record behind blanks", std::string(kFirstRecord) + "  " + kSecondRecord + kEndRecord, false,
+         "line 2: the line starts with ' ', not with the ':' of a record", untouched},
+        {"colon damaged", std::string(kFirstRecord) + ";0400100010111213A6\n" + kEndRecord, false,
+         "line 2: the line starts with ';', not with the ':' of a record", untouched},
+        {"S damaged", "S0030000FC\nS1130000000102030405060708090A0B0C0D0E0F74\nT107001010111213A2\nS9030000FC\n",
+         false, "line 3: the line starts with 'T', not with the 'S' of a record", untouched},
+        // Two bytes for one address: nobody can tell which the file means.
+        {"one address twice", ":0100000011EE\n:0100000022DD\n" + std::string(kEndRecord), false,
+         "line 2 gives 22 for address 000000, where line 1 gave 11", untouched},
+        {"records overlapping in part", both + ":04000E0010111213A8\n" + kEndRecord, false,
+         "line 3 gives 10 for address 00000E, where line 1 gave 0E", untouched},
+        {"S2 flipped to S1, checksum still right",
+         "S0030000FC\nS1130000000102030405060708090A0B0C0D0E0F74\nS10800001010111213A1\nS9030000FC\n", false,
+         "line 3 gives 10 for address 000000, where line 2 gave 00", untouched},
+        // The same bytes again do no harm.
+        {"a line repeated", std::string(kFirstRecord) + both + kEndRecord, true,
+         "Warning about image.hex: line 2 gives again bytes that line 1 gave", loaded},
+        {"the file twice over", both + both + both + kEndRecord, true,
+         "Warning about image.hex: line 3 gives again bytes that line 1 gave (and 3 more lines do so)", loaded},
+        // What SAVE writes for an empty image.
+        {"end record alone", kEndRecord, true, "", untouched},
+        {"S-record header and end alone", "S0030000FC\nS9030000FC\n", true, "", untouched},
+        {"carriage returns alone", crOnly(both + kEndRecord), true, "", loaded},
+        {"carriage return and line feed", "\r\n" + crOnly(kFirstRecord) + "\n" + crOnly(kSecondRecord) + "\n" +
+             crOnly(kEndRecord) + "\n", true, "", loaded},
+        {"lower-case Intel HEX", lowerCase(both + kEndRecord), true, "", loaded},
+        {"lower-case S-record", lowerCase(motorola), true, "", loaded},
+        {"Ctrl-Z closing the file", both + kEndRecord + "\x1A", true, "", loaded},
+        {"S-record with Ctrl-Z", motorola + "\x1A", true, "", loaded},
+        // Nothing to say about a start address or a header that a chip image has no use for.
+        {"S-record without header", motorola.substr(11), true, "", loaded},
+        // The end record missing may mean a file cut short.
+        {"Intel HEX without end record", both, true, "Warning about image.hex: line 3: no end-of-file record", loaded},
+        {"S-record without end record", motorola.substr(0, motorola.size() - 11), true,
+         "Warning about image.hex: line 4: no end record (S7, S8 or S9): the file may have been cut short", loaded},
+        // Sixteen bytes at 0xFFFFFFF8: the eight past 4 GiB lie there too, not at the chip's start.
+        {"record running past 4 GiB", ":02000004FFFFFC\n:10FFF800000102030405060708090A0B0C0D0E0F81\n" +
+             std::string(kEndRecord), true,
+         "16 bytes of image.hex lie at or past the end of the chip (32 bytes) and were not loaded.", untouched},
+        {"one byte past the chip", ":01002000AA35\n" + std::string(kEndRecord), true,
+         "1 byte of image.hex lies at or past the end of the chip (32 bytes) and was not loaded.", untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = Write("image.hex", c.content);
         std::vector<std::uint8_t> image(32, kUntouched);
-        const BufferFileResult result = LoadHexFile(file, image);
-        EXPECT_TRUE(result.ok) << result.message;
-        EXPECT_THAT(result.message, HasSubstr("Warning about " + file.string() + ": " + c.warning));
-        EXPECT_TRUE(image == AfterBothRecords(32));
+        const BufferFileResult result = LoadHexText(c.content, "image.hex", image);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.message, c.ok ? c.message : "Cannot load file image.hex: " + c.message);
+        EXPECT_TRUE(image == c.image);
+    }
+}
+
+// A byte gone wrong anywhere in a good file (a record's digit, its ':', a line end) must not leave a chip
+// image with bytes missing or moved under a successful LOAD: each such file is refused or gives the image
+// of the good one. Every record's bytes are under its checksum, so no single byte can move data unseen.
+TEST_F(HexFileTest, EverySingleByteMutationIsRefusedOrGivesTheSameImage) {
+    const std::string good = ":020000040000FA\n" + std::string(kFirstRecord) + kSecondRecord + ":02003000ABCD56\n" + kEndRecord;
+    std::vector<std::uint8_t> expected(64, kUntouched);
+    ASSERT_TRUE(LoadHexText(good, "good.hex", expected).ok);
+    const std::string replacements = "0123456789ABCDEFabcdef:;S \t\r\n\x1Ax";
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char replacement : replacements) {
+            if (replacement == good[at]) continue;
+            std::string mutated = good;
+            mutated[at] = replacement;
+            std::vector<std::uint8_t> image(64, kUntouched);
+            const BufferFileResult result = LoadHexText(mutated, "image.hex", image);
+            if (result.ok) {
+                EXPECT_TRUE(image == expected) << "byte " << at << " as '" << replacement << "' loads another image:\n"
+                                               << mutated;
+            } else {
+                EXPECT_TRUE(image == std::vector<std::uint8_t>(64, kUntouched));
+            }
+        }
     }
 }
 

@@ -52,8 +52,27 @@ TEST(FirmwareLinesTest, NeverReadsPastTheImage) {
 
 TEST(FirmwareLinesTest, EmptyLinesAndBareLineFeeds) {
     EXPECT_EQ(AllLines(Bytes("\r\r:01\r")), (std::vector<std::string>{"", "", ":01"}));
-    // Without carriage returns the whole image is one line.
-    EXPECT_EQ(AllLines(Bytes(":01\n:02\n")), (std::vector<std::string>{":01\n:02\n"}));
+}
+
+// A file whose lines end in a line feed alone goes out as its copy with carriage returns would: the same
+// lines, each later one opened by the line feed.
+TEST(FirmwareLinesTest, LineFeedsAloneCutAsTheirCarriageReturnCopy) {
+    const std::string_view files[] = {
+        ":020000040000FA\n:0400000012345678E8\n:00000001FF\n",
+        ":01\n:02",          // no line end at the close
+        ":01\n\n:02\n\n",      // empty lines
+        ":01\r\n:02\n:03\r\n",  // both line ends in one file
+    };
+    for (const std::string_view file : files) {
+        std::string carriageReturns;
+        for (std::size_t at = 0; at < file.size(); ++at) {
+            if (file[at] == '\n' && (at == 0 || file[at - 1] != '\r')) carriageReturns += '\r';
+            carriageReturns += file[at];
+        }
+        EXPECT_EQ(AllLines(Bytes(file)), AllLines(Bytes(carriageReturns))) << file;
+    }
+    EXPECT_EQ(AllLines(Bytes(files[0])),
+              (std::vector<std::string>{":020000040000FA", "\n:0400000012345678E8", "\n:00000001FF", "\n"}));
 }
 
 }  // namespace

@@ -499,23 +499,13 @@ private slots:
         QFETCH(QStringList, faults);
         QFETCH(QString, message);
         QFETCH(QString, status);
-        const auto file = m_folder / "firmware.hex";
         const auto transcript = m_folder / "transcript.txt";
-        QVERIFY(!fileio::WriteFileAtomically(file, firmware.toStdString()));
-        std::vector<std::string> arguments{"--transcript", transcript.string()};
-        for (const QString& fault : faults) arguments.push_back(fault.toStdString());
-        testsupport::CSimulatorProcess simulator(arguments);
-        QString device;
-        control::CMeterDlg dialog(Connectable(simulator, &device));
-        programmer::CProgrammerDlg& page = ProgPage(dialog);
-        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
-        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(file.string()); });
-        support::ModalDriver driver;
-        page.OnUpgrade();
-        if (message.contains("%1")) message = message.arg(QString::fromStdString(file.string()));
-        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{message}, 10000);
-        if (!status.isEmpty()) QCOMPARE(dialog.StatusText(), status);
-        QVERIFY(dialog.isEnabled());
+        UpgradeOutcome outcome;
+        Upgrade(firmware.toStdString(), faults, transcript, outcome);
+        if (message.contains("%1")) message = message.arg(QString::fromStdString((m_folder / "firmware.hex").string()));
+        QCOMPARE(outcome.messages, QStringList{message});
+        if (!status.isEmpty()) QCOMPARE(outcome.status, status);
+        QVERIFY(outcome.enabled);
 
         const QByteArray sent = SentToInstrument(transcript);
         const qsizetype upgrade = sent.indexOf(char(protocol::CMD_UPGRADE));
@@ -530,7 +520,71 @@ private slots:
         }
     }
 
+    // Most toolchains end hex lines with a line feed alone. Such a file must reach the loader exactly as
+    // its copy with carriage returns does: the same bytes in the same lines, each line on its request.
+    void progPageSendsALineFeedFileAsItsCarriageReturnCopy() {
+        const std::string lineFeeds = ":0400000001020304F2\n:0400040005060708DE\n:00000001FF\n";
+        std::string carriageReturns;
+        for (const char character : lineFeeds) carriageReturns += character == '\n' ? "\r\n" : std::string(1, character);
+        QStringList exchanges[2];
+        int run = 0;
+        for (const std::string& firmware : {carriageReturns, lineFeeds}) {
+            const auto transcript = m_folder / ("transcript-" + std::to_string(run) + ".txt");
+            UpgradeOutcome outcome;
+            Upgrade(firmware, {}, transcript, outcome);
+            QCOMPARE(outcome.messages, QStringList{"Upgrade completed"});
+            exchanges[run++] = Exchanges(transcript);
+        }
+        QVERIFY(exchanges[0].join(' ').contains("PC>SIM 0A 3A 30 34 30 30 30 34 30 30"));  // a later line's opening
+        QCOMPARE(exchanges[1], exchanges[0]);
+    }
+
 private:
+    struct UpgradeOutcome {
+        QStringList messages;
+        QString status;
+        bool enabled = false;
+    };
+
+    // UPGRADE of `firmware` (written to firmware.hex) against a simulator started with `faults` and
+    // logging to `transcript`, until the first message box.
+    void Upgrade(const std::string& firmware, const QStringList& faults, const std::filesystem::path& transcript,
+                 UpgradeOutcome& outcome) {
+        const auto file = m_folder / "firmware.hex";
+        QVERIFY(!fileio::WriteFileAtomically(file, firmware));
+        std::vector<std::string> arguments{"--transcript", transcript.string()};
+        for (const QString& fault : faults) arguments.push_back(fault.toStdString());
+        testsupport::CSimulatorProcess simulator(arguments);
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(file.string()); });
+        support::ModalDriver driver;
+        page.OnUpgrade();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.Texts().isEmpty(), 10000);
+        outcome = {driver.Texts(), dialog.StatusText(), dialog.isEnabled()};
+    }
+
+    // The transcript without its times: each run of bytes in one direction as one entry, "PC>SIM 3A 30 ...".
+    static QStringList Exchanges(const std::filesystem::path& transcript) {
+        QFile log(QString::fromStdString(transcript.string()));
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        QStringList exchanges;
+        QString direction;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QStringList fields = QString::fromLatin1(line).simplified().split(' ');
+            if (fields.size() < 3 || (fields[1] != "PC>SIM" && fields[1] != "SIM>PC")) continue;
+            const QString bytes = fields.mid(2).join(' ');
+            if (fields[1] == direction) {
+                exchanges.back() += ' ' + bytes;
+            } else {
+                exchanges << fields[1] + ' ' + bytes;
+                direction = fields[1];
+            }
+        }
+        return exchanges;
+    }
+
     // Every byte the transcript shows going from the PC to the simulator, in order.
     static QByteArray SentToInstrument(const std::filesystem::path& transcript) {
         QFile log(QString::fromStdString(transcript.string()));
