@@ -26,18 +26,17 @@ constexpr const char* kHelpText =
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help and the version are answered before the window system starts, so that they need no display.
-    if (const std::optional<int> status = cli::AnswerHelpOrVersion(
-            cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc)), "korvel", kHelpText))
-        return *status;
+    // The command line is read before the window system starts, without the window system's own options,
+    // so that help, the version and a mistake are answered where no display can be opened.
+    const cli::CommandLine commandLine =
+        cli::ReadCommandLine(cli::WithoutWindowSystemOptions(std::vector<std::string>(argv, argv + argc)));
+    if (const std::optional<int> status = cli::AnswerHelpOrVersion(commandLine, "korvel", kHelpText)) return *status;
+    if (commandLine.action == cli::CommandAction::Error) return cli::ReportUsageError("korvel", commandLine.error);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Korvel");
     QApplication::setDesktopFileName("korvel");
     QApplication::setFont(dialogs::DialogFont());
-    // What is left once Qt has taken its own options.
-    const cli::CommandLine commandLine = cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
-    if (commandLine.action == cli::CommandAction::Error) return cli::ReportUsageError("korvel", commandLine.error);
 
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
