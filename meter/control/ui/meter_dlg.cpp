@@ -96,7 +96,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
 
     // Told once, as the window appears: every page then works with the defaults without a word.
-    if (std::string problem = m_profile.ReadProblem(); !problem.empty()) {
+    if (std::string problem = m_profile.StartProblem(); !problem.empty()) {
         QMetaObject::invokeMethod(
             this, [this, problem] { QMessageBox::warning(this, "Error", QString::fromStdString(problem)); },
             Qt::QueuedConnection);

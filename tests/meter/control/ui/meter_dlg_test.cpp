@@ -4,6 +4,7 @@
 #include "link/ui/select_port_dlg.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_folder.h"
+#include "support/ui/modal_driver.h"
 
 #include "common/atomic_file.h"
 
@@ -163,6 +164,27 @@ private slots:
             dialog.SelectPage(control::PAGE_AFM);  // leaving a page saves it: refused, and not told again
         }
         QCOMPARE(fileio::ReadWholeFile(profile.File()), std::optional<std::string>(content));
+    }
+
+    // A settings file that may not be written was told of as the window opened, and again, modally, by the
+    // pages' saves and at the close. Once is enough.
+    void unwritableSettingsFileIsReportedOnceAtTheStart() {
+        const settings::CProfile profile(m_folder / "no such folder" / "meter.ini");
+        support::ModalDriver driver;
+        {
+            control::CMeterDlg dialog(profile);
+            dialog.show();
+            QTRY_COMPARE(driver.boxes.size(), 1);
+            QVERIFY2(driver.boxes.front().text.startsWith("Cannot write settings file " +
+                                                          QString::fromStdString(profile.File().string())),
+                     qPrintable(driver.boxes.front().text));
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.close();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+            QTest::qWait(50);  // a box queued by the close would open now
+        }
+        QCOMPARE(driver.Texts().size(), 1);
     }
 
     void portSelectionPreselectsAndWritesOnOkOnly() {
