@@ -6,6 +6,7 @@
 #include "common/ui/dialog_template.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
+#include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
 
@@ -307,6 +308,12 @@ void CMeterDlg::SetStatusText(const std::string& text) {
 void CMeterDlg::AppendStatusText(const std::string& text) {
     m_strStatus += text;
     ShowStatus();
+}
+
+void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
+    // The column is narrow: it names the port by its own name; the tip has the whole path.
+    AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(m_portSettings.m_strPort)));
+    dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, m_portSettings.m_strPort)));
 }
 
 void CMeterDlg::ShowStatus() {

@@ -139,7 +139,10 @@ private slots:
             box->close();
         });
         dialog.OnConnect();
-        QCOMPARE(shown, QString("No such file or directory"));
+        QVERIFY2(shown.startsWith("No such file or directory: there is no serial port " +
+                                  QString::fromStdString((m_folder / "no-such-port").string())),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("Config"), qPrintable(shown));
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
         QVERIFY(Find(&dialog, 1009)->isEnabled());
     }
