@@ -1,6 +1,8 @@
-// Korvel edits the chip catalogue of the folder it is started in.
+// Korvel edits the chip catalogue of the folder it is started in, or else the user's copy, or else the
+// installed one (whose changes become the user's copy).
 
 #include "korvel/ui/chip_list_dlg.h"
+#include "catalogue/catalogue_location.h"
 #include "common/command_line.h"
 #include "common/ui/dialog_template.h"
 
@@ -15,8 +17,9 @@ namespace {
 
 constexpr const char* kHelpText =
     "Usage: korvel [OPTION]...\n"
-    "Edits the chip catalogue progr.ini of the current folder (its name matched without regard to case),\n"
-    "the catalogue that meter's PROG page offers when started in the same folder.\n"
+    "Edits the chip catalogue progr.ini that meter's PROG page offers: the one in the current folder (its\n"
+    "name matched without regard to case), else your copy in $XDG_DATA_HOME/meter (~/.local/share/meter),\n"
+    "else the installed one in <prefix>/share/instrument-suite, whose changes are saved as your copy.\n"
     "\n"
     "  -h, --help           show this help and exit\n"
     "  -v, --version        show the version and exit\n"
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::current_path(error);
     if (error) folder = ".";
 
-    korvel::CChipListDlg dialog(folder);
+    korvel::CChipListDlg dialog(catalogue::CataloguePlacesOfThisProgram(folder));
     dialog.exec();
     return 0;
 }

@@ -5,6 +5,7 @@
 // The page never touches the link; it hands its requests to the window that runs the exchanges.
 
 // Project
+#include "catalogue/catalogue_location.h"
 #include "catalogue/data_chips.h"
 #include "settings/profile.h"
 
@@ -47,8 +48,8 @@ public:
     enum class FileDialog { LoadImage, SaveImage, Firmware };
     using FileChooser = std::function<QString(FileDialog)>;
 
-    // The catalogue is read from `catalogueFolder` once, now.
-    CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder, QWidget* parent);
+    // The catalogue that `cataloguePlaces` lead to is read once, now.
+    CProgrammerDlg(settings::CProfile profile, const catalogue::CataloguePlaces& cataloguePlaces, QWidget* parent);
     ~CProgrammerDlg() override;
 
     // The window that runs the chip exchanges; set right after the page is made.
@@ -88,6 +89,8 @@ private:
     void TakeViewEdits();
     [[nodiscard]] bool ChipChosen() const;
     void EnableChipKeys();
+    // The chip box's tip (and, with no catalogue, its empty text) names the catalogue in use.
+    void ShowCatalogueInUse(const catalogue::CatalogueInUse& inUse);
     void ShowInformation(const QString& text);
     void ShowWarning(const QString& text);
     void ShowError(const QString& text, const QString& detail = {});
