@@ -1,32 +1,17 @@
 #include "catalogue/catalogue_location.h"
 
 #include "catalogue/catalogue_file.h"
+#include "common/base_folders.h"
 
-#include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace catalogue {
-
-namespace {
-
-bool IsAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-std::string_view Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string_view(value) : std::string_view();
-}
-
-}  // namespace
 
 CataloguePlaces ChooseCataloguePlaces(const std::filesystem::path& workingFolder,
                                       const std::filesystem::path& executable, std::string_view xdgDataHome,
                                       std::string_view home) {
-    std::filesystem::path dataFolder;
-    if (IsAbsolute(xdgDataHome)) {
-        dataFolder = xdgDataHome;
-    } else if (IsAbsolute(home)) {
-        dataFolder = std::filesystem::path(home) / ".local/share";
-    }
+    const std::filesystem::path dataFolder = folders::UserBaseFolder(xdgDataHome, home, ".local/share");
     const std::filesystem::path user = dataFolder.empty() ? dataFolder : (dataFolder / USER_CATALOGUE_FOLDER);
     const std::filesystem::path binFolder = executable.parent_path();
     const std::filesystem::path installed =
@@ -39,7 +24,7 @@ CataloguePlaces CataloguePlacesOfThisProgram(const std::filesystem::path& workin
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     CataloguePlaces places =
         ChooseCataloguePlaces(workingFolder, error ? std::filesystem::path() : executable,
-                              Environment("XDG_DATA_HOME"), Environment("HOME"));
+                              folders::EnvironmentValue("XDG_DATA_HOME"), folders::EnvironmentValue("HOME"));
     if (error) places.installedFolder.clear();
     return places;
 }
