@@ -5,7 +5,8 @@
 # <prefix>/bin holds meter, korvel and the simulated instrument; share/applications their desktop entries,
 # share/icons/hicolor the icons in every size, share/instrument-suite the starting chip catalogue.
 # An installed meter keeps each user's settings in ~/.config/meter/meter.ini (see
-# settings/settings_location.h); the catalogue stays in the folder a program is started in.
+# settings/settings_location.h). Both programs find the catalogue installed here when the folder they are
+# started in has none (catalogue/catalogue_location.h: INSTALLED_CATALOGUE_FOLDER names this folder).
 
 if(METER_CORE_ONLY)
   return()

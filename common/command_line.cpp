@@ -13,6 +13,14 @@ bool Contains(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The options that Qt's application objects and its X11 platform take from the command line, written with
+// one dash or two. Those with a value take it as the next argument, or after '=' where Qt allows that.
+constexpr std::string_view kWindowSystemValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "session", "display", "geometry", "name", "title", "visual", "style", "stylesheet"};
+constexpr std::string_view kWindowSystemFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+constexpr std::string_view kWindowSystemJoinedOptions[] = {"style", "stylesheet", "qmljsdebugger"};
+
 }  // namespace
 
 std::optional<std::string> CommandLine::Value(std::string_view name) const {
@@ -60,6 +68,31 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments, std::span<co
         result.action = CommandAction::Error;
     }
     return result;
+}
+
+std::vector<std::string> WithoutWindowSystemOptions(std::span<const std::string> arguments) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view name = arguments[i];
+        if (i == 0 || name.size() < 2 || name.front() != '-') {
+            kept.push_back(arguments[i]);
+            continue;
+        }
+        if (name == "--") {
+            kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+            break;
+        }
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const std::size_t equals = name.find('=');
+        if (equals != std::string_view::npos) {
+            if (!Contains(kWindowSystemJoinedOptions, name.substr(0, equals))) kept.push_back(arguments[i]);
+        } else if (Contains(kWindowSystemValueOptions, name)) {
+            ++i;  // its value goes with it
+        } else if (!Contains(kWindowSystemFlags, name)) {
+            kept.push_back(arguments[i]);
+        }
+    }
+    return kept;
 }
 
 std::optional<int> AnswerHelpOrVersion(const CommandLine& commandLine, std::string_view program,

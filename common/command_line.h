@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -28,6 +29,11 @@ struct CommandLine {
 // version is answered even beside a mistake (help before version), so that a user who asks gets it.
 [[nodiscard]] CommandLine ReadCommandLine(std::span<const std::string> arguments,
                                           std::span<const std::string_view> valueOptions = {});
+
+// `arguments` without the window system's own options (Qt's "-platform offscreen", "-style=Fusion",
+// "--reverse", ...), which it takes for itself once it starts. Reading what is left before the window system
+// starts lets a mistake be told, and the program end, where no display can be opened.
+[[nodiscard]] std::vector<std::string> WithoutWindowSystemOptions(std::span<const std::string> arguments);
 
 // Prints the help or the version that `commandLine` asks for to standard output and gives the exit status;
 // nullopt when it asks for neither.

@@ -1,6 +1,8 @@
-// Korvel edits the chip catalogue of the folder it is started in.
+// Korvel edits the chip catalogue of the folder it is started in, or else the user's copy, or else the
+// installed one (whose changes become the user's copy).
 
 #include "korvel/ui/chip_list_dlg.h"
+#include "catalogue/catalogue_location.h"
 #include "common/command_line.h"
 #include "common/ui/dialog_template.h"
 
@@ -15,8 +17,9 @@ namespace {
 
 constexpr const char* kHelpText =
     "Usage: korvel [OPTION]...\n"
-    "Edits the chip catalogue progr.ini of the current folder (its name matched without regard to case),\n"
-    "the catalogue that meter's PROG page offers when started in the same folder.\n"
+    "Edits the chip catalogue progr.ini that meter's PROG page offers: the one in the current folder (its\n"
+    "name matched without regard to case), else your copy in $XDG_DATA_HOME/meter (~/.local/share/meter),\n"
+    "else the installed one in <prefix>/share/instrument-suite, whose changes are saved as your copy.\n"
     "\n"
     "  -h, --help           show this help and exit\n"
     "  -v, --version        show the version and exit\n"
@@ -26,24 +29,23 @@ constexpr const char* kHelpText =
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help and the version are answered before the window system starts, so that they need no display.
-    if (const std::optional<int> status = cli::AnswerHelpOrVersion(
-            cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc)), "korvel", kHelpText))
-        return *status;
+    // The command line is read before the window system starts, without the window system's own options,
+    // so that help, the version and a mistake are answered where no display can be opened.
+    const cli::CommandLine commandLine =
+        cli::ReadCommandLine(cli::WithoutWindowSystemOptions(std::vector<std::string>(argv, argv + argc)));
+    if (const std::optional<int> status = cli::AnswerHelpOrVersion(commandLine, "korvel", kHelpText)) return *status;
+    if (commandLine.action == cli::CommandAction::Error) return cli::ReportUsageError("korvel", commandLine.error);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Korvel");
     QApplication::setDesktopFileName("korvel");
     QApplication::setFont(dialogs::DialogFont());
-    // What is left once Qt has taken its own options.
-    const cli::CommandLine commandLine = cli::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
-    if (commandLine.action == cli::CommandAction::Error) return cli::ReportUsageError("korvel", commandLine.error);
 
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
     if (error) folder = ".";
 
-    korvel::CChipListDlg dialog(folder);
+    korvel::CChipListDlg dialog(catalogue::CataloguePlacesOfThisProgram(folder));
     dialog.exec();
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "control/ui/meter_app.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = control::AnswerHelpOrVersion(argc, argv)) return *status;
+    const control::MeterOptions options = control::ReadProgramOptions(argc, argv);
+    if (const std::optional<int> status = control::AnswerBeforeWindows(options)) return *status;
     control::CMeterApp application(argc, argv);
-    return application.Run();
+    return application.Run(options);
 }

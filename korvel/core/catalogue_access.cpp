@@ -3,25 +3,35 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/data_chips.h"
 
+#include <system_error>
 #include <utility>
 
 namespace korvel {
 
-CCatalogueAccess::CCatalogueAccess(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+CCatalogueAccess::CCatalogueAccess(catalogue::CataloguePlaces places) : m_places(std::move(places)) {}
 
 catalogue::CatalogueResult CCatalogueAccess::Load(catalogue::CDataChips& chips) {
-    m_file = catalogue::FindCatalogueFile(m_folder);
-    catalogue::CatalogueResult result = catalogue::LoadCatalogueFile(m_file, chips);
+    m_inUse = catalogue::FindCatalogue(m_places);
+    catalogue::CatalogueResult result = catalogue::LoadCatalogueFile(m_inUse.file, chips);
     m_bLoaded = result.ok;
     return result;
 }
 
 catalogue::CatalogueResult CCatalogueAccess::Store(const catalogue::CDataChips& chips) const {
     if (!m_bLoaded) {
-        const std::string what = m_file.empty() ? std::string("the catalogue") : m_file.string();
+        const std::string what = m_inUse.file.empty() ? std::string("the catalogue") : m_inUse.file.string();
         return catalogue::CatalogueResult::Failure(what + " could not be read, so it is not written over");
     }
-    return catalogue::StoreCatalogueFile(m_file, chips);
+    const std::filesystem::path file = SaveFile();
+    if (file != m_inUse.file) {
+        // The user's copy of the installed catalogue; its folder may not exist yet.
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error)
+            return catalogue::CatalogueResult::Failure("cannot make " + file.parent_path().string() + ": " +
+                                                       error.message());
+    }
+    return catalogue::StoreCatalogueFile(file, chips);
 }
 
 }  // namespace korvel

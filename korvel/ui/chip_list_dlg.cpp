@@ -48,8 +48,8 @@ constexpr int kStoredNameRole = Qt::UserRole;
 
 }  // namespace
 
-CChipListDlg::CChipListDlg(std::filesystem::path folder, QWidget* parent)
-    : QDialog(parent), m_folder(std::move(folder)) {
+CChipListDlg::CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent)
+    : QDialog(parent), m_places(std::move(places)) {
     dialogs::BuildDialog(this, kTemplate);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -78,9 +78,11 @@ void CChipListDlg::keyPressEvent(QKeyEvent* event) {
 void CChipListDlg::FillChipList() {
     auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
     list->clear();
-    CCatalogueAccess access(m_folder);
+    CCatalogueAccess access(m_places);
     catalogue::CDataChips chips;
-    if (!LoadCatalogue(this, access, chips)) return;
+    const bool loaded = LoadCatalogue(this, access, chips);
+    ShowCatalogueInUse(access);
+    if (!loaded) return;
     std::vector<std::string> names;
     names.reserve(chips.GetChips().size());
     for (const catalogue::ChipData& chip : chips.GetChips()) names.push_back(chip.name);
@@ -88,6 +90,15 @@ void CChipListDlg::FillChipList() {
     for (std::size_t index = 0; index < names.size(); ++index) {
         list->item(rows[index])->setData(kStoredNameRole, QByteArray::fromStdString(names[index]));
     }
+}
+
+void CChipListDlg::ShowCatalogueInUse(const CCatalogueAccess& access) {
+    // An empty list said nothing of where the catalogue was looked for; the title now names the file (and
+    // where changes go, when that is another).
+    std::string shown = catalogue::DescribeCatalogue(access.InUse());
+    if (access.InUse().exists && access.SaveFile() != access.File())
+        shown += ", changes are saved to " + access.SaveFile().string();
+    setWindowTitle(QString::fromUtf8(kTemplate.caption) + " - " + QString::fromStdString(shown));
 }
 
 std::optional<std::string> CChipListDlg::SelectedName() const {
@@ -100,12 +111,12 @@ std::optional<std::string> CChipListDlg::SelectedName() const {
 void CChipListDlg::OpenSetup(int typeCode, const ChipSetupTarget& target) {
     switch (SetupForType(typeCode)) {
     case SetupKind::I2c: {
-        CI2cSetupDlg setup(m_folder, target, this);
+        CI2cSetupDlg setup(m_places, target, this);
         setup.exec();
         break;
     }
     case SetupKind::Microwire: {
-        CMicrowireSetupDlg setup(m_folder, target, typeCode, this);
+        CMicrowireSetupDlg setup(m_places, target, typeCode, this);
         setup.exec();
         break;
     }
@@ -115,7 +126,7 @@ void CChipListDlg::OpenSetup(int typeCode, const ChipSetupTarget& target) {
 }
 
 void CChipListDlg::OnAddNew() {
-    CSelectTypeDlg types(m_folder, this);
+    CSelectTypeDlg types(m_places, this);
     if (types.exec() != QDialog::Accepted) return;
     OpenSetup(types.m_nSelected, ChipSetupTarget{});
     FillChipList();
@@ -125,7 +136,7 @@ void CChipListDlg::ActOnSelectedChip(const ChipAction& action) {
     const std::optional<std::string> name = SelectedName();
     if (!name) return;
     // A file that cannot be read now is reported by the refill below.
-    CCatalogueAccess access(m_folder);
+    CCatalogueAccess access(m_places);
     catalogue::CDataChips chips;
     if (access.Load(chips)) {
         const int index = chips.FindChip(*name);

@@ -20,8 +20,8 @@ namespace korvel {
 class CChipListDlg : public QDialog {
     Q_OBJECT
 public:
-    // Works on the catalogue file in `folder`.
-    explicit CChipListDlg(std::filesystem::path folder, QWidget* parent = nullptr);
+    // Works on the catalogue that `places` lead to; its file is named in the title.
+    explicit CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent = nullptr);
 
     void FillChipList();
     void OnAddNew();
@@ -32,6 +32,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The title: the program's name and the catalogue file in use.
+    void ShowCatalogueInUse(const CCatalogueAccess& access);
     using ChipAction = std::function<void(const CCatalogueAccess&, catalogue::CDataChips&, int index)>;
 
     // The steps that editing and deleting share: with an entry selected, the catalogue is read afresh, the
@@ -42,7 +44,7 @@ private:
     [[nodiscard]] std::optional<std::string> SelectedName() const;
     void OpenSetup(int typeCode, const ChipSetupTarget& target);
 
-    std::filesystem::path m_folder;
+    catalogue::CataloguePlaces m_places;
 };
 
 }  // namespace korvel

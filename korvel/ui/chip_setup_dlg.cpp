@@ -35,9 +35,9 @@ constexpr dialogs::ControlTemplate kPowerPinControls[] = {
 
 }  // namespace
 
-CChipSetupDlg::CChipSetupDlg(std::filesystem::path folder, ChipSetupTarget target,
+CChipSetupDlg::CChipSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target,
                              const dialogs::DialogTemplate& layout, QWidget* parent)
-    : QDialog(parent), m_access(std::move(folder)), m_target(std::move(target)) {
+    : QDialog(parent), m_access(std::move(places)), m_target(std::move(target)) {
     // The pins come first, so that they also come first when the user moves through the window with Tab.
     dialogs::BuildControls(this, kPowerPinControls);
     dialogs::BuildDialog(this, layout);

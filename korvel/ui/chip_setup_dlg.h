@@ -46,7 +46,7 @@ public:
     [[nodiscard]] static int PowerPinId(int pin);
 
 protected:
-    CChipSetupDlg(std::filesystem::path folder, ChipSetupTarget target, const dialogs::DialogTemplate& layout,
+    CChipSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, const dialogs::DialogTemplate& layout,
                   QWidget* parent);
 
     // The first steps of opening: the name into its field, the catalogue loaded and, for a new chip, its

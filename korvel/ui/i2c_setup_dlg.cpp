@@ -51,8 +51,8 @@ constexpr dialogs::DialogTemplate kTemplate{131, "Setup I2C Memory", 186, 126, k
 
 }  // namespace
 
-CI2cSetupDlg::CI2cSetupDlg(std::filesystem::path folder, ChipSetupTarget target, QWidget* parent)
-    : CChipSetupDlg(std::move(folder), std::move(target), kTemplate, parent) {
+CI2cSetupDlg::CI2cSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, QWidget* parent)
+    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, parent) {
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     m_settings = stored ? catalogue::ReadI2cSettings(*stored) : catalogue::DefaultI2cSettings();
     ShowFields();

@@ -10,7 +10,7 @@ namespace korvel {
 class CI2cSetupDlg : public CChipSetupDlg {
     Q_OBJECT
 public:
-    CI2cSetupDlg(std::filesystem::path folder, ChipSetupTarget target, QWidget* parent = nullptr);
+    CI2cSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, QWidget* parent = nullptr);
 
     catalogue::I2cSettings m_settings;
     QString m_strAddr;

@@ -57,9 +57,9 @@ constexpr dialogs::DialogTemplate kTemplate{132, "Setup Microwire Memory", 186, 
 
 }  // namespace
 
-CMicrowireSetupDlg::CMicrowireSetupDlg(std::filesystem::path folder, ChipSetupTarget target, int typeCode,
+CMicrowireSetupDlg::CMicrowireSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, int typeCode,
                                        QWidget* parent)
-    : CChipSetupDlg(std::move(folder), std::move(target), kTemplate, parent), m_nTypeCode(typeCode) {
+    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, parent), m_nTypeCode(typeCode) {
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     const auto type = static_cast<std::uint8_t>(m_nTypeCode);
     m_settings = stored ? catalogue::ReadMicrowireSettings(*stored) : catalogue::DefaultMicrowireSettings(type);

@@ -12,7 +12,7 @@ class CMicrowireSetupDlg : public CChipSetupDlg {
     Q_OBJECT
 public:
     // `typeCode` is the new chip's chosen type or the existing chip's own; it is kept on every save.
-    CMicrowireSetupDlg(std::filesystem::path folder, ChipSetupTarget target, int typeCode, QWidget* parent = nullptr);
+    CMicrowireSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, int typeCode, QWidget* parent = nullptr);
 
     catalogue::MicrowireSettings m_settings;
     bool m_b16Bits = false;

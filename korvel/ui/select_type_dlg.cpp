@@ -29,8 +29,8 @@ constexpr dialogs::DialogTemplate kTemplate{130, "Select Type", 186, 111, kContr
 
 }  // namespace
 
-CSelectTypeDlg::CSelectTypeDlg(std::filesystem::path folder, QWidget* parent)
-    : QDialog(parent), m_access(std::move(folder)) {
+CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* parent)
+    : QDialog(parent), m_access(std::move(places)) {
     dialogs::BuildDialog(this, kTemplate);
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CSelectTypeDlg::OnOK);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectTypeDlg::reject);

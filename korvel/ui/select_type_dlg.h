@@ -15,7 +15,7 @@ namespace korvel {
 class CSelectTypeDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CSelectTypeDlg(std::filesystem::path folder, QWidget* parent = nullptr);
+    explicit CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* parent = nullptr);
 
     // The type chosen when the dialog closed with OK, which is the new chip's type code; -1 for none.
     int m_nSelected = -1;

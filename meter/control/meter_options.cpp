@@ -46,7 +46,8 @@ std::string MeterHelpText(const std::filesystem::path& settingsFile) {
            "Settings file: " +
            settingsFile.string() +
            "\n"
-           "The chip catalogue progr.ini is read from the current folder.\n";
+           "The chip catalogue progr.ini is read from the current folder, else from $XDG_DATA_HOME/meter\n"
+           "(~/.local/share/meter), else from <prefix>/share/instrument-suite as installed.\n";
 }
 
 }  // namespace control

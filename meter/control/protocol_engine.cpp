@@ -476,6 +476,9 @@ void CProtocolEngine::LinkLost() {
     m_host.SetLamp(Lamp::Error, false);
     m_host.EnableConfig(true);
     m_host.SetStatusText("No device");
+    // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain.
+    if (m_nState != State::UpgradeDone)
+        m_host.ExplainLinkLost(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer : commlink::LinkLoss::NoAnswer);
     m_host.ClosePort();
     // The exchange is given up: a notice of its reply that is already queued (the reply came in as the time
     // ran out) must not carry the conversation on over the closed port.

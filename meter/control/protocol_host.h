@@ -11,6 +11,7 @@
 // thread run) is held and handled once that event's handler has returned.
 
 #include "control/meter_codes.h"
+#include "link/port_advice.h"
 
 #include <array>
 #include <chrono>
@@ -87,6 +88,8 @@ public:
     virtual void EnableConfig(bool enabled) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void AppendStatusText(const std::string& text) = 0;
+    // Adds to "No device" what became of the exchange and what the user can check.
+    virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
     // Ends the main window (the program then ends).
     virtual void EndDialog() = 0;

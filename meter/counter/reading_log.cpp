@@ -37,7 +37,28 @@ std::string GateSecondsText(int gateIndex) {
     return gateIndex >= 0 && gateIndex < 4 ? SECONDS[gateIndex] : "";
 }
 
+class CLogErrorCategory : public std::error_category {
+public:
+    [[nodiscard]] const char* name() const noexcept override { return "reading log"; }
+    [[nodiscard]] std::string message(int) const override { return "The file was removed or replaced"; }
+};
+
 }  // namespace
+
+std::error_code make_error_code(LogError error) {
+    static const CLogErrorCategory category;
+    return {static_cast<int>(error), category};
+}
+
+std::filesystem::path LogFileForName(const std::filesystem::path& typed) {
+    std::error_code error;
+    if (typed.empty() || std::filesystem::exists(std::filesystem::symlink_status(typed, error)) ||
+        typed.has_extension())
+        return typed;
+    std::filesystem::path withSuffix = typed;
+    withSuffix += LOG_SUFFIX;
+    return withSuffix;
+}
 
 std::string IsoTime(std::chrono::system_clock::time_point time, int utcOffsetSeconds) {
     using namespace std::chrono;
@@ -99,16 +120,31 @@ std::error_code CReadingLog::Open(const std::filesystem::path& path) {
 
 std::error_code CReadingLog::Append(const CounterReading& reading) {
     if (m_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (!PathLeadsToFile()) return make_error_code(LogError::FileRemoved);
     return Write(FormatLogLine(reading, LocalUtcOffset(reading.time)));
 }
 
+bool CReadingLog::PathLeadsToFile() const {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(m_fd, &opened) != 0 || opened.st_nlink == 0) return false;
+    if (::stat(m_path.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 std::error_code CReadingLog::Write(const std::string& line) {
+    // Where the line starts: the file's end, since every write appends.
+    const off_t start = ::lseek(m_fd, 0, SEEK_END);
     std::string_view rest = line;
     while (!rest.empty()) {
         const ssize_t written = ::write(m_fd, rest.data(), rest.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return LastError();
+            const std::error_code error = LastError();
+            // A part of the line went in before the disk filled: it is taken back, so that whoever reads the
+            // file finds whole readings only.
+            if (rest.size() != line.size() && start >= 0) (void)::ftruncate(m_fd, start);
+            return error;
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }

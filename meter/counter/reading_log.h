@@ -8,8 +8,13 @@
 // that has lines keeps them and gets the new ones after them.
 //
 // Each line reaches the system with one write as the reading arrives, so a crash of the program loses
-// none of the lines before it. Only a regular file is logged to (a symbolic link is followed): a named
-// pipe or a device could hold up the window thread, and with it the counter, for as long as nobody reads.
+// none of the lines before it. A line goes in whole or not at all: one cut off by a full disk is taken
+// back, so the file ends with the last whole reading. Only a regular file is logged to (a symbolic link is
+// followed): a named pipe or a device could hold up the window thread, and with it the counter, for as
+// long as nobody reads.
+//
+// A log file removed or replaced while logging would take the readings into a file that nobody can open
+// any more; the next reading finds that out and is refused with LogError::FileRemoved instead.
 
 // Project
 #include "counter/counter_reading.h"
@@ -23,6 +28,18 @@
 namespace counter {
 
 inline constexpr const char* LOG_COLUMNS = "time,gate_s,input_divider,count,frequency_hz";
+inline constexpr const char* LOG_SUFFIX = ".csv";
+
+// Failures that the system has no error number for.
+enum class LogError {
+    FileRemoved = 1,  // the path no longer leads to the file being written
+};
+[[nodiscard]] std::error_code make_error_code(LogError error);
+
+// The file that a name typed for the log stands for: a name that exists is taken as it is, whatever it is
+// (a device named there is then refused, not swapped for a new file beside it); a new name without a suffix
+// gets ".csv".
+[[nodiscard]] std::filesystem::path LogFileForName(const std::filesystem::path& typed);
 
 // Such as "2026-12-15T16:05:03.120+01:00" for a time and the local offset from UTC in seconds.
 [[nodiscard]] std::string IsoTime(std::chrono::system_clock::time_point time, int utcOffsetSeconds);
@@ -41,7 +58,8 @@ public:
     // Opens `path` for appending, making it when it is missing. Anything but a regular file is refused
     // before it is opened, with the system's "Is a directory" or "Not a regular file".
     [[nodiscard]] std::error_code Open(const std::filesystem::path& path);
-    // Appends the reading's line in local time. After a failure the log stays open; the caller closes it.
+    // Appends the reading's line in local time, whole or not at all. After a failure the log stays open; the
+    // caller closes it.
     [[nodiscard]] std::error_code Append(const CounterReading& reading);
     void Close();
 
@@ -51,8 +69,14 @@ public:
 private:
     [[nodiscard]] std::error_code Write(const std::string& line);
 
+    // Whether m_path still names the open file.
+    [[nodiscard]] bool PathLeadsToFile() const;
+
     int m_fd = -1;
     std::filesystem::path m_path;
 };
 
 }  // namespace counter
+
+template <>
+struct std::is_error_code_enum<counter::LogError> : std::true_type {};

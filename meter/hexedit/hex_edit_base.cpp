@@ -3,6 +3,7 @@
 // Standard
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace hexedit {
 
@@ -77,9 +78,12 @@ void CHexEditBase::SetReadOnly(bool readOnly, bool redraw) {
 }
 
 void CHexEditBase::SetSelection(std::uint32_t begin, std::uint32_t end, bool makeVisible, bool redraw) {
-    if (end == m_selEnd && begin == m_selBegin) return;
     if (end >= Length() && end != NO_POSITION) end = Length() - 1;
     if (begin >= Length() && begin != NO_POSITION) begin = Length() - 1;
+    // Every reader takes selBegin for the lower end: a copy of ends stored the wrong way round computed a
+    // negative length. With one end missing there is no selection, and -1 must stay where it is.
+    if (begin != NO_POSITION && end != NO_POSITION && begin > end) std::swap(begin, end);
+    if (end == m_selEnd && begin == m_selBegin) return;
     m_selBegin = begin;
     m_selEnd = end;
     if (makeVisible && begin != NO_POSITION && end != NO_POSITION) MakeVisible(begin, end, false);

@@ -43,6 +43,7 @@ public:
     void SetShowAscii(bool show, bool redraw);
     void SetAddressDigits(std::uint8_t digits, bool redraw);
     void SetReadOnly(bool readOnly, bool redraw);
+    // The ends in either order, each cut to the last byte; (-1, -1) clears the selection.
     void SetSelection(std::uint32_t begin, std::uint32_t end, bool makeVisible, bool redraw);
     [[nodiscard]] bool HasSelection() const;
     void MakeVisible(std::uint32_t begin, std::uint32_t end, bool redraw);

@@ -1,6 +1,10 @@
 #include "link/connect_step.h"
 
 #include "link/comm_link.h"
+#include "link/port_advice.h"
+#include "link/serial_devices.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -32,12 +36,12 @@ std::string ApplySettings(CSerialPort& port, const CPortSettings& settings) {
     return {};
 }
 
-// The system's text, and for a device that opened but is no terminal (a regular file, /dev/null, a pipe, a
-// folder) what that means here: the system only says "Inappropriate ioctl for device".
-std::string OpenFailureText(int error, const std::string& device) {
-    std::string text = std::strerror(error);
-    if (error == ENOTTY || error == EISDIR) text += " (is not a serial port: " + device + ")";
-    return text;
+// Why the user may not open `device`, as its owner, group and mode tell; empty when that cannot be told.
+std::string DeviceAccessProblem(const std::string& device) {
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0) return {};
+    return AccessProblem(status.st_uid, status.st_gid, status.st_mode, UserIdentity::OfThisProcess(), SystemGroupName,
+                         SystemUserName);
 }
 
 }  // namespace
@@ -49,11 +53,14 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
     if (created) {
         // An empty path is a port name that stands for no device (COM0): the user is told what the system
         // says of a device that is not there.
-        if (device.empty()) return {false, std::strerror(ENOENT)};
+        if (device.empty()) return {false, OpenFailureText(ENOENT, settings.m_strPort, device, {})};
         std::unique_ptr<CSerialPort> opened(new (std::nothrow) CSerialPort(device.c_str()));
         if (!opened) return {false, "Error creating port object!"};
-        if (!opened->IsOpen() || opened->LastError() != 0)
-            return {false, OpenFailureText(static_cast<int>(opened->LastError()), device)};
+        if (!opened->IsOpen() || opened->LastError() != 0) {
+            const int error = static_cast<int>(opened->LastError());
+            const bool refused = error == EACCES || error == EPERM;
+            return {false, OpenFailureText(error, settings.m_strPort, device, refused ? DeviceAccessProblem(device) : "")};
+        }
         if (std::string error = ApplySettings(*opened, settings); !error.empty()) return {false, std::move(error)};
         port = std::move(opened);
     } else if (std::string error = ApplySettings(*port, settings); !error.empty()) {

@@ -13,11 +13,12 @@
 
 namespace programmer {
 
-// The largest file that LOAD or UPGRADE reads: far more than any serial memory holds or any firmware file
-// of the instrument's has, so a larger file was chosen by mistake. It is refused before it is read, which
-// would hold up the window for seconds and take memory by the gigabyte.
-inline constexpr std::uintmax_t LARGEST_FILE_READ = std::uintmax_t{16} << 20;
-inline constexpr const char* LARGEST_FILE_READ_TEXT = "16 MiB";
+// The largest file that LOAD or UPGRADE reads. The largest chip (64 KiB) makes a hex file of 180 KiB and
+// the instrument's firmware files are smaller still, so a larger file was chosen by mistake. It is refused
+// before it is read: a 2 GB file held the window up for half a minute and took gigabytes, while a hex file
+// of this size loads in about 0.3 s.
+inline constexpr std::uintmax_t LARGEST_FILE_READ = std::uintmax_t{4} << 20;
+inline constexpr const char* LARGEST_FILE_READ_TEXT = "4 MiB";
 
 struct BufferFileResult {
     bool ok = true;

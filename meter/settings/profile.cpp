@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -117,8 +118,42 @@ std::string CProfile::ReadProblem() const {
            ". The default settings are used, and the file is left as it is.";
 }
 
+std::string CProfile::WriteProblem() const {
+    // A write replaces the file through a new file in its folder, or, where the folder refuses one, writes
+    // the file in place; a missing file is created, with its folders for a file in the configuration folder.
+    std::error_code error;
+    const std::filesystem::path folder = m_file.has_parent_path() ? m_file.parent_path() : ".";
+    const auto mayWrite = [](const std::filesystem::path& path, int mode) {
+        return ::access(path.c_str(), mode) == 0 ? 0 : errno;
+    };
+    int problem = 0;
+    if (std::filesystem::exists(m_file, error)) {
+        problem = mayWrite(folder, W_OK | X_OK);
+        if (problem != 0 && mayWrite(m_file, W_OK) == 0) problem = 0;
+    } else {
+        std::filesystem::path existing = folder;
+        if (!m_startingFile.empty()) {
+            while (existing.has_parent_path() && existing != existing.parent_path() &&
+                   !std::filesystem::exists(existing, error))
+                existing = existing.parent_path();
+        }
+        problem = mayWrite(existing, W_OK | X_OK);
+    }
+    if (problem == 0) return {};
+    return "Cannot write settings file " + m_file.string() + ": " + std::generic_category().message(problem) +
+           ". Settings changed in this run will not be kept.";
+}
+
+std::string CProfile::StartProblem() const {
+    std::string problem = ReadProblem();
+    if (problem.empty()) problem = WriteProblem();
+    if (!problem.empty()) *m_bWriteFailureTold = true;
+    return problem;
+}
+
 std::string CProfile::WriteFailureText(const std::error_code& error) const {
-    if (error == fileio::FileError::TooLarge) return {};
+    if (error == fileio::FileError::TooLarge || *m_bWriteFailureTold) return {};
+    *m_bWriteFailureTold = true;
     return "Cannot write settings file " + m_file.string() + ": " + error.message();
 }
 

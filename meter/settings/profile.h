@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,9 +81,16 @@ public:
     // Why the file gives the defaults, for the window to tell once when it opens; empty when the file was
     // read or is missing (which is no fault: the first save creates it).
     [[nodiscard]] std::string ReadProblem() const;
+    // Why changes cannot be saved to the file (neither it nor its folder may be written); empty when they can.
+    [[nodiscard]] std::string WriteProblem() const;
+    // What the window tells as it opens: the read problem, else the write problem; empty when there is none.
+    // Once told, a later write failure is not told again (see WriteFailureText).
+    [[nodiscard]] std::string StartProblem() const;
     // What the user is told when a write failed: the system's text with the file it was about, which the
-    // system's text alone ("Permission denied") does not name. Empty for a file refused for its size, which
-    // ReadProblem told of already: each page's save would repeat it.
+    // system's text alone ("Permission denied") does not name. Told once a run, by this profile and its
+    // copies together: empty once StartProblem or an earlier failure has told of the file, and for a file
+    // refused for its size, which ReadProblem tells of. Each page's save, at every page change and at the
+    // close, would otherwise repeat it.
     [[nodiscard]] std::string WriteFailureText(const std::error_code& error) const;
 
 private:
@@ -92,6 +100,8 @@ private:
 
     std::filesystem::path m_file;
     std::filesystem::path m_startingFile;
+    // Shared by the copies that the pages keep, so that the whole window tells a write failure once.
+    std::shared_ptr<bool> m_bWriteFailureTold = std::make_shared<bool>(false);
 };
 
 }  // namespace settings

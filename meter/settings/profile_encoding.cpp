@@ -11,6 +11,7 @@ namespace settings {
 namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 using text::AppendUtf8;
 using text::IsHighSurrogate;
@@ -41,6 +42,7 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 std::optional<DecodedFile> DecodeSettingsFile(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Mark)) return DecodedFile{FileEncoding::Utf8Bom, std::string(bytes.substr(kUtf8Mark.size()))};
     const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     if (bytes.size() < 2 || !((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)))
         return DecodedFile{FileEncoding::Bytes, std::string(bytes)};
@@ -67,6 +69,7 @@ std::optional<DecodedFile> DecodeSettingsFile(std::string_view bytes) {
 
 std::string EncodeSettingsFile(std::string_view text, FileEncoding encoding) {
     if (encoding == FileEncoding::Bytes) return std::string(text);
+    if (encoding == FileEncoding::Utf8Bom) return std::string(kUtf8Mark) + std::string(text);
     const bool little = encoding == FileEncoding::Utf16Le;
     std::string out;
     out.reserve(2 + 2 * text.size());

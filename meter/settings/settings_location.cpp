@@ -1,20 +1,13 @@
 #include "settings/settings_location.h"
 
+#include "common/base_folders.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace settings {
 
 namespace {
-
-bool IsAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-std::string_view Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string_view(value) : std::string_view();
-}
 
 // The settings file can be written where it is when its folder takes a new file (an atomic save writes one
 // beside it), or when the file exists and may be written in place.
@@ -38,12 +31,7 @@ SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable,
                                         std::string_view xdgConfigHome, std::string_view home) {
     std::filesystem::path beside = executable;
     beside += ".ini";
-    std::filesystem::path configFolder;
-    if (IsAbsolute(xdgConfigHome)) {
-        configFolder = xdgConfigHome;
-    } else if (IsAbsolute(home)) {
-        configFolder = std::filesystem::path(home) / ".config";
-    }
+    const std::filesystem::path configFolder = folders::UserBaseFolder(xdgConfigHome, home, ".config");
     if (besideWritable || configFolder.empty()) return {beside, {}};
     const std::filesystem::path name = executable.filename();
     std::filesystem::path file = configFolder / name / name;
@@ -55,7 +43,8 @@ SettingsLocation SettingsLocationOfThisProgram() {
     const std::filesystem::path executable = RunningExecutable();
     std::filesystem::path beside = executable;
     beside += ".ini";
-    return ChooseSettingsLocation(executable, CanWrite(beside), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    return ChooseSettingsLocation(executable, CanWrite(beside), folders::EnvironmentValue("XDG_CONFIG_HOME"),
+                                  folders::EnvironmentValue("HOME"));
 }
 
 }  // namespace settings

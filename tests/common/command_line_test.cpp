@@ -57,4 +57,26 @@ TEST(CommandLine, OptionsOfTheOtherProgramAreUnknown) {
     EXPECT_EQ(commandLine.error, "unknown option '--port'");
 }
 
+// The window system's options are left for it; what is ours is read before it starts.
+TEST(CommandLine, WindowSystemOptionsAreLeftOutWithTheirValues) {
+    const struct Case {
+        std::vector<std::string> arguments;  // after the program's name
+        std::vector<std::string> kept;
+    } cases[] = {
+        {{"-platform", "offscreen", "--bogus"}, {"--bogus"}},
+        {{"--platform", "xcb", "--port", "COM2"}, {"--port", "COM2"}},
+        {{"-style=Fusion", "-reverse", "--widgetcount", "-stylesheet", "a.qss"}, {}},
+        {{"-display", ":1", "-qwindowtitle", "T", "COM2"}, {"COM2"}},
+        {{"--port", "COM2", "--", "-platform", "x"}, {"--port", "COM2", "--", "-platform", "x"}},
+        {{"-platformx", "--help"}, {"-platformx", "--help"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"meter"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<std::string> expected{"meter"};
+        expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+        EXPECT_EQ(cli::WithoutWindowSystemOptions(arguments), expected);
+    }
+}
+
 }  // namespace

@@ -51,6 +51,13 @@ TEST(ProgramOptions, HelpVersionAndMistakes) {
         {METER_PROGRAM, "--version", false, 0, "meter " SUITE_VERSION "\n", ""},
         {METER_PROGRAM, "-platform offscreen --bogus", false, 2, "",
          "meter: unknown option '--bogus'\nTry 'meter --help' for more information.\n"},
+        // Without a display: the mistake, not the window system's failure to start, and no core dump.
+        {METER_PROGRAM, "--bogus", false, 2, "",
+         "meter: unknown option '--bogus'\nTry 'meter --help' for more information.\n"},
+        {METER_PROGRAM, "--port /dev/ttyUSB0 -style=Fusion --reverse COM2", false, 2, "",
+         "meter: unexpected argument 'COM2'\n"},
+        {KORVEL_PROGRAM, "--bogus", false, 2, "",
+         "korvel: unknown option '--bogus'\nTry 'korvel --help' for more information.\n"},
         {METER_PROGRAM, "--port", true, 2, "", "meter: option '--port' needs a value\n"},
         {METER_PROGRAM, "--port=", true, 2, "", "meter: option '--port' needs a device"},
         {METER_PROGRAM, "COM2", true, 2, "", "meter: unexpected argument 'COM2'\n"},

@@ -18,24 +18,26 @@ std::filesystem::path CurrentFolder() {
 }  // namespace
 
 CMeterApp::CMeterApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_settings(settings::SettingsLocationOfThisProgram()), m_arguments(argv, argv + argc) {
+    : QApplication(argc, argv), m_settings(settings::SettingsLocationOfThisProgram()) {
     setFont(dialogs::DialogFont());
     // Ties the window to meter.desktop, so that a desktop shows the installed icon and name for it.
     setDesktopFileName("meter");
 }
 
-int CMeterApp::Run() {
-    const MeterOptions options = ReadMeterOptions(m_arguments, CurrentFolder());
-    if (options.action == cli::CommandAction::Error) return cli::ReportUsageError("meter", options.error);
+int CMeterApp::Run(const MeterOptions& options) {
     CMeterDlg dialog(m_settings);
     if (!options.port.empty()) dialog.UsePortForThisRun(options.port);
     dialog.exec();
     return 0;
 }
 
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+MeterOptions ReadProgramOptions(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
-    const MeterOptions options = ReadMeterOptions(arguments, CurrentFolder());
+    return ReadMeterOptions(cli::WithoutWindowSystemOptions(arguments), CurrentFolder());
+}
+
+std::optional<int> AnswerBeforeWindows(const MeterOptions& options) {
+    if (options.action == cli::CommandAction::Error) return cli::ReportUsageError("meter", options.error);
     const cli::CommandLine request{options.action, {}, {}};
     return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(settings::SettingsLocationOfThisProgram().file));
 }

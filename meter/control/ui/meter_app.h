@@ -4,13 +4,12 @@
 // user's configuration folder for an installed program) and runs the main window; when that window closes,
 // the program ends.
 
+#include "control/meter_options.h"
 #include "settings/profile.h"
 
 #include <QApplication>
 
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace control {
 
@@ -19,20 +18,20 @@ class CMeterApp : public QApplication {
 public:
     CMeterApp(int& argc, char** argv);
 
-    // Runs the main window with the options of the command line; a mistake in them is reported and ends the
-    // program with the status of a usage error before any window opens.
-    int Run();
+    // Runs the main window with the options of the command line.
+    int Run(const MeterOptions& options);
 
     [[nodiscard]] const settings::CProfile& Settings() const { return m_settings; }
 
 private:
     settings::CProfile m_settings;
-    // The command line without the options that Qt took for itself.
-    std::vector<std::string> m_arguments;
 };
 
-// Answers --help and --version before the window system starts, so that they work without a display;
-// nullopt when the command line asks for neither.
-[[nodiscard]] std::optional<int> AnswerHelpOrVersion(int argc, char** argv);
+// The options of the command line, read before the window system starts (its own options left out).
+[[nodiscard]] MeterOptions ReadProgramOptions(int argc, char** argv);
+
+// Answers --help and --version, and ends the program on a mistake with the status of a usage error, before
+// the window system starts, so that this works without a display; nullopt when the program is to run.
+[[nodiscard]] std::optional<int> AnswerBeforeWindows(const MeterOptions& options);
 
 }  // namespace control

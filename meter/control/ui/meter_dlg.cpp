@@ -7,6 +7,7 @@
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
+#include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
 
@@ -101,7 +102,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
 
     // Told once, as the window appears: every page then works with the defaults without a word.
-    if (std::string problem = m_profile.ReadProblem(); !problem.empty()) {
+    if (std::string problem = m_profile.StartProblem(); !problem.empty()) {
         QMetaObject::invokeMethod(
             this, [this, problem] { QMessageBox::warning(this, "Error", QString::fromStdString(problem)); },
             Qt::QueuedConnection);
@@ -362,6 +363,12 @@ void CMeterDlg::SetStatusText(const std::string& text) {
 void CMeterDlg::AppendStatusText(const std::string& text) {
     m_strStatus += text;
     ShowStatus();
+}
+
+void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
+    // The column is narrow: it names the port by its own name; the tip has the whole path.
+    AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(m_portSettings.m_strPort)));
+    dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, m_portSettings.m_strPort)));
 }
 
 void CMeterDlg::ShowStatus() {

@@ -96,6 +96,7 @@ private:
     void EnableConfig(bool enabled) override;
     void SetStatusText(const std::string& text) override;
     void AppendStatusText(const std::string& text) override;
+    void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override;
     void EndDialog() override;
     void ProgressOpen() override;

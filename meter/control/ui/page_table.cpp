@@ -67,10 +67,11 @@ private:
 
 class CProgPage final : public CShownPage, private IProgrammerPageData {
 public:
-    // The catalogue is the one in the working folder, as Korvel keeps it.
+    // The catalogue is the one Korvel keeps: the working folder's, else the user's copy, else the installed one.
     explicit CProgPage(const PageContext& context)
-        : m_page(new programmer::CProgrammerDlg(context.profile, std::filesystem::current_path(), context.chipImage,
-                                                context.parent)) {
+        : m_page(new programmer::CProgrammerDlg(context.profile,
+                                                catalogue::CataloguePlacesOfThisProgram(std::filesystem::current_path()),
+                                                context.chipImage, context.parent)) {
         m_page->SetRequests(&context.chipRequests);
     }
     ~CProgPage() override { delete m_page; }

@@ -183,8 +183,12 @@ void CFreqDlg::OnLog() {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setNameFilter(QStringLiteral("CSV Files (*.csv);;All Files (*)"));
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().front();
+        // No default suffix: the dialog would add it to a name that exists too (/dev/full became a new
+        // /dev/full.csv); LogFileForName adds it to new names only.
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            const std::filesystem::path typed = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+            path = QFile::decodeName(LogFileForName(typed).c_str());
+        }
     }
     if (path.isEmpty()) return;
     if (const QString failure = StartLog(path); !failure.isEmpty()) ReportFailure(failure);

@@ -2,6 +2,7 @@
 
 // Project
 #include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_location.h"
 #include "common/dialog_units.h"
 #include "common/ui/dialog_template.h"
 #include "hexedit/ui/searchable_hex_edit.h"
@@ -47,7 +48,7 @@ const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
 
 }  // namespace
 
-CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder,
+CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::CataloguePlaces& cataloguePlaces,
                                CChipImage& image, QWidget* parent)
     : QWidget(parent), m_profile(std::move(profile)), m_image(image) {
     setObjectName(dialogs::ResourceName(154));
@@ -96,9 +97,10 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
 
     // A missing catalogue is an empty box and nothing more; one that cannot be read is reported, since
     // the user made it and would otherwise wonder where the chips went.
-    const catalogue::CatalogueResult loaded =
-        catalogue::LoadCatalogueFile(catalogue::FindCatalogueFile(catalogueFolder), m_chips);
+    const catalogue::CatalogueInUse inUse = catalogue::FindCatalogue(cataloguePlaces);
+    const catalogue::CatalogueResult loaded = catalogue::LoadCatalogueFile(inUse.file, m_chips);
     if (!loaded) ShowError(QString::fromStdString(catalogue::Describe(loaded)));
+    ShowCatalogueInUse(inUse);
     for (const ChipEntry& chip : SortedChipNames(m_chips)) m_pChipBox->addItem(QString::fromStdString(chip.name));
     m_pChipBox->setCurrentIndex(-1);
     // The image comes back with its chip; the remembered position is for a program that has no image yet.
@@ -116,6 +118,15 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const std::filesystem
 CProgrammerDlg::~CProgrammerDlg() = default;
 
 // ---- chip choice --------------------------------------------------------------------------------------
+
+void CProgrammerDlg::ShowCatalogueInUse(const catalogue::CatalogueInUse& inUse) {
+    // Which catalogue the chips come from. With none, the empty box says where one was looked for, rather
+    // than leaving every key greyed without a word.
+    const QString file = QString::fromStdString(catalogue::DescribeCatalogue(inUse));
+    m_pChipBox->setToolTip(QStringLiteral("Chips from %1").arg(file));
+    m_pChipBox->setAccessibleDescription(m_pChipBox->toolTip());
+    if (!inUse.exists) m_pChipBox->setPlaceholderText(QStringLiteral("No chip catalogue (progr.ini) found"));
+}
 
 void CProgrammerDlg::OnSelchangeChip() {
     TakeViewEdits();

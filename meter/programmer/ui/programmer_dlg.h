@@ -5,6 +5,7 @@
 // The page never touches the link; it hands its requests to the window that runs the exchanges.
 
 // Project
+#include "catalogue/catalogue_location.h"
 #include "catalogue/data_chips.h"
 #include "programmer/chip_image.h"
 #include "settings/profile.h"
@@ -48,9 +49,9 @@ public:
     enum class FileDialog { LoadImage, SaveImage, Firmware };
     using FileChooser = std::function<QString(FileDialog)>;
 
-    // The catalogue is read from `catalogueFolder` once, now. The page shows `image`, which outlives it, and
-    // chooses the image's chip again where the catalogue still has it.
-    CProgrammerDlg(settings::CProfile profile, const std::filesystem::path& catalogueFolder, CChipImage& image,
+    // The catalogue that `cataloguePlaces` lead to is read once, now. The page shows `image`, which outlives it,
+    // and chooses the image's chip again where the catalogue still has it.
+    CProgrammerDlg(settings::CProfile profile, const catalogue::CataloguePlaces& cataloguePlaces, CChipImage& image,
                    QWidget* parent);
     ~CProgrammerDlg() override;
 
@@ -94,6 +95,8 @@ private:
     void TakeViewEdits();
     [[nodiscard]] bool ChipChosen() const;
     void EnableChipKeys();
+    // The chip box's tip (and, with no catalogue, its empty text) names the catalogue in use.
+    void ShowCatalogueInUse(const catalogue::CatalogueInUse& inUse);
     void ShowInformation(const QString& text);
     void ShowWarning(const QString& text);
     void ShowError(const QString& text, const QString& detail = {});

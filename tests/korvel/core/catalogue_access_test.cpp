@@ -33,6 +33,27 @@ protected:
     }
 };
 
+// Korvel started from the desktop menu finds the installed catalogue, which the user may not write: a
+// change is saved as the user's copy (its folder made), which is the one found from then on.
+TEST_F(CatalogueAccessTest, ChangesToTheInstalledCatalogueGoToTheUsersCopy) {
+    const catalogue::CataloguePlaces places(m_folder / "home", m_folder / "data" / "meter", m_folder / "installed");
+    fs::create_directories(places.workingFolder);
+    fs::create_directories(places.installedFolder);
+    Write("installed/progr.ini", kEmptyCatalogue);
+    korvel::CCatalogueAccess access(places);
+    ASSERT_TRUE(access.Load(m_chips));
+    EXPECT_EQ(access.File(), places.installedFolder / "progr.ini");
+    m_chips.AddEmpty();
+    ASSERT_TRUE(access.Store(m_chips));
+    EXPECT_EQ(Read("installed/progr.ini"), kEmptyCatalogue);
+    EXPECT_NE(Read("data/meter/progr.ini"), kEmptyCatalogue);
+
+    ASSERT_TRUE(access.Load(m_chips));
+    EXPECT_EQ(access.File(), places.userFolder / "progr.ini");
+    EXPECT_EQ(m_chips.GetCount(), 1);
+    EXPECT_FALSE(fs::exists(places.workingFolder / "progr.ini"));
+}
+
 TEST_F(CatalogueAccessTest, MissingFileIsAnEmptyCatalogueThatStoreCreates) {
     ASSERT_TRUE(m_access.Load(m_chips));
     EXPECT_EQ(m_chips.GetTypeCount(), 0);

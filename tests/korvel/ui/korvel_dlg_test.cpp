@@ -247,7 +247,8 @@ private slots:
 
         for (const Layout& layout : layouts) {
             const std::unique_ptr<QDialog> dialog(layout.make());
-            QCOMPARE(dialog->windowTitle(), QString(layout.caption));
+            // The main window adds the catalogue file in use to its caption.
+            QCOMPARE(dialog->windowTitle().section(" - ", 0, 0), QString(layout.caption));
             QCOMPARE(dialog->size(), QSize(DluToPixelsX(layout.cx), DluToPixelsY(layout.cy)));
             for (const Place& place : layout.places) {
                 const QString what = QString("%1 %2 %3").arg(layout.caption).arg(place.id).arg(place.text);
@@ -269,6 +270,34 @@ private slots:
                 if (place.cx) QCOMPARE(control->size(), QSize(DluToPixelsX(place.cx), DluToPixelsY(place.cy)));
             }
         }
+    }
+
+    // Korvel opened empty without saying where it had looked. The title names the catalogue in use: the
+    // installed one, with where its changes go, and the user's copy once a change has made it.
+    void theTitleNamesTheCatalogueInUse() {
+        const catalogue::CataloguePlaces places(Folder() / "home", Folder() / "data", Folder() / "installed");
+        fs::create_directories(places.workingFolder);
+        QVERIFY(fs::create_directories(places.installedFolder));
+        catalogue::CDataChips shipped;
+        for (const std::string& type : kTypeNames) shipped.AddTypeName(type);
+        shipped.AddEmpty();
+        QVERIFY(catalogue::StoreCatalogueFile(places.installedFolder / "progr.ini", shipped));
+        const QString installed = QString::fromStdString((places.installedFolder / "progr.ini").string());
+        const QString copy = QString::fromStdString((places.userFolder / "progr.ini").string());
+
+        korvel::CChipListDlg dialog(places);
+        QCOMPARE(dialog.windowTitle(),
+                 "Korvel - " + installed + " (installed, read-only), changes are saved to " + copy);
+        dialog.show();
+        ModalDriver driver;
+        QCOMPARE(Entries(&dialog).size(), 1);
+        SelectEntry(&dialog, 0);
+        Click(&dialog, ID_DELETE);  // answered Yes
+        QCOMPARE(Entries(&dialog).size(), 0);
+        QCOMPARE(dialog.windowTitle(), "Korvel - " + copy);
+        catalogue::CDataChips stillInstalled;
+        QVERIFY(catalogue::LoadCatalogueFile(places.installedFolder / "progr.ini", stillInstalled));
+        QCOMPARE(stillInstalled.GetCount(), 1);
     }
 
     void controlsTheUserCannotUseAreDisabled() {

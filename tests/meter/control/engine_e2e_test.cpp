@@ -98,6 +98,7 @@ private:
     void EnableConfig(bool) override {}
     void SetStatusText(const std::string& text) override { status = text; }
     void AppendStatusText(const std::string& text) override { status += text; }
+    void ExplainLinkLost(commlink::LinkLoss) override {}
     void ShowMessage(const std::string& text) override { log.push_back(text); }
     void EndDialog() override {}
     void ProgressOpen() override {}

@@ -110,6 +110,7 @@ public:
     std::map<Lamp, bool> lamps{{Lamp::Connect, false}, {Lamp::DataTx, false}, {Lamp::DataRx, false}, {Lamp::Error, true}};
     bool configEnabled = true;
     std::string status;
+    std::optional<commlink::LinkLoss> linkLoss;  // the last explanation of a lost link
     std::vector<std::string> messages;
     std::vector<std::string> log;
     bool progressOpen = false;
@@ -165,6 +166,7 @@ public:
     void EnableConfig(bool enabled) override { configEnabled = enabled; }
     void SetStatusText(const std::string& text) override { status = text; }
     void AppendStatusText(const std::string& text) override { status += text; }
+    void ExplainLinkLost(commlink::LinkLoss why) override { linkLoss = why; }
     void ShowMessage(const std::string& text) override {
         messages.push_back(text);
         log.push_back("message " + text);

@@ -112,6 +112,7 @@ TEST_F(ProtocolEngineTest, AcknowledgementsLeadOnOrFail) {
             EXPECT_TRUE(fresh.portOpen);
             fresh.Advance(1);
             EXPECT_EQ(fresh.status, "No device");
+            EXPECT_EQ(fresh.linkLoss, commlink::LinkLoss::WrongAnswer);
             EXPECT_FALSE(fresh.portOpen);
             EXPECT_FALSE(fresh.TimerRunning());
         }
@@ -180,6 +181,8 @@ TEST_F(ProtocolEngineTest, MissingRepliesDropTheLinkAtTheirLimit) {
         EXPECT_TRUE(fresh.portOpen);
         fresh.Advance(1);
         EXPECT_EQ(fresh.status, "No device");
+        // "No device" alone did not say that the instrument had stayed silent, nor what to check.
+        EXPECT_EQ(fresh.linkLoss, commlink::LinkLoss::NoAnswer);
         EXPECT_FALSE(fresh.portOpen);
         EXPECT_FALSE(fresh.TimerRunning());
         EXPECT_TRUE(fresh.configEnabled);
@@ -566,6 +569,7 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     EXPECT_TRUE(host.messages.empty());
     host.Advance(1);
     EXPECT_EQ(host.status, "No device");
+    EXPECT_EQ(host.linkLoss, std::nullopt);  // the restarting instrument is expected to fall silent
     EXPECT_FALSE(host.portOpen);
     EXPECT_FALSE(host.progressOpen);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});

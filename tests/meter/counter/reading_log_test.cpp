@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 // system
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Standard
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +99,71 @@ TEST(ReadingLogTest, APipeOrAFolderIsRefusedWithoutWaiting) {
         EXPECT_EQ(outcome.text, path == folder.Path() ? std::make_error_code(std::errc::is_a_directory).message()
                                                       : make_error_code(fileio::FileError::NotRegularFile).message());
     }
+}
+
+// A full disk cut the last line (".147+00:0"). Here the disk fills in the middle of a line (the process may
+// not make the file larger than a limit): the file keeps its whole lines, and the failed reading none of
+// its own. Run in a child, whose file size limit ends with it.
+TEST(ReadingLogTest, AFullDiskLeavesOnlyWholeLines) {
+    const testsupport::TempFolder folder;
+    const auto path = folder / "counter.csv";
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        CReadingLog log;
+        if (log.Open(path)) return std::string("not opened");
+        if (log.Append({kTime, 1000, {1, 0}})) return std::string("first line refused");
+        const rlimit limit{static_cast<rlim_t>(std::filesystem::file_size(path) + 10), RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+        return Outcome(log.Append({kTime, 1001, {1, 0}}));
+    });
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished);
+    EXPECT_EQ(outcome.text, std::make_error_code(std::errc::file_too_large).message());
+    EXPECT_EQ(Contents(path), std::string(LOG_COLUMNS) + "\n" + FormatLogLine({kTime, 1000, {1, 0}}, LocalUtcOffset(kTime)));
+}
+
+// A log file deleted (or renamed, or replaced) while logging was written on into nothing. The next reading
+// is refused as one whose file went away, and nothing is made in its place.
+TEST(ReadingLogTest, ARemovedOrReplacedFileIsNoticed) {
+    const testsupport::TempFolder folder;
+    const auto path = folder / "counter.csv";
+    for (const char* change : {"removed", "renamed", "replaced"}) {
+        SCOPED_TRACE(change);
+        CReadingLog log;
+        ASSERT_FALSE(log.Open(path));
+        ASSERT_FALSE(log.Append({kTime, 1000, {1, 0}}));
+        const std::string what = change;
+        if (what == "removed") std::filesystem::remove(path);
+        if (what == "renamed") std::filesystem::rename(path, folder / "moved.csv");
+        if (what == "replaced") {
+            ASSERT_FALSE(fileio::WriteFileAtomically(path, "another file\n"));
+        }
+        EXPECT_EQ(log.Append({kTime, 1001, {1, 0}}), LogError::FileRemoved);
+        EXPECT_EQ(std::filesystem::exists(path), what == "replaced");
+        if (what == "replaced") {
+            EXPECT_EQ(Contents(path), "another file\n");
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+// Typed in the log's file dialog, /dev/full became a new file /dev/full.csv. A name that exists is taken as
+// it is (a device is then refused); only a new name without a suffix gets one.
+TEST(ReadingLogTest, ASuffixGoesOnlyOnANewNameWithoutOne) {
+    const testsupport::TempFolder folder;
+    ASSERT_FALSE(fileio::WriteFileAtomically(folder / "readings", "earlier\n"));
+    const struct Case {
+        std::filesystem::path typed;
+        std::filesystem::path file;
+    } cases[] = {
+        {"/dev/full", "/dev/full"},
+        {folder / "readings", folder / "readings"},
+        {folder / "new", folder / "new.csv"},
+        {folder / "new.txt", folder / "new.txt"},
+        {folder / "new.csv", folder / "new.csv"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogFileForName(c.typed), c.file) << c.typed;
+    CReadingLog log;
+    EXPECT_EQ(log.Open(LogFileForName("/dev/full")), fileio::FileError::NotRegularFile);
 }
 
 // Root passes every permission check, so the open runs in a child as an unprivileged user.

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,34 @@ TEST_F(HexEditBaseTest, SelectionIsClampedAndTheSameSelectionRepaintsNothing) {
     EXPECT_EQ(host.invalidations, 1);
     model.SetSelection(5, 255, false, true);
     EXPECT_EQ(host.invalidations, 1);
+}
+
+// Ends given the wrong way round were stored as given, and a copy then took a negative length.
+TEST_F(HexEditBaseTest, SelectionEndsAreOrderedBeforeAnyoneReadsThem) {
+    const struct Case {
+        std::uint32_t begin, end;
+        std::uint32_t selBegin, selEnd;
+    } cases[] = {
+        {30, 10, 10, 30},
+        {1000, 5, 5, 255},
+        {NO_POSITION, 7, NO_POSITION, 7},
+        {7, NO_POSITION, 7, NO_POSITION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.begin) + ", " + std::to_string(c.end));
+        Load(256);
+        model.SetSelection(c.begin, c.end, true, false);
+        ExpectSelection(c.selBegin, c.selEnd);
+        const std::optional<SClipboardBlocks> copied = model.CopyBlocks();
+        if (c.selBegin == NO_POSITION || c.selEnd == NO_POSITION) {
+            EXPECT_FALSE(copied);
+            continue;
+        }
+        ASSERT_TRUE(copied);
+        const std::vector<std::uint8_t> expected(bytes.begin() + c.selBegin, bytes.begin() + c.selEnd + 1);
+        const std::span<const std::uint8_t> got = BinaryBlockBytes(copied->binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), expected);
+    }
 }
 
 TEST_F(HexEditBaseTest, TypedDigitsOverwriteOneNibbleEach) {

@@ -4,6 +4,8 @@
 #include "support/pseudo_terminal.h"
 #include "recording_events.h"
 #include "support/temp_folder.h"
+#include "support/child_run.h"
+#include "link/serial_devices.h"
 
 #include "common/atomic_file.h"
 
@@ -41,17 +43,23 @@ protected:
     CommThreadParam m_param;
 };
 
-TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
-    const ConnectResult missing = OpenPort(Settings(""), (m_folder / "none").string(), m_port, m_param, m_link);
+// The bare system text ("No such file or directory") named neither the port nor what to do.
+TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextThePortAndNoPort) {
+    const std::string none = (m_folder / "none").string();
+    const ConnectResult missing = ConnectAsSet("[COM Setting]\nPort=" + none + "\n");
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "No such file or directory");
+    EXPECT_EQ(missing.error.rfind("No such file or directory: there is no serial port " + none + ".", 0), 0u)
+        << missing.error;
+    EXPECT_NE(missing.error.find("Config"), std::string::npos) << missing.error;
     EXPECT_FALSE(m_port);
 
     testing_support::PseudoTerminal terminal;
     CSerialPort holder(terminal.Device().c_str());
     ASSERT_TRUE(holder.IsOpen());
     const ConnectResult busy = OpenPort(Settings(""), terminal.Device(), m_port, m_param, m_link);
-    EXPECT_EQ(busy.error, "Device or resource busy");
+    EXPECT_EQ(busy.error.rfind("Device or resource busy: another program has COM1 (" + terminal.Device() + ") open", 0),
+              0u)
+        << busy.error;
     EXPECT_FALSE(m_port);
 }
 
@@ -59,8 +67,36 @@ TEST_F(ConnectStepTest, MissingOrBusyDeviceGivesTheSystemTextAndNoPort) {
 TEST_F(ConnectStepTest, Com0FailsAsAMissingDevice) {
     const ConnectResult result = ConnectAsSet("[COM Setting]\nPort=COM0\n");
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, std::strerror(ENOENT));
+    EXPECT_EQ(result.error.rfind(std::string(std::strerror(ENOENT)) + ": COM0 names no serial port", 0), 0u)
+        << result.error;
     EXPECT_FALSE(m_port);
+}
+
+// A port of group dialout that the user is not in gave the bare "Permission denied". The open runs in a
+// child as an unprivileged user, since root may open anything.
+TEST_F(ConnectStepTest, APortTheUserMayNotOpenNamesTheGroupToJoin) {
+    const std::string device = (m_folder / "ttyUSB7").string();
+    ASSERT_FALSE(fileio::WriteFileAtomically(device, ""));
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+    const gid_t group = 20;  // dialout on Debian; the text takes the name the system has for it
+    ASSERT_EQ(::chown(device.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+    const CPortSettings settings = Settings("");
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(
+        [&] {
+            CCommLink link{m_events};
+            std::unique_ptr<CSerialPort> port;
+            CommThreadParam param;
+            return OpenPort(settings, device, port, param, link).error;
+        },
+        testsupport::ChildIdentity::Unprivileged);
+    if (outcome.status == testsupport::ChildOutcome::Status::CannotDropPrivileges) GTEST_SKIP() << "cannot drop root";
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished);
+    const std::string groupName = SystemGroupName(group);
+    EXPECT_EQ(outcome.text.rfind(std::string(std::strerror(EACCES)) + ": you may not open COM1 (" + device + ")", 0),
+              0u)
+        << outcome.text;
+    EXPECT_NE(outcome.text.find("sudo adduser $USER " + groupName), std::string::npos) << outcome.text;
 }
 
 // 14400 has no B-constant: the port used to open at 19200 while the status said 14400. Values that are no

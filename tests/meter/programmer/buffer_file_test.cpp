@@ -139,7 +139,7 @@ TEST(BufferFile, AFileLargerThanTheLimitIsRefusedUnread) {
         const BufferFileResult result = LoadBufferFile(file, image);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, "Cannot read file " + file.string() +
-                                      ": it is larger than 16 MiB, far more than any chip or firmware takes, and was "
+                                      ": it is larger than 4 MiB, far more than any chip or firmware takes, and was "
                                       "not read.");
         EXPECT_EQ(image, std::vector<std::uint8_t>(16, kUntouched));
     }

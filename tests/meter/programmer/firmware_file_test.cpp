@@ -48,7 +48,7 @@ TEST(ReadFirmwareFile, EmptyUnreadableOrBrokenFileIsRefusedWithItsName) {
         {"missing.hex",
          "Cannot read file " + missing + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
         {"huge.hex", "Cannot read file " + (folder / "huge.hex").string() +
-                         ": it is larger than 16 MiB, far more than any chip or firmware takes, and was not read."},
+                         ": it is larger than 4 MiB, far more than any chip or firmware takes, and was not read."},
     };
     for (const Case& c : cases) {
         const FirmwareFile firmware = ReadFirmwareFile(folder / c.name);

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -124,6 +126,63 @@ TEST_F(ProfileTest, WriteValuesSetsEveryKeyInOneWrite) {
     const settings::CProfileValues read = profile.Read();
     EXPECT_EQ(read.GetInt("counter", "type", 0), 8);
     EXPECT_EQ(read.GetInt("Afm", "Marker", 0), 5);
+}
+
+// Some editors start a UTF-8 file with a byte-order mark. It was read as part of the first section's name,
+// so that section (the port) was silently lost; a save must keep the mark, as the file's editor wrote it.
+TEST_F(ProfileTest, Utf8ByteOrderMarkIsSkippedOnReadAndKeptOnSave) {
+    const CProfile profile(m_folder / "meter.ini");
+    const std::string mark = "\xEF\xBB\xBF";
+    ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), mark + "[COM Setting]\r\nPort=COM2\r\n"));
+    EXPECT_EQ(profile.GetString("COM Setting", "Port", "COM1"), "COM2");
+    ASSERT_FALSE(profile.WriteString("COM Setting", "Port", "COM3"));
+    ASSERT_FALSE(profile.WriteInt("Counter", "Type", 7));
+    EXPECT_EQ(fileio::ReadWholeFile(profile.File()), mark + "[COM Setting]\r\nPort=COM3\r\n[Counter]\r\nType=7\r\n");
+}
+
+// A settings file that cannot be written was reported as the window opened and again, modally, by every
+// page's save up to the close. It is told once, whichever comes first, by the profile and all its copies.
+TEST_F(ProfileTest, AWriteProblemIsToldOnceARun) {
+    // Read as a missing file (the defaults, no fault), but its folder is not there to write to.
+    const CProfile profile(m_folder / "no such folder" / "meter.ini");
+    EXPECT_EQ(profile.ReadProblem(), "");
+    const CProfile pageCopy = profile;
+    const std::string problem = profile.StartProblem();
+    EXPECT_EQ(problem.rfind("Cannot write settings file " + profile.File().string() + ": " + std::strerror(ENOENT), 0),
+              0u)
+        << problem;
+    const std::error_code written = pageCopy.WriteInt("Counter", "Type", 7);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(pageCopy.WriteFailureText(written), "");
+
+    // Not known at the start (the folder went away since): the first failure is told, the next is not.
+    const CProfile later(m_folder / "gone" / "meter.ini");
+    fs::create_directory(m_folder / "gone");
+    EXPECT_EQ(later.StartProblem(), "");
+    fs::remove(m_folder / "gone");
+    const std::error_code first = later.WriteInt("Counter", "Type", 7);
+    ASSERT_TRUE(first);
+    EXPECT_NE(CProfile(later).WriteFailureText(first), "");
+    EXPECT_EQ(later.WriteFailureText(later.WriteInt("Counter", "Type", 8)), "");
+
+    // A file that may be written, in a folder that may be written, is no problem.
+    EXPECT_EQ(CProfile(m_folder / "meter.ini").StartProblem(), "");
+}
+
+// A read-only file in a read-only folder: root may write anything, so the check runs as another user.
+TEST_F(ProfileTest, AReadOnlyFileInAReadOnlyFolderIsAWriteProblem) {
+    const CProfile profile(m_folder / "meter.ini");
+    ASSERT_FALSE(profile.WriteString("COM Setting", "Port", "COM2"));
+    ASSERT_EQ(::chmod(profile.File().c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0555), 0);
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(
+        [&] { return profile.GetString("COM Setting", "Port", "") + "|" + profile.StartProblem(); },
+        testsupport::ChildIdentity::Unprivileged);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+    if (outcome.status == testsupport::ChildOutcome::Status::CannotDropPrivileges) GTEST_SKIP() << "cannot drop root";
+    ASSERT_EQ(outcome.status, testsupport::ChildOutcome::Status::Finished);
+    EXPECT_EQ(outcome.text, "COM2|Cannot write settings file " + profile.File().string() + ": " +
+                                std::strerror(EACCES) + ". Settings changed in this run will not be kept.");
 }
 
 // UTF-16 code units with the byte-order mark, in either byte order.

@@ -178,7 +178,7 @@ class FaultMatrixE2eTest : public QObject {
         std::optional<Clock::time_point> lost;
         while (Clock::now() - start < longest) {
             QTest::qWait(20);
-            if (!lost && dialog.StatusText() == "No device") lost = Clock::now();
+            if (!lost && dialog.StatusText().startsWith("No device")) lost = Clock::now();
             if (lost && Clock::now() - *lost > std::chrono::milliseconds(700)) break;
         }
         const QStringList messages = driver->Texts();
@@ -197,7 +197,7 @@ class FaultMatrixE2eTest : public QObject {
         // A cycle that goes on after the fault ends at its next reply once no page is shown; then the window
         // must sleep.
         dialog.SelectPage(control::PAGE_NONE);
-        for (int i = 0; i < 1200 && dialog.Engine().GetState() != State::Idle && dialog.StatusText() != "No device"; ++i)
+        for (int i = 0; i < 1200 && dialog.Engine().GetState() != State::Idle && !dialog.StatusText().startsWith("No device"); ++i)
             QTest::qWait(10);
         const double cpuBefore = ProcessCpuSeconds();
         Idle(std::chrono::milliseconds(2000));

@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "link/port_display.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "protocol/protocol.h"
 #include "support/chip_catalogue.h"
@@ -100,13 +101,18 @@ private slots:
 
     void silentInstrumentGivesNoDeviceAfterTwoSeconds() {
         testsupport::CSimulatorProcess simulator({"--fault", "hello:silent"});
-        control::CMeterDlg dialog(Connectable(simulator));
+        QString device;
+        control::CMeterDlg dialog(Connectable(simulator, &device));
         dialog.show();
         QElapsedTimer clock;
         clock.start();
         dialog.OnConnect();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 4000);
         QVERIFY(clock.elapsed() >= 1990);
+        // "No device" alone named neither the port nor what to check.
+        const QString port = QString::fromStdString(commlink::ShortPortName(device.toStdString()));
+        QVERIFY2(dialog.StatusText().startsWith("No device\n\nNo answer on " + port + ". Check the cable"),
+                 qPrintable(dialog.StatusText()));
         QVERIFY(!LampIsGreen(dialog, 1014));
         QVERIFY(!LampIsGreen(dialog, 1015));
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
@@ -127,7 +133,7 @@ private slots:
             clock.start();
             while (clock.elapsed() < milliseconds) {
                 QTest::qWait(1);
-                if (dialog.StatusText() == "No device") return -1;
+                if (dialog.StatusText().startsWith("No device")) return -1;
                 const control::State now = dialog.Engine().GetState();
                 if (now == control::State::CounterRead && last != now) ++reads;
                 last = now;
@@ -278,7 +284,7 @@ private slots:
         support::ModalDriver driver;
         const QByteArray before = SpanBytes(page.ChipBuffer());
         write ? page.OnWrite() : page.OnRead();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 5000);
         QTRY_VERIFY(dialog.isEnabled());
         QVERIFY(!dialog.Progress().isVisible());
         QCOMPARE(SpanBytes(page.ChipBuffer()), before);
@@ -333,7 +339,7 @@ private slots:
         QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000010: 0x00 <-> 0x73"));
         QCOMPARE(driver.boxes.back().detail, QString("3 bytes differ in all."));
         QCOMPARE(fileio::ReadWholeFile(image).value_or(""), written);
-        QVERIFY(dialog.StatusText() != "No device");
+        QVERIFY(!dialog.StatusText().startsWith("No device"));
     }
 
     // A check whose read is cut off by a pulled adapter reports nothing and leaves the image alone.
@@ -348,7 +354,7 @@ private slots:
         support::ModalDriver driver;
         const QByteArray before = SpanBytes(page.ChipBuffer());
         page.OnBlankCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 5000);
         QTRY_VERIFY(dialog.isEnabled());
         QCOMPARE(SpanBytes(page.ChipBuffer()), before);
         QTest::qWait(100);
@@ -376,7 +382,7 @@ private slots:
         QCOMPARE(SpanBytes(fresh->ChipBuffer()), QByteArray(256, '\0'));
         QTest::qWait(200);
         QVERIFY(driver.boxes.isEmpty());
-        QVERIFY(dialog.StatusText() != "No device");
+        QVERIFY(!dialog.StatusText().startsWith("No device"));
     }
 
     // A verify whose chip read comes late: meanwhile the chip box is greyed, typing and LOAD are refused,

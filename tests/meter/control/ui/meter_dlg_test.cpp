@@ -143,7 +143,10 @@ private slots:
             box->close();
         });
         dialog.OnConnect();
-        QCOMPARE(shown, QString("No such file or directory"));
+        QVERIFY2(shown.startsWith("No such file or directory: there is no serial port " +
+                                  QString::fromStdString((m_folder / "no-such-port").string())),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("Config"), qPrintable(shown));
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
         QVERIFY(Find(&dialog, 1009)->isEnabled());
     }
@@ -168,6 +171,27 @@ private slots:
             dialog.SelectPage(control::PAGE_AFM);  // leaving a page saves it: refused, and not told again
         }
         QCOMPARE(fileio::ReadWholeFile(profile.File()), std::optional<std::string>(content));
+    }
+
+    // A settings file that may not be written was told of as the window opened, and again, modally, by the
+    // pages' saves and at the close. Once is enough.
+    void unwritableSettingsFileIsReportedOnceAtTheStart() {
+        const settings::CProfile profile(m_folder / "no such folder" / "meter.ini");
+        support::ModalDriver driver;
+        {
+            control::CMeterDlg dialog(profile);
+            dialog.show();
+            QTRY_COMPARE(driver.boxes.size(), 1);
+            QVERIFY2(driver.boxes.front().text.startsWith("Cannot write settings file " +
+                                                          QString::fromStdString(profile.File().string())),
+                     qPrintable(driver.boxes.front().text));
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.close();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+            QTest::qWait(50);  // a box queued by the close would open now
+        }
+        QCOMPARE(driver.Texts().size(), 1);
     }
 
     void portSelectionPreselectsAndWritesOnOkOnly() {

@@ -73,7 +73,7 @@ class PulledAdapterE2eTest : public QObject {
                                 static_cast<qsizetype>(prog->ChipBuffer().size()));
             prog->OnRead();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 5000);
         QVERIFY(driver->boxes.isEmpty());
         if (page == control::PAGE_PROG) {
             auto* prog = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());

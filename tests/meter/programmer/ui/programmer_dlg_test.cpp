@@ -166,14 +166,30 @@ private slots:
         QVERIFY(page->findChild<QWidget*>(QString::number(programmer::ID_READ))->isEnabled());
     }
 
-    void noCatalogueLeavesTheBoxEmptyWithoutAMessage() {
+    // An empty box and every key greyed was a dead end that did not say where the catalogue was looked for.
+    void noCatalogueLeavesTheBoxEmptyWithoutAMessageSayingSo() {
         ModalDriver driver;
         CFakeChipLink link;
         auto page = Page(link);
         QCOMPARE(ChipBox(*page).count(), 0);
         QVERIFY(page->ChipBuffer().empty());
+        QCOMPARE(ChipBox(*page).placeholderText(), QString("No chip catalogue (progr.ini) found"));
+        const QString tip = ChipBox(*page).toolTip();
+        QVERIFY2(tip.contains(QString::fromStdString((*m_folder / "progr.ini").string())), qPrintable(tip));
         QTest::qWait(20);
         QVERIFY(driver.boxes.isEmpty());
+    }
+
+    // The chips come from the first place that holds a catalogue; the box's tip names its file.
+    void theCatalogueInUseIsNamed() {
+        const catalogue::CataloguePlaces places(*m_folder / "work", *m_folder / "data", *m_folder / "installed");
+        for (const auto& folder : {places.workingFolder, places.installedFolder}) std::filesystem::create_directories(folder);
+        QVERIFY(testsupport::WriteCatalogue(places.installedFolder, {{"A256", 256}, {"B128", 128}}));
+        CProgrammerDlg page(Profile(""), places, *m_image, nullptr);
+        QCOMPARE(ChipBox(page).count(), 2);
+        QCOMPARE(ChipBox(page).toolTip(),
+                 "Chips from " + QString::fromStdString((places.installedFolder / "progr.ini").string()) +
+                     " (installed, read-only)");
     }
 
     void chipsOfOneNameUseTheFirst() {
