@@ -395,12 +395,17 @@ private slots:
     }
 
     // A box that does not read as an unsigned 32-bit number: the message, the focus back in that box, and
-    // the dialog stays open.
+    // the dialog stays open. A number too large for the box is told as too large, with the limit.
     void boxThatIsNoNumberIsAskedForAgain() {
-        const std::pair<int, const char*> cases[] = {
-            {1048, ""}, {1049, ""}, {1048, "4294967296"}, {1049, "99999999999999999999"},
+        const QString notANumber("Please enter a positive integer.");
+        const QString tooLarge("The number is too large: the largest is 4294967295.");
+        const std::tuple<int, const char*, QString> cases[] = {
+            {1048, "", notANumber},
+            {1049, "", notANumber},
+            {1048, "4294967296", tooLarge},
+            {1049, "99999999999999999999", tooLarge},
         };
-        for (const auto& [id, text] : cases) {
+        for (const auto& [id, text, expected] : cases) {
             afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
             QString message;
             bool stillOpen = false;
@@ -417,7 +422,7 @@ private slots:
                 Press(dialog, 2);
             });
             Press(&page, 1042);
-            QCOMPARE(message, QString("Please enter a positive integer."));
+            QCOMPARE(message, expected);
             QVERIFY(stillOpen);
             QVERIFY(focusInTheBox);
             QCOMPARE(Bytes(page), WORKED_BYTES);
@@ -434,6 +439,7 @@ private slots:
         } cases[] = {
             {afmtest::WORKED_EXAMPLE, "200000000", "5482"},
             {afmtest::WORKED_EXAMPLE, "703125", "4294967295"},
+            {afmtest::WORKED_EXAMPLE, "179999999", "5440"},  // the end would wrap past the clock
             {WorkedExampleWith({{"Generator", "0"}}), "703125", "5482"},
         };
         for (const Refusal& c : cases) {
