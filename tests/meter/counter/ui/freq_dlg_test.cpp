@@ -107,12 +107,15 @@ private slots:
         QCOMPARE(Picture(&page, 1025), Resource(167));
     }
 
-    void gateOutsideTheTableShowsNothing() {
-        counter::CFreqDlg page(Profile("[Counter]\nDevider=9\n"), nullptr);
-        page.ShowFrequency();
-        for (int lamp : {1026, 1028, 1030, 1032}) QCOMPARE(Picture(&page, lamp), Resource(149));
-        QVERIFY(Picture(&page, 1025).isNull());
-        QCOMPARE(Digits(&page), QList<int>(10, 203));
+    // Choices that name no gate or input are read as the defaults, so that the lamps, the unit and the
+    // digits agree with what the instrument is set up with.
+    void storedChoicesOutsideTheirRangeLoadAsTheDefaults() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=9\nInput=2\n"), nullptr);
+        QCOMPARE(page.GateIndex(), 0);
+        QCOMPARE(page.InputIndex(), 0);
+        QCOMPARE(Picture(&page, 1026), Resource(148));
+        QCOMPARE(Picture(&page, 1034), Resource(148));
+        QCOMPARE(Picture(&page, 1025), Resource(168));
     }
 
     void typeSurvivesAPageClose() {
