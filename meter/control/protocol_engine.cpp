@@ -26,12 +26,19 @@ constexpr milliseconds CLOSE_AFTER_REPLY{100};
 // the short cycle keeps the link alive and takes up the user's next choice at once.
 constexpr std::uint8_t FALLBACK_GATE_INDEX = 3;
 
-std::uint8_t CounterSetupByte(const ICounterPageData* page) {
+// The gate and input as the counter is set up with them: a gate without a code measures with the fastest,
+// and any input but the divided one goes out as 1:1.
+struct CounterSetUp {
+    std::uint8_t gateIndex;
+    std::uint8_t inputIndex;
+};
+
+CounterSetUp CounterSetUpFor(const ICounterPageData* page) {
     const int gate = page ? page->GateIndex() : 0;
-    const auto input = static_cast<std::uint8_t>(page ? page->InputIndex() : 0);
-    const std::optional<std::uint8_t> byte =
-        gate >= 0 && gate <= 255 ? GateInputByte(static_cast<std::uint8_t>(gate), input) : std::nullopt;
-    return byte.value_or(*GateInputByte(FALLBACK_GATE_INDEX, input));
+    const int input = page ? page->InputIndex() : 0;
+    const bool known = gate >= 0 && static_cast<std::size_t>(gate) < COUNTER_GATES.size();
+    return {known ? static_cast<std::uint8_t>(gate) : FALLBACK_GATE_INDEX,
+            input == COUNTER_DIVIDED_INPUT_INDEX ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
 }
 
 // Every command but the chip read has a fixed reply length, and that fits the 16-bit expected count.
@@ -166,7 +173,10 @@ void CProtocolEngine::EnterState(State state) {
         SendCommand(Command::SweepRead);
         break;
     case State::CounterSetup: {
-        const std::uint8_t gateInput = CounterSetupByte(m_host.CounterPage());
+        const CounterSetUp setUp = CounterSetUpFor(m_host.CounterPage());
+        m_nCountGate = setUp.gateIndex;
+        m_nCountInput = setUp.inputIndex;
+        const std::uint8_t gateInput = *GateInputByte(setUp.gateIndex, setUp.inputIndex);
         SendCommand(Command::CounterSetup, std::span(&gateInput, 1));
         break;
     }
@@ -291,7 +301,8 @@ void CProtocolEngine::HandleCommResponse() {
     case State::CounterRead:
         if (m_nPage == PAGE_FREQ && reply.size() >= COUNT_REPLY_BYTES) {
             ICounterPageData* page = m_host.CounterPage();
-            if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>());
+            // Taken before the next set-up reads the choices shown now.
+            if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>(), m_nCountGate, m_nCountInput);
             EnterState(State::CounterSetup);
             if (page) page->ShowFrequency();
         } else {

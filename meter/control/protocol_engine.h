@@ -86,6 +86,9 @@ private:
     int m_nWritePos = 0;
     // The exchange whose reply the state waits for; 0, which no exchange is numbered, once the link is lost.
     std::uint32_t m_nExchange = 0;
+    // The gate and input that the last counter set-up sent: the count that follows was measured with them.
+    std::uint8_t m_nCountGate = 0;
+    std::uint8_t m_nCountInput = 0;
 
     bool m_bHandling = false;
     std::deque<std::function<void()>> m_HeldEvents;

@@ -24,10 +24,13 @@ namespace control {
 class ICounterPageData {
 public:
     virtual ~ICounterPageData() = default;
+    // The choices shown now, read when a measurement is set up.
     [[nodiscard]] virtual int GateIndex() const = 0;
     [[nodiscard]] virtual int InputIndex() const = 0;
-    // The three count bytes in arrival order.
-    virtual void StoreCount(std::span<const std::uint8_t, 3> countBytes) = 0;
+    // The three count bytes in arrival order, with the gate and input that the counter was set up with for
+    // them (the choices may have changed since): the count is read with these.
+    virtual void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
+                            std::uint8_t inputIndex) = 0;
     virtual void ShowFrequency() = 0;
 };
 

@@ -121,21 +121,22 @@ void CFreqDlg::SelectInput(int input) {
     ShowFrequency();
 }
 
-void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(m_settings.gateIndex).value_or(-1)); }
+void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(ShownChoices().gateIndex).value_or(-1)); }
 
 void CFreqDlg::ShowFrequency() {
-    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), m_settings.gateIndex, m_settings.inputIndex);
+    const CounterChoices choices = ShownChoices();
+    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), choices.gateIndex, choices.inputIndex);
     const auto images = MapDigits(text);
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);
     }
 }
 
-void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
+void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith) {
     std::copy(bytes.begin(), bytes.end(), countBytes.begin());
-    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes),
-                                 m_measuredChoices.value_or(Choices())};
-    m_measuredChoices.reset();
+    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes), measuredWith};
+    m_shownChoices = measuredWith;
+    ShowUnit();
     if (m_series.Add(reading)) m_chart->Refresh();
     if (!m_log.IsOpen()) return;
     if (const std::error_code error = m_log.Append(reading)) {

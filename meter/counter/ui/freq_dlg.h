@@ -32,20 +32,22 @@ class CFreqDlg : public QWidget {
 public:
     CFreqDlg(settings::CProfile profile, QWidget* parent);
 
+    // A choice lights its lamp and applies to the next measurement set up; the count on display keeps the
+    // gate, input and unit it was measured with.
     void SelectGate(int gate);
     void SelectInput(int input);
+    // The unit of the count on display (of the gate chosen, before the first count).
     void ShowUnit();
+    // The count on display, formatted with the gate and input it was measured with.
     void ShowFrequency();
     // Writes the choices back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
     [[nodiscard]] int GateIndex() const { return m_settings.gateIndex; }
     [[nodiscard]] int InputIndex() const { return m_settings.inputIndex; }
-    // The state machine is setting up a measurement with the choices shown now: the count that comes back
-    // was measured with them, whatever the user clicks meanwhile.
-    void NoteSetUp() { m_measuredChoices = Choices(); }
-    // A count has arrived: it is stored for ShowFrequency, taken into the run's statistics and logged.
-    void StoreCount(std::span<const std::uint8_t, 3> bytes);
+    // A count has arrived, measured with `measuredWith` (the choices may have changed since): it is stored
+    // for ShowFrequency, taken into the run's statistics and logged.
+    void StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith);
 
     // Starts logging to `path` (appending); empty when it runs, else the message for the user.
     [[nodiscard]] QString StartLog(const QString& path);
@@ -70,6 +72,8 @@ private:
     [[nodiscard]] CounterChoices Choices() const { return {m_settings.gateIndex, m_settings.inputIndex}; }
     // A change of gate or input starts a new run of statistics.
     void RestartRunIfChanged();
+    // The choices the count on display is read with.
+    [[nodiscard]] CounterChoices ShownChoices() const { return m_shownChoices.value_or(Choices()); }
     void OnLog();
     void ReportFailure(const QString& message);
     void ShowLogActions();
@@ -81,7 +85,8 @@ private:
     // listed still shows its template's picture.
     QMap<int, int> m_shownImage;
 
-    std::optional<CounterChoices> m_measuredChoices;
+    // Those of the count on display; none before the first count.
+    std::optional<CounterChoices> m_shownChoices;
     CReadingSeries m_series;
     CReadingChart* m_chart = nullptr;
     CReadingLog m_log;

@@ -21,11 +21,15 @@ public:
     int gate = 0;
     int input = 0;
     std::vector<std::uint8_t> stored;
+    // The gate and input that came with the stored count.
+    std::pair<int, int> measuredWith{-1, -1};
     std::vector<std::string>* log = nullptr;
     [[nodiscard]] int GateIndex() const override { return gate; }
     [[nodiscard]] int InputIndex() const override { return input; }
-    void StoreCount(std::span<const std::uint8_t, 3> countBytes) override {
+    void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
+                    std::uint8_t inputIndex) override {
         stored.assign(countBytes.begin(), countBytes.end());
+        measuredWith = {gateIndex, inputIndex};
     }
     void ShowFrequency() override { log->push_back("ShowFrequency"); }
 };

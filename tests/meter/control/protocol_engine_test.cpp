@@ -225,6 +225,39 @@ TEST_F(ProtocolEngineTest, GateOutsideTheTableMeasuresWithTheFastestGate) {
     EXPECT_EQ(host.TakeWire(), (Bytes{0x84, 0x82, 0x04}));
 }
 
+// Each count goes to the page with the gate and input that its set-up sent, whatever the page shows by the
+// time it arrives; choices with no code of their own go as the set-up sent them (the fastest gate, 1:1).
+// Reading the choices for a set-up changes nothing on the page.
+TEST_F(ProtocolEngineTest, CountComesWithTheGateAndInputItWasSetUpWith) {
+    struct Row {
+        int gate, input;           // shown when the set-up goes out
+        std::uint8_t setupByte;
+        std::pair<int, int> measuredWith;
+    };
+    const Row rows[] = {
+        {0, 0, 0x08, {0, 0}},
+        {3, 1, 0x81, {3, 1}},
+        {1, 0, 0x04, {1, 0}},
+        {9, 2, 0x01, {3, 0}},
+    };
+    Show(PAGE_FREQ);
+    host.counter.gate = rows[0].gate;
+    host.counter.input = rows[0].input;
+    ConnectAndIdentify();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.TakeWire(), (Bytes{0x82, rows[i].setupByte}));
+        host.Receive({0xA2});
+        EXPECT_EQ(host.TakeWire(), Bytes{0x84});
+        // The user picks the next row's choices while this count is measured.
+        const Row& next = rows[(i + 1) % std::size(rows)];
+        host.counter.gate = next.gate;
+        host.counter.input = next.input;
+        host.Receive({0x39, 0x30, 0x00});
+        EXPECT_EQ(host.counter.measuredWith, rows[i].measuredWith);
+    }
+}
+
 TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {
     Show(PAGE_AFM);
     ConnectAndIdentify();

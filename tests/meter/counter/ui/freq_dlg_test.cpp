@@ -69,7 +69,7 @@ private slots:
     void countIsShownOnTheDigits() {
         counter::CFreqDlg page(Profile("[Counter]\nDevider=2\n"), nullptr);
         const std::uint8_t count[3] = {0x39, 0x30, 0x00};  // 12345 with the 100 ms gate: 123.45 kHz
-        page.StoreCount(count);
+        page.StoreCount(count, {2, 0});
         page.ShowFrequency();
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
     }
@@ -95,14 +95,31 @@ private slots:
         QVERIFY2(counter.paints < 20, qPrintable(QString::number(counter.paints) + " paints in 200 ms"));
     }
 
-    // A new gate is shown at once in the count on display, as in its unit.
-    void gateChoiceReformatsTheCountOnDisplay() {
+    // A count is read with the gate and input it was measured with: a click lights the new choice's lamp
+    // at once, and the count on display keeps its digits and unit, through paints too, until the next count,
+    // which comes with the choices it was measured with.
+    void countOnDisplayKeepsTheChoicesItWasMeasuredWith() {
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
-        const std::uint8_t count[3] = {0x39, 0x30, 0x00};
-        page.StoreCount(count);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};  // 12345 with the 1 s gate: 12345 Hz
+        page.StoreCount(count, {1, 0});
         page.ShowFrequency();
-        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 203, 193, 194, 195, 196, 197, 203}));
-        page.SelectGate(2);
+        const QList<int> hz{203, 203, 203, 203, 193, 194, 195, 196, 197, 203};
+        QCOMPARE(Digits(&page), hz);
+        struct Click {
+            int id;
+            int lamp;
+        };
+        for (const Click click : {Click{1031, 1030}, Click{1033, 1032}, Click{1037, 1036}, Click{1027, 1026}}) {
+            QTest::mouseClick(page.findChild<QWidget*>(QString::number(click.id)), Qt::LeftButton);
+            page.repaint();
+            QCOMPARE(Picture(&page, click.lamp), Resource(148));
+            QCOMPARE(Digits(&page), hz);
+            QCOMPARE(Picture(&page, 1025), Resource(168));
+        }
+        page.StoreCount(count, {2, 0});  // measured with the 100 ms gate: 123.45 kHz
+        page.ShowFrequency();
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
         QCOMPARE(Picture(&page, 1025), Resource(167));
     }
