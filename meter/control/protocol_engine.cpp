@@ -60,12 +60,43 @@ CProtocolEngine::CProtocolEngine(IProtocolHost& host) : m_host(host) {}
 
 void CProtocolEngine::OnConnect() {
     Handle([this] {
-        if (!m_host.OpenPort()) return;
+        if (!m_host.OpenPort()) {
+            // A port that was open and now refuses its settings has been closed: the link is gone. A window
+            // that is closing ends at its own time all the same.
+            if (m_bLinkUp && m_nState != State::Closing) LinkLost();
+            return;
+        }
+        m_bLinkUp = true;
         m_host.SetLamp(Lamp::Connect, true);
         m_host.SetLamp(Lamp::Error, true);
         m_host.EnableConfig(false);
+        if (ExchangeInFlight()) {
+            m_bHelloAfterExchange = true;
+            return;
+        }
         EnterState(State::Hello);
     });
+}
+
+void CProtocolEngine::OnDeviceLost() {
+    Handle([this] {
+        // Closing ends the window at its own time; a link already lost has nothing left to close.
+        if (m_nState == State::Closing || !m_bLinkUp) return;
+        LinkLost();
+    });
+}
+
+bool CProtocolEngine::ExchangeInFlight() const {
+    switch (m_nState) {
+    case State::Idle:
+    case State::Failed:
+    case State::UpgradeDone:
+    case State::UpgradeFailed:
+    case State::Closing:
+        return false;
+    default:
+        return m_nExchange != 0;
+    }
 }
 
 void CProtocolEngine::OnCommResponse(std::uint32_t exchange) {
@@ -86,6 +117,7 @@ void CProtocolEngine::OnCloseRequest() {
             m_host.ProgressClose();
         StopTimer();
         StartTimer(CLOSE_DELAY);
+        m_bHelloAfterExchange = false;
         m_nState = State::Closing;
     });
 }
@@ -152,6 +184,8 @@ void CProtocolEngine::Handle(std::function<void()> event) {
 // ---- states -------------------------------------------------------------------------------------------
 
 void CProtocolEngine::EnterState(State state) {
+    // Any new exchange replaces the one that a pending hello waited for.
+    m_bHelloAfterExchange = false;
     m_nState = state;
     switch (state) {
     case State::Idle:
@@ -272,6 +306,12 @@ void CProtocolEngine::ExpectReply(std::uint16_t length) { m_nExchange = m_host.E
 // ---- replies ------------------------------------------------------------------------------------------
 
 void CProtocolEngine::HandleCommResponse() {
+    if (m_bHelloAfterExchange) {
+        // The reply of the exchange that Connect interrupted: it has ended, and the hello goes out now.
+        StopTimer();
+        EnterState(State::Hello);
+        return;
+    }
     // States that wait for no reply leave their timer alone: stopping it would leave them waiting for ever.
     if (m_nState == State::Idle || m_nState == State::Failed || m_nState == State::UpgradeDone ||
         m_nState == State::UpgradeFailed)
@@ -437,10 +477,17 @@ void CProtocolEngine::HandleTimer() {
         m_host.EndDialog();
         return;
     }
+    if (m_bHelloAfterExchange) {
+        // The exchange that Connect interrupted has run out of time; the hello gets a limit of its own.
+        EnterState(State::Hello);
+        return;
+    }
     LinkLost();
 }
 
 void CProtocolEngine::LinkLost() {
+    m_bLinkUp = false;
+    m_bHelloAfterExchange = false;
     m_host.SetLamp(Lamp::Connect, false);
     m_host.SetLamp(Lamp::Error, false);
     m_host.EnableConfig(true);

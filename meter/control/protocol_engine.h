@@ -31,7 +31,11 @@ public:
     // Page selection changes only the page code; the next reply of a cycle picks it up.
     void SetPage(MeterPage page) { m_nPage = page; }
 
+    // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
+    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement.
     void OnConnect();
+    // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state.
+    void OnDeviceLost();
     // The reply of exchange `exchange` is complete. A notice for an exchange that a newer one has replaced
     // (Connect pressed again while a reply was on its way) is dropped.
     void OnCommResponse(std::uint32_t exchange);
@@ -62,6 +66,9 @@ private:
     [[nodiscard]] bool ImageLeftToSend() const;
     void HandleTimer();
     void LinkLost();
+    // A reply is awaited for the exchange in flight.
+    [[nodiscard]] bool ExchangeInFlight() const;
+
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
     void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters = {});
@@ -89,6 +96,9 @@ private:
     // The gate and input that the last counter set-up sent: the count that follows was measured with them.
     std::uint8_t m_nCountGate = 0;
     std::uint8_t m_nCountInput = 0;
+    // Connect was pressed while an exchange was in flight: the hello follows its end.
+    bool m_bHelloAfterExchange = false;
+    bool m_bLinkUp = false;
 
     bool m_bHandling = false;
     std::deque<std::function<void()>> m_HeldEvents;

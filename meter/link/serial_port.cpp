@@ -307,6 +307,7 @@ std::uint32_t CSerialPort::GetEvent(bool wait) {
         const short received = ready > 0 ? fds[0].revents : 0;
         if (!(received & POLLIN) || (received & (POLLHUP | POLLERR | POLLNVAL))) {
             m_dwEvents = 0;
+            m_bDeviceGone.store(true, std::memory_order_release);
             Fail(ready < 0 ? errno : EIO);
             return 0;
         }

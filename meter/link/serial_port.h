@@ -96,6 +96,9 @@ public:
     // happened yet. A device that has gone (a USB adapter pulled, the other side of a pseudo-terminal
     // closed) ends the wait with 0 and EIO in LastError(), every time, so a loop on it ends.
     std::uint32_t GetEvent(bool wait);
+    // Any thread: an event wait has found the device gone. It does not come back: a new port object is
+    // needed for a device that reappears.
+    [[nodiscard]] bool DeviceGone() const { return m_bDeviceGone.load(std::memory_order_acquire); }
 
     // The shortest time one byte takes on the line at the speed set (ten bit times); zero before a speed
     // is set.
@@ -134,6 +137,7 @@ private:
     int m_hWakeUp = -1;
     std::atomic<std::uint32_t> m_dwEventMask{0};
     std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bDeviceGone{false};
     std::atomic<std::uint32_t> m_nBaudRate{0};
     int m_nThreadExitCode = 0;
 

@@ -284,6 +284,16 @@ void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
 
 void CMeterDlg::Beep() { QApplication::beep(); }
 
+void CMeterDlg::PostDeviceLost() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The port may have been closed since, and another opened: only the one that is gone is lost.
+            if (m_pPort && m_pPort->DeviceGone()) m_engine.OnDeviceLost();
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- timer --------------------------------------------------------------------------------------------
 
 void CMeterDlg::StartTimer(int milliseconds) { m_timer.start(milliseconds); }

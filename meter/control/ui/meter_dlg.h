@@ -106,6 +106,7 @@ private:
     void PostCommResponse(std::uint32_t exchange) override;
     void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
     void Beep() override;
+    void PostDeviceLost() override;
 
     void CloseRequest();
     void DeletePage();

@@ -119,6 +119,7 @@ private:
     }
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
+    void PostDeviceLost() override {}
 
     commlink::CPortSettings m_settings;
     std::string m_device;

@@ -130,16 +130,102 @@ TEST_F(ProtocolEngineTest, NoticeOfAReplacedExchangeIsDropped) {
     host.TakeWire();
     host.queueNotices = true;
     host.Receive({0x10, 0x27, 0x00});
+    engine.OnChipRead(ChipBlock());  // replaces the count whose notice waits in the queue
+    EXPECT_EQ(host.TakeWire().front(), 0x90);
+    host.DeliverQueuedNotices();
+    EXPECT_EQ(engine.GetState(), State::ChipReadSetup);
+    EXPECT_EQ(host.TimerLeft(), 2000);
+    EXPECT_TRUE(host.counter.stored.empty());
+    EXPECT_TRUE(host.TakeWire().empty());
+}
+
+// Connect while a cycle's exchange is in flight: the hello waits until that exchange has ended, by its
+// reply (in pieces, or already complete with its notice still queued) or by its time limit, so that no
+// byte of it is taken as the hello's acknowledgement; the reply is not handed to the page. Every way ends
+// connected, with the page's cycle running again.
+TEST_F(ProtocolEngineTest, ConnectDuringACycleSaysHelloOnceTheExchangeInFlightHasEnded) {
+    enum class End { Reply, ReplyQueued, Limit };
+    struct Row {
+        const char* name;
+        MeterPage page;
+        State state;
+        std::size_t replyBytes;
+        int limit;
+        std::uint8_t firstByte;
+        Bytes cycleStart;
+    };
+    const Bytes sweepSetup{0x86, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Row rows[] = {
+        {"counter set-up", PAGE_FREQ, State::CounterSetup, 1, 2000, 0xA2, {0x82, 0x08}},
+        {"count", PAGE_FREQ, State::CounterRead, 3, 10500, 0xA0, {0x82, 0x08}},
+        {"sweep set-up", PAGE_AFM, State::SweepSetup, 1, 2000, 0xA6, sweepSetup},
+        {"sweep block", PAGE_AFM, State::SweepRead, 1024, 2000, 0xA0, sweepSetup},
+    };
+    for (const Row& row : rows) {
+        for (const End end : {End::Reply, End::ReplyQueued, End::Limit}) {
+            SCOPED_TRACE(std::string(row.name) + (end == End::Reply ? ", reply" : end == End::ReplyQueued ? ", queued" : ", limit"));
+            testing::FakeProtocolHost fresh;
+            CProtocolEngine machine(fresh);
+            fresh.engine = &machine;
+            fresh.shownPage = row.page;
+            machine.SetPage(row.page);
+            machine.OnConnect();
+            fresh.Receive({0xA0});
+            fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+            if (row.state == State::CounterRead) fresh.Receive({0xA2});
+            if (row.state == State::SweepRead) fresh.Receive({0xA6});
+            ASSERT_EQ(machine.GetState(), row.state);
+            fresh.TakeWire();
+
+            // Part of the reply is on its way when Connect is pressed; the rest follows.
+            Bytes reply(row.replyBytes, 0x55);
+            reply.front() = row.firstByte;
+            const std::size_t before = end == End::ReplyQueued ? reply.size() : reply.size() / 2;
+            fresh.queueNotices = end == End::ReplyQueued;
+            fresh.Receive(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(before)));
+            fresh.Advance(row.limit / 2);
+            machine.OnConnect();
+            EXPECT_TRUE(fresh.TakeWire().empty()) << "the hello went out while a reply was on its way";
+            EXPECT_EQ(fresh.opens, 2);
+            if (end == End::Reply) {
+                fresh.Receive(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(before), reply.end()));
+            } else if (end == End::ReplyQueued) {
+                fresh.queueNotices = false;
+                fresh.DeliverQueuedNotices();
+            } else {
+                fresh.Advance(row.limit / 2 - 1);
+                EXPECT_TRUE(fresh.TakeWire().empty());
+                fresh.Advance(1);
+            }
+            EXPECT_EQ(fresh.TakeWire(), Bytes{0x80});
+            EXPECT_EQ(machine.GetState(), State::Hello);
+            EXPECT_EQ(fresh.TimerLeft(), 2000);
+            EXPECT_TRUE(fresh.counter.stored.empty());
+            EXPECT_TRUE(fresh.sweep.stored.empty());
+            fresh.Receive({0xA0});
+            EXPECT_EQ(fresh.TakeWire(), Bytes{0x81});
+            fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+            EXPECT_EQ(fresh.TakeWire(), row.cycleStart);
+            EXPECT_EQ(machine.GetState(), row.page == PAGE_FREQ ? State::CounterSetup : State::SweepSetup);
+            EXPECT_NE(fresh.status.find("SIM"), std::string::npos);
+            EXPECT_TRUE(fresh.lamps[Lamp::Connect]);
+            EXPECT_TRUE(fresh.portOpen);
+        }
+    }
+}
+
+// Connect with nothing in flight says hello at once, as before: idle, or waiting out a failed exchange.
+TEST_F(ProtocolEngineTest, ConnectWithNothingInFlightSaysHelloAtOnce) {
+    ConnectAndIdentify();
+    ASSERT_EQ(engine.GetState(), State::Idle);
     engine.OnConnect();
     EXPECT_EQ(host.TakeWire(), Bytes{0x80});
-    host.DeliverQueuedNotices();
+
+    host.Receive({0x00});  // a wrong acknowledgement
+    ASSERT_EQ(engine.GetState(), State::Failed);
+    engine.OnConnect();
+    EXPECT_EQ(host.TakeWire(), Bytes{0x80});
     EXPECT_EQ(engine.GetState(), State::Hello);
-    EXPECT_EQ(host.TimerLeft(), 2000);
-    host.queueNotices = false;
-    host.Receive({0xA0});
-    EXPECT_EQ(engine.GetState(), State::Identify);
-    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
-    EXPECT_EQ(engine.GetState(), State::CounterSetup);
 }
 
 // A state that waits for no reply still has its timer when a reply comes in anyway: it must not be stopped,
@@ -256,6 +342,49 @@ TEST_F(ProtocolEngineTest, CountComesWithTheGateAndInputItWasSetUpWith) {
         host.Receive({0x39, 0x30, 0x00});
         EXPECT_EQ(host.counter.measuredWith, rows[i].measuredWith);
     }
+}
+
+// A device that goes away drops the link at once, as a missing reply would: whatever the state, the idle
+// link included, with no timer running to notice it.
+TEST_F(ProtocolEngineTest, DeviceLostDropsTheLinkInEveryState) {
+    const State states[] = {State::Idle,        State::Hello,         State::CounterRead, State::SweepSetup,
+                            State::Failed,      State::ChipReadSetup, State::ChipReadData};
+    for (const State state : states) {
+        SCOPED_TRACE(static_cast<int>(state));
+        testing::FakeProtocolHost fresh;
+        CProtocolEngine machine(fresh);
+        fresh.engine = &machine;
+        machine.OnConnect();
+        fresh.Receive({0xA0});
+        fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+        ASSERT_EQ(machine.GetState(), State::Idle);
+        if (state != State::Idle) machine.EnterState(state);
+        machine.OnDeviceLost();
+        EXPECT_EQ(fresh.status, "No device");
+        EXPECT_FALSE(fresh.portOpen);
+        EXPECT_FALSE(fresh.lamps[Lamp::Connect]);
+        EXPECT_FALSE(fresh.lamps[Lamp::Error]);
+        EXPECT_TRUE(fresh.configEnabled);
+        EXPECT_FALSE(fresh.TimerRunning());
+
+        // Told again (the notice of a port already closed): nothing more happens.
+        fresh.status = "COM1";
+        machine.OnDeviceLost();
+        EXPECT_EQ(fresh.status, "COM1");
+        machine.OnConnect();
+        EXPECT_TRUE(fresh.portOpen);
+        EXPECT_EQ(fresh.TakeWire().back(), 0x80);
+    }
+}
+
+// The device gone while the window closes: the window still ends at its time.
+TEST_F(ProtocolEngineTest, DeviceLostWhileClosingLetsTheWindowEnd) {
+    ConnectAndIdentify();
+    engine.OnCloseRequest();
+    engine.OnDeviceLost();
+    EXPECT_NE(host.status, "No device");
+    host.Advance(200);
+    EXPECT_TRUE(host.ended);
 }
 
 TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {
@@ -376,6 +505,9 @@ TEST_F(ProtocolEngineTest, RequestsDuringAProgrammerExchangeAreDropped) {
         EXPECT_TRUE(host.TakeWire().empty());
         EXPECT_EQ(engine.GetState(), c.busy);
         EXPECT_EQ(host.TimerLeft(), timerLeft);
+        // The exchange runs out of time, so that the next case's Connect finds nothing in flight.
+        host.Advance(60000);
+        ASSERT_FALSE(host.portOpen);
     }
 }
 

@@ -122,6 +122,8 @@ TEST(CommThread, VanishedDeviceEndsTheThreadInsteadOfSpinning) {
         EXPECT_LE(events.Count("Data RX green"), 1);
         EXPECT_EQ(events.Count("response"), 0);
         EXPECT_EQ(watched.lastError, static_cast<std::uint32_t>(EIO));
+        EXPECT_TRUE(port.DeviceGone());
+        EXPECT_EQ(events.Count("device lost"), 1);
         EXPECT_EQ(port.StopThread(), 0);
     }
 }
