@@ -58,6 +58,11 @@ CProtocolEngine::CProtocolEngine(IProtocolHost& host) : m_host(host) {}
 
 // ---- entry points -------------------------------------------------------------------------------------
 
+Measuring CProtocolEngine::GetMeasuring() const {
+    if (!m_bLinkUp) return m_bLinkLost ? Measuring::Lost : Measuring::Stopped;
+    return m_nState == State::Idle ? Measuring::Stopped : Measuring::Running;
+}
+
 void CProtocolEngine::OnConnect() {
     Handle([this] {
         if (!m_host.OpenPort()) {
@@ -179,6 +184,14 @@ void CProtocolEngine::Handle(std::function<void()> event) {
         held();
     }
     m_bHandling = false;
+    ShowMeasuringIfChanged();
+}
+
+void CProtocolEngine::ShowMeasuringIfChanged() {
+    const Measuring measuring = GetMeasuring();
+    if (measuring == m_nMeasuringShown) return;
+    m_nMeasuringShown = measuring;
+    m_host.ShowMeasuring(measuring);
 }
 
 // ---- states -------------------------------------------------------------------------------------------
@@ -487,6 +500,7 @@ void CProtocolEngine::HandleTimer() {
 
 void CProtocolEngine::LinkLost() {
     m_bLinkUp = false;
+    m_bLinkLost = true;
     m_bHelloAfterExchange = false;
     m_host.SetLamp(Lamp::Connect, false);
     m_host.SetLamp(Lamp::Error, false);

@@ -30,6 +30,9 @@ public:
 
     // Page selection changes only the page code; the next reply of a cycle picks it up.
     void SetPage(MeterPage page) { m_nPage = page; }
+    // Whether a page shown now would be measured: Running from Connect while a cycle runs or is about to
+    // start, Stopped while the link is idle or before the first Connect, Lost once the link is lost.
+    [[nodiscard]] Measuring GetMeasuring() const;
 
     // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
     // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement.
@@ -68,7 +71,8 @@ private:
     void LinkLost();
     // A reply is awaited for the exchange in flight.
     [[nodiscard]] bool ExchangeInFlight() const;
-
+    // Tells the host when GetMeasuring has changed.
+    void ShowMeasuringIfChanged();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
     void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters = {});
@@ -99,6 +103,8 @@ private:
     // Connect was pressed while an exchange was in flight: the hello follows its end.
     bool m_bHelloAfterExchange = false;
     bool m_bLinkUp = false;
+    bool m_bLinkLost = false;
+    Measuring m_nMeasuringShown = Measuring::Stopped;
 
     bool m_bHandling = false;
     std::deque<std::function<void()>> m_HeldEvents;

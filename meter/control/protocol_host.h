@@ -88,6 +88,8 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void AppendStatusText(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // Whether the page shown is being measured has changed (see GetMeasuring).
+    virtual void ShowMeasuring(Measuring measuring) = 0;
     // Ends the main window (the program then ends).
     virtual void EndDialog() = 0;
 

@@ -118,6 +118,7 @@ void CMeterDlg::SelectPage(MeterPage page) {
     if (entry == PAGES.end()) return;
     m_pShownPage = entry->create(PageContext{m_profile, this, *this});
     QWidget* shown = m_pShownPage->Widget();
+    m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
     shown->show();
@@ -305,6 +306,10 @@ void CMeterDlg::StopTimer() { m_timer.stop(); }
 void CMeterDlg::SetLamp(Lamp lamp, bool green) {
     // Through the link, which knows what each lamp shows and passes on only a change.
     m_link.ShowLamp(lamp, green ? commlink::LampColour::Green : commlink::LampColour::Red);
+}
+
+void CMeterDlg::ShowMeasuring(Measuring measuring) {
+    if (m_pShownPage) m_pShownPage->ShowMeasuring(measuring);
 }
 
 void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }

@@ -88,6 +88,7 @@ private:
     void StopTimer() override;
     void SetLamp(Lamp lamp, bool green) override;
     void EnableConfig(bool enabled) override;
+    void ShowMeasuring(Measuring measuring) override;
     void SetStatusText(const std::string& text) override;
     void AppendStatusText(const std::string& text) override;
     void ShowMessage(const std::string& text) override;

@@ -23,6 +23,7 @@ public:
 
     QWidget* Widget() override { return m_page; }
     void SaveSettings() override { m_page->SaveSettings(); }
+    void ShowMeasuring(Measuring measuring) override { m_page->ShowMeasuring(measuring); }
 
 protected:
     CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}

@@ -8,6 +8,7 @@
 #include "counter/counter_settings.h"
 #include "counter/reading_log.h"
 #include "counter/reading_series.h"
+#include "pages/measuring.h"
 #include "settings/profile.h"
 
 #include <QMap>
@@ -22,6 +23,7 @@
 #include <span>
 
 class QAction;
+class QLabel;
 
 namespace counter {
 
@@ -40,6 +42,9 @@ public:
     void ShowUnit();
     // The count on display, formatted with the gate and input it was measured with.
     void ShowFrequency();
+    // Whether the counter is being measured: the digits are live only while it is and a count of this run
+    // of the link has come; otherwise they are greyed and the page says why and what to press.
+    void ShowMeasuring(pages::Measuring measuring);
     // Writes the choices back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
@@ -48,6 +53,8 @@ public:
     // A count has arrived, measured with `measuredWith` (the choices may have changed since): it is stored
     // for ShowFrequency, taken into the run's statistics and logged.
     void StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith);
+    // What the page says of the digits now; empty while they are live.
+    [[nodiscard]] QString NoticeText() const;
 
     // Starts logging to `path` (appending); empty when it runs, else the message for the user.
     [[nodiscard]] QString StartLog(const QString& path);
@@ -74,6 +81,7 @@ private:
     void RestartRunIfChanged();
     // The choices the count on display is read with.
     [[nodiscard]] CounterChoices ShownChoices() const { return m_shownChoices.value_or(Choices()); }
+    void ShowNotice();
     void OnLog();
     void ReportFailure(const QString& message);
     void ShowLogActions();
@@ -87,6 +95,10 @@ private:
 
     // Those of the count on display; none before the first count.
     std::optional<CounterChoices> m_shownChoices;
+    pages::Measuring m_measuring = pages::Measuring::Stopped;
+    // A count has come since the link last started running.
+    bool m_bMeasured = false;
+    QLabel* m_notice = nullptr;
     CReadingSeries m_series;
     CReadingChart* m_chart = nullptr;
     CReadingLog m_log;

@@ -98,6 +98,7 @@ private:
     void SetStatusText(const std::string& text) override { status = text; }
     void AppendStatusText(const std::string& text) override { status += text; }
     void ShowMessage(const std::string& text) override { log.push_back(text); }
+    void ShowMeasuring(Measuring) override {}
     void EndDialog() override {}
     void ProgressOpen() override {}
     void ProgressClose() override {}

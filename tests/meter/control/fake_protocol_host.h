@@ -120,6 +120,8 @@ public:
     std::vector<int> progressPositions;
     std::pair<int, int> progressLimits{0, 100};
     bool ended = false;
+    // Every change of GetMeasuring, in order.
+    std::vector<Measuring> measuring;
     long long now = 0;
     std::optional<long long> timerDue;
     int timerPeriod = 0;
@@ -167,6 +169,7 @@ public:
         messages.push_back(text);
         log.push_back("message " + text);
     }
+    void ShowMeasuring(Measuring shown) override { measuring.push_back(shown); }
     void EndDialog() override { ended = true; }
     void ProgressOpen() override { progressOpen = true; }
     void ProgressClose() override { progressOpen = false; }

@@ -366,6 +366,7 @@ TEST_F(ProtocolEngineTest, DeviceLostDropsTheLinkInEveryState) {
         EXPECT_FALSE(fresh.lamps[Lamp::Error]);
         EXPECT_TRUE(fresh.configEnabled);
         EXPECT_FALSE(fresh.TimerRunning());
+        EXPECT_EQ(machine.GetMeasuring(), Measuring::Lost);
 
         // Told again (the notice of a port already closed): nothing more happens.
         fresh.status = "COM1";
@@ -385,6 +386,27 @@ TEST_F(ProtocolEngineTest, DeviceLostWhileClosingLetsTheWindowEnd) {
     EXPECT_NE(host.status, "No device");
     host.Advance(200);
     EXPECT_TRUE(host.ended);
+}
+
+// Whether the page shown is measured: the pages mark what is not live by it.
+TEST_F(ProtocolEngineTest, MeasuringFollowsTheLink) {
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped);
+    Show(PAGE_FREQ);
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
+    host.Receive({0xA0});
+    Show(PAGE_PROG);
+    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "idle with PROG shown";
+    Show(PAGE_FREQ);
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "a page chosen while idle starts nothing";
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x80, 0x81}));  // the hello and the identification, nothing since
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
+    host.Advance(2000);  // no answer to the hello
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Lost);
+    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Stopped, Measuring::Running,
+                                                      Measuring::Lost}));
 }
 
 TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {

@@ -158,7 +158,7 @@ private slots:
     }
 
     // The instrument's device goes away while the link is idle (an adapter pulled between measurements): the
-    // link is lost at once, as in a cycle.
+    // link is lost at once, as in a cycle, and the page chosen meanwhile says so.
     void deviceGoneWhileIdleLosesTheLink() {
         testsupport::CSimulatorProcess simulator({});
         control::CMeterDlg dialog(Connectable(simulator));
@@ -168,12 +168,15 @@ private slots:
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
         dialog.SelectPage(control::PAGE_FREQ);
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);  // a page chosen while idle starts nothing
+        const auto notice = [&] { return dialog.PageWidget()->findChild<QLabel*>("readingNotice")->text(); };
+        QCOMPARE(notice(), QString("Not measuring. Press Connect to start."));
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
         QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 2000);
         QVERIFY(!LampIsGreen(dialog, 1014));
         QVERIFY(!LampIsGreen(dialog, 1015));
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+        QCOMPARE(notice(), QString("No count: the link is lost. Press Connect to try again."));
     }
 
     // The simulated band-pass filter peaks at 1 MHz. The AFM page's sweep from 900 kHz, 200 kHz wide, reaches

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QImage Picture(const QWidget* page, int id) {
@@ -133,6 +135,41 @@ private slots:
         QCOMPARE(Picture(&page, 1026), Resource(148));
         QCOMPARE(Picture(&page, 1034), Resource(148));
         QCOMPARE(Picture(&page, 1025), Resource(168));
+    }
+
+    // The digits are live only while the counter is measured and a count of this run of the link has come:
+    // otherwise they are greyed and the page says what they are and what to press.
+    void digitsThatAreNotLiveAreMarked() {
+        using pages::Measuring;
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=2\n"), nullptr);
+        page.show();
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};
+        struct Step {
+            const char* what;
+            std::function<void()> action;
+            QString notice;
+        };
+        const Step steps[] = {
+            {"made", [] {}, "Not measuring. Press Connect to start."},
+            {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first count..."},
+            {"count", [&] { page.StoreCount(count, {2, 0}); }, ""},
+            {"link lost", [&] { page.ShowMeasuring(Measuring::Lost); },
+             "Link lost: the last count before it. Press Connect to measure again."},
+            {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first count..."},
+            {"count", [&] { page.StoreCount(count, {2, 0}); }, ""},
+            {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+        };
+        auto* notice = page.findChild<QLabel*>("readingNotice");
+        for (const Step& step : steps) {
+            step.action();
+            page.ShowFrequency();
+            QCOMPARE(page.NoticeText(), step.notice);
+            QCOMPARE(notice->text(), step.notice);
+            QCOMPARE(notice->isVisible(), !step.notice.isEmpty());
+            for (int id : {1046, 1054, 1025}) QCOMPARE(page.findChild<QWidget*>(QString::number(id))->isEnabled(), step.notice.isEmpty());
+        }
+        // Greyed, not blanked: the last count stays readable.
+        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
     }
 
     void typeSurvivesAPageClose() {
