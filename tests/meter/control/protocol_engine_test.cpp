@@ -28,13 +28,14 @@ protected:
         ASSERT_EQ(host.TakeWire(), Bytes{0x81});
         host.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
     }
-    void ExpectLinkLost() {
-        EXPECT_EQ(host.status, "No device");
-        EXPECT_FALSE(host.portOpen);
-        EXPECT_FALSE(host.lamps[Lamp::Connect]);
-        EXPECT_FALSE(host.lamps[Lamp::Error]);
-        EXPECT_TRUE(host.configEnabled);
-        EXPECT_FALSE(host.TimerRunning());
+    void ExpectLinkLost() { ExpectLinkLost(host); }
+    static void ExpectLinkLost(testing::FakeProtocolHost& on) {
+        EXPECT_EQ(on.status, "No device");
+        EXPECT_FALSE(on.portOpen);
+        EXPECT_FALSE(on.lamps[Lamp::Connect]);
+        EXPECT_FALSE(on.lamps[Lamp::Error]);
+        EXPECT_TRUE(on.configEnabled);
+        EXPECT_FALSE(on.TimerRunning());
     }
     static Bytes ChipBlock() { return {0x80, 0x10, 0x00, 0x01, 0x20, 0x10, 0x10, 0x08, 0xA0, 0x00, 0x10, 0x00}; }
 
@@ -360,12 +361,7 @@ TEST_F(ProtocolEngineTest, DeviceLostDropsTheLinkInEveryState) {
         ASSERT_EQ(machine.GetState(), State::Idle);
         if (state != State::Idle) machine.EnterState(state);
         machine.OnDeviceLost();
-        EXPECT_EQ(fresh.status, "No device");
-        EXPECT_FALSE(fresh.portOpen);
-        EXPECT_FALSE(fresh.lamps[Lamp::Connect]);
-        EXPECT_FALSE(fresh.lamps[Lamp::Error]);
-        EXPECT_TRUE(fresh.configEnabled);
-        EXPECT_FALSE(fresh.TimerRunning());
+        ExpectLinkLost(fresh);
         EXPECT_EQ(machine.GetMeasuring(), Measuring::Lost);
 
         // Told again (the notice of a port already closed): nothing more happens.
