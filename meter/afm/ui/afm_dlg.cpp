@@ -21,6 +21,7 @@
 #include <QSlider>
 
 // Standard
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -151,10 +152,8 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("readingNotice"));
     m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("QLabel { color: #ffff00; background: #000000; border: 1px solid #ffff00;"
                                            " padding: 4px; font-weight: bold; }"));
-    m_notice->setMaximumWidth(m_plotRect.width() - 2 * NOTICE_MARGIN);
     m_notice->move(m_plotRect.topLeft() + QPoint(NOTICE_MARGIN, NOTICE_MARGIN));
     // Filled now rather than by the first paint, so that no paint ever changes a text.
     UpdateReadouts();
@@ -186,7 +185,13 @@ QString CAfmDlg::NoticeText() const {
 void CAfmDlg::ShowNotice() {
     const QString text = NoticeText();
     m_notice->setText(text);
-    m_notice->adjustSize();
+    // On one line where the plot is wide enough, else wrapped at its width.
+    const int widest = m_plotRect.width() - 2 * NOTICE_MARGIN;
+    m_notice->setWordWrap(false);
+    const QSize line = m_notice->sizeHint();
+    m_notice->setWordWrap(line.width() > widest);
+    const int width = std::min(line.width(), widest);
+    m_notice->setFixedSize(width, line.width() > widest ? m_notice->heightForWidth(width) : line.height());
     m_notice->setVisible(!text.isEmpty());
     m_notice->raise();
     // A disabled readout draws its text greyed.
