@@ -41,6 +41,7 @@ public:
     }
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
+    void PostDeviceLost() override {}
     bool WaitFor(long count) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_responses >= count; });

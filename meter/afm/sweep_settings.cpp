@@ -33,6 +33,17 @@ std::uint32_t MaxDeviationHz(std::uint32_t clockHz) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(largest, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// The largest deviation whose step word is at most `stepWord`: the inverse of SetFromHz's two truncating
+// divisions, which keep the step word at most s exactly while deviation x 2^32 < 511 x (s + 1) x clk.
+// The product needs up to 65 bits: it is split at bit 32 of its first factor, which is below 2^33.
+std::uint32_t LargestDeviationHz(std::uint64_t stepWord, std::uint32_t clockHz) {
+    const std::uint64_t steps = SWEEP_STEPS * (stepWord + 1);
+    const std::uint64_t low = (steps & 0xFFFFFFFF) * clockHz;
+    const std::uint64_t whole = (steps >> 32) * clockHz + (low >> 32);  // the product over 2^32
+    const std::uint64_t largest = (low & 0xFFFFFFFF) != 0 ? whole : whole - 1;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(largest, std::numeric_limits<std::uint32_t>::max()));
+}
+
 }  // namespace
 
 double LimitGain(double gain) {
@@ -119,15 +130,21 @@ std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std:
     const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / *clockHz;
     const std::uint64_t stepWord = ((static_cast<std::uint64_t>(deviationHz) << 32) / *clockHz) / SWEEP_STEPS;
     // Cutting either word to its bytes would sweep somewhere else than the user asked for.
-    std::string refusal;
     if (startWord > std::numeric_limits<std::uint32_t>::max()) {
-        refusal = "The start frequency must be below " + std::to_string(*clockHz) + " Hz.";
+        std::string refusal = "The start frequency must be below " + std::to_string(*clockHz) + " Hz.";
+        if (stepWord > STEP_WORD_MAX)
+            refusal += "\nThe deviation can be at most " + std::to_string(MaxDeviationHz(*clockHz)) + " Hz.";
+        return refusal;
     }
-    if (stepWord > STEP_WORD_MAX) {
-        if (!refusal.empty()) refusal += '\n';
-        refusal += "The deviation can be at most " + std::to_string(MaxDeviationHz(*clockHz)) + " Hz.";
+    // Nor may the end word pass 2^32: it would wrap round to an end below the start, a sweep through nothing
+    // the user asked for. This also keeps the step word within its 24 bits, as 511 steps of 2^24 would
+    // pass 2^32 from any start.
+    const std::uint64_t roomForSteps = (std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - startWord) / SWEEP_STEPS;
+    if (stepWord > roomForSteps) {
+        return "The end frequency must be below " + std::to_string(*clockHz) +
+               " Hz: from this start the deviation can be at most " +
+               std::to_string(LargestDeviationHz(roomForSteps, *clockHz)) + " Hz.";
     }
-    if (!refusal.empty()) return refusal;
 
     startBytes = {static_cast<std::uint8_t>(startWord >> 24), static_cast<std::uint8_t>(startWord >> 16),
                   static_cast<std::uint8_t>(startWord >> 8), static_cast<std::uint8_t>(startWord)};

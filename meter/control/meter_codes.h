@@ -4,6 +4,7 @@
 
 // Project
 #include "link/comm_events.h"
+#include "pages/measuring.h"
 
 // Standard
 #include <cstdint>
@@ -41,5 +42,8 @@ enum class State : std::uint8_t {
 
 // The four status lamps of the main window, shared with the serial link that drives three of them.
 using Lamp = commlink::Lamp;
+
+// Whether the page shown is being measured; the pages take it to mark values that are not live.
+using Measuring = pages::Measuring;
 
 }  // namespace control

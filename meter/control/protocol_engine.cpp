@@ -26,12 +26,19 @@ constexpr milliseconds CLOSE_AFTER_REPLY{100};
 // the short cycle keeps the link alive and takes up the user's next choice at once.
 constexpr std::uint8_t FALLBACK_GATE_INDEX = 3;
 
-std::uint8_t CounterSetupByte(const ICounterPageData* page) {
+// The gate and input as the counter is set up with them: a gate without a code measures with the fastest,
+// and any input but the divided one goes out as 1:1.
+struct CounterSetUp {
+    std::uint8_t gateIndex;
+    std::uint8_t inputIndex;
+};
+
+CounterSetUp CounterSetUpFor(const ICounterPageData* page) {
     const int gate = page ? page->GateIndex() : 0;
-    const auto input = static_cast<std::uint8_t>(page ? page->InputIndex() : 0);
-    const std::optional<std::uint8_t> byte =
-        gate >= 0 && gate <= 255 ? GateInputByte(static_cast<std::uint8_t>(gate), input) : std::nullopt;
-    return byte.value_or(*GateInputByte(FALLBACK_GATE_INDEX, input));
+    const int input = page ? page->InputIndex() : 0;
+    const bool known = gate >= 0 && static_cast<std::size_t>(gate) < COUNTER_GATES.size();
+    return {known ? static_cast<std::uint8_t>(gate) : FALLBACK_GATE_INDEX,
+            input == COUNTER_DIVIDED_INPUT_INDEX ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
 }
 
 // Every command but the chip read has a fixed reply length, and that fits the 16-bit expected count.
@@ -64,14 +71,50 @@ CProtocolEngine::CProtocolEngine(IProtocolHost& host) : m_host(host) {}
 
 // ---- entry points -------------------------------------------------------------------------------------
 
+Measuring CProtocolEngine::GetMeasuring() const {
+    if (!m_bLinkUp) return m_bLinkLost ? Measuring::Lost : Measuring::Stopped;
+    return m_nState == State::Idle ? Measuring::Stopped : Measuring::Running;
+}
+
 void CProtocolEngine::OnConnect() {
     Handle([this] {
-        if (!m_host.OpenPort()) return;
+        if (!m_host.OpenPort()) {
+            // A port that was open and now refuses its settings has been closed: the link is gone. A window
+            // that is closing ends at its own time all the same.
+            if (m_bLinkUp && m_nState != State::Closing) LinkLost();
+            return;
+        }
+        m_bLinkUp = true;
         m_host.SetLamp(Lamp::Connect, true);
         m_host.SetLamp(Lamp::Error, true);
         m_host.EnableConfig(false);
+        if (ExchangeInFlight()) {
+            m_bHelloAfterExchange = true;
+            return;
+        }
         EnterState(State::Hello);
     });
+}
+
+void CProtocolEngine::OnDeviceLost() {
+    Handle([this] {
+        // Closing ends the window at its own time; a link already lost has nothing left to close.
+        if (m_nState == State::Closing || !m_bLinkUp) return;
+        LinkLost();
+    });
+}
+
+bool CProtocolEngine::ExchangeInFlight() const {
+    switch (m_nState) {
+    case State::Idle:
+    case State::Failed:
+    case State::UpgradeDone:
+    case State::UpgradeFailed:
+    case State::Closing:
+        return false;
+    default:
+        return m_nExchange != 0;
+    }
 }
 
 void CProtocolEngine::OnCommResponse(std::uint32_t exchange) {
@@ -92,6 +135,7 @@ void CProtocolEngine::OnCloseRequest() {
             m_host.ProgressClose();
         StopTimer();
         StartTimer(CLOSE_DELAY);
+        m_bHelloAfterExchange = false;
         m_nState = State::Closing;
     });
 }
@@ -168,11 +212,21 @@ void CProtocolEngine::Handle(std::function<void()> event) {
         held();
     }
     m_bHandling = false;
+    ShowMeasuringIfChanged();
+}
+
+void CProtocolEngine::ShowMeasuringIfChanged() {
+    const Measuring measuring = GetMeasuring();
+    if (measuring == m_nMeasuringShown) return;
+    m_nMeasuringShown = measuring;
+    m_host.ShowMeasuring(measuring);
 }
 
 // ---- states -------------------------------------------------------------------------------------------
 
 void CProtocolEngine::EnterState(State state) {
+    // Any new exchange replaces the one that a pending hello waited for.
+    m_bHelloAfterExchange = false;
     m_nState = state;
     switch (state) {
     case State::Idle:
@@ -194,7 +248,10 @@ void CProtocolEngine::EnterState(State state) {
         SendCommand(Command::SweepRead);
         break;
     case State::CounterSetup: {
-        const std::uint8_t gateInput = CounterSetupByte(m_host.CounterPage());
+        const CounterSetUp setUp = CounterSetUpFor(m_host.CounterPage());
+        m_nCountGate = setUp.gateIndex;
+        m_nCountInput = setUp.inputIndex;
+        const std::uint8_t gateInput = *GateInputByte(setUp.gateIndex, setUp.inputIndex);
         SendCommand(Command::CounterSetup, std::span(&gateInput, 1));
         break;
     }
@@ -292,6 +349,12 @@ void CProtocolEngine::ExpectReply(std::uint16_t length) { m_nExchange = m_host.E
 // ---- replies ------------------------------------------------------------------------------------------
 
 void CProtocolEngine::HandleCommResponse() {
+    if (m_bHelloAfterExchange) {
+        // The reply of the exchange that Connect interrupted: it has ended, and the hello goes out now.
+        StopTimer();
+        EnterState(State::Hello);
+        return;
+    }
     // States that wait for no reply leave their timer alone: stopping it would leave them waiting for ever.
     if (m_nState == State::Idle || m_nState == State::Failed || m_nState == State::UpgradeDone ||
         m_nState == State::UpgradeFailed)
@@ -321,7 +384,8 @@ void CProtocolEngine::HandleCommResponse() {
     case State::CounterRead:
         if (m_nPage == PAGE_FREQ && reply.size() >= COUNT_REPLY_BYTES) {
             ICounterPageData* page = m_host.CounterPage();
-            if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>());
+            // Taken before the next set-up reads the choices shown now.
+            if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>(), m_nCountGate, m_nCountInput);
             EnterState(State::CounterSetup);
             if (page) page->ShowFrequency();
         } else {
@@ -457,6 +521,11 @@ void CProtocolEngine::HandleTimer() {
         return;
     }
     if (m_nState == State::ChipReadData && ChipReadStillComing()) return;
+    if (m_bHelloAfterExchange) {
+        // The exchange that Connect interrupted has run out of time; the hello gets a limit of its own.
+        EnterState(State::Hello);
+        return;
+    }
     LinkLost();
 }
 
@@ -472,6 +541,9 @@ bool CProtocolEngine::ChipReadStillComing() {
 }
 
 void CProtocolEngine::LinkLost() {
+    m_bLinkUp = false;
+    m_bLinkLost = true;
+    m_bHelloAfterExchange = false;
     m_host.SetLamp(Lamp::Connect, false);
     m_host.SetLamp(Lamp::Error, false);
     m_host.EnableConfig(true);

@@ -31,8 +31,15 @@ public:
 
     // Page selection changes only the page code; the next reply of a cycle picks it up.
     void SetPage(MeterPage page) { m_nPage = page; }
+    // Whether a page shown now would be measured: Running from Connect while a cycle runs or is about to
+    // start, Stopped while the link is idle or before the first Connect, Lost once the link is lost.
+    [[nodiscard]] Measuring GetMeasuring() const;
 
+    // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
+    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement.
     void OnConnect();
+    // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state.
+    void OnDeviceLost();
     // The reply of exchange `exchange` is complete. A notice for an exchange that a newer one has replaced
     // (Connect pressed again while a reply was on its way) is dropped.
     void OnCommResponse(std::uint32_t exchange);
@@ -75,6 +82,10 @@ private:
     // A chip read that is still receiving gets its time again from its latest byte; true when it goes on.
     [[nodiscard]] bool ChipReadStillComing();
     void LinkLost();
+    // A reply is awaited for the exchange in flight.
+    [[nodiscard]] bool ExchangeInFlight() const;
+    // Tells the host when GetMeasuring has changed.
+    void ShowMeasuringIfChanged();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
     void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters = {});
@@ -104,6 +115,14 @@ private:
     std::size_t m_nReadLength = 0;
     // The exchange whose reply the state waits for; 0, which no exchange is numbered, once the link is lost.
     std::uint32_t m_nExchange = 0;
+    // The gate and input that the last counter set-up sent: the count that follows was measured with them.
+    std::uint8_t m_nCountGate = 0;
+    std::uint8_t m_nCountInput = 0;
+    // Connect was pressed while an exchange was in flight: the hello follows its end.
+    bool m_bHelloAfterExchange = false;
+    bool m_bLinkUp = false;
+    bool m_bLinkLost = false;
+    Measuring m_nMeasuringShown = Measuring::Stopped;
 
     bool m_bHandling = false;
     std::deque<std::function<void()>> m_HeldEvents;

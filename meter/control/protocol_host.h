@@ -25,10 +25,13 @@ namespace control {
 class ICounterPageData {
 public:
     virtual ~ICounterPageData() = default;
+    // The choices shown now, read when a measurement is set up.
     [[nodiscard]] virtual int GateIndex() const = 0;
     [[nodiscard]] virtual int InputIndex() const = 0;
-    // The three count bytes in arrival order.
-    virtual void StoreCount(std::span<const std::uint8_t, 3> countBytes) = 0;
+    // The three count bytes in arrival order, with the gate and input that the counter was set up with for
+    // them (the choices may have changed since): the count is read with these.
+    virtual void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
+                            std::uint8_t inputIndex) = 0;
     virtual void ShowFrequency() = 0;
 };
 
@@ -91,6 +94,8 @@ public:
     // Adds to "No device" what became of the exchange and what the user can check.
     virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // Whether the page shown is being measured has changed (see GetMeasuring).
+    virtual void ShowMeasuring(Measuring measuring) = 0;
     // Ends the main window (the program then ends).
     virtual void EndDialog() = 0;
 

@@ -1,5 +1,7 @@
 #include "counter/counter_settings.h"
 
+#include "protocol/command_bytes.h"
+
 #include <string>
 
 namespace counter {
@@ -14,6 +16,11 @@ CCounterSettings CCounterSettings::Load(const settings::CProfile& profile) {
     result.gateIndex = static_cast<std::uint8_t>(values.GetInt(kSection, "Devider", 0));
     result.inputIndex = static_cast<std::uint8_t>(values.GetInt(kSection, "Input", 0));
     result.counterType = static_cast<std::uint8_t>(values.GetInt(kSection, "Type", 0));
+    // A hand-edited choice that names no gate or input is taken as the key's default, here and only here:
+    // read as it stands, the instrument would be set up one way (an unknown input goes out as 1:1) while
+    // the digits, the statistics and the log read the count another (as 10:1).
+    if (result.gateIndex >= protocol::COUNTER_GATES.size()) result.gateIndex = 0;
+    if (result.inputIndex > protocol::COUNTER_DIVIDED_INPUT_INDEX) result.inputIndex = 0;
     return result;
 }
 

@@ -28,6 +28,10 @@ public:
     virtual void ShowLamp(Lamp lamp, LampColour colour) = 0;
     // The system's default beep; window thread.
     virtual void Beep() = 0;
+    // The device has gone (a USB adapter pulled, the other side of a pseudo-terminal closed) and the receive
+    // thread has ended. Called on the receive thread: queue it like the response. The port may have been
+    // closed and another opened by the time it is handled; the port's DeviceGone tells which it was.
+    virtual void PostDeviceLost() = 0;
 
 protected:
     CCommEvents() = default;

@@ -62,6 +62,8 @@ public:
     // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it. Returns how
     // many bytes were read.
     std::size_t ReceiveWaitingBytes(CSerialPort& port);
+    // Receive thread: the device has gone; its owner is told.
+    void DeviceLost() { m_events.PostDeviceLost(); }
     // Receive thread: bytes have come in. Turns "Data RX" green, stores the bytes of the reply in progress
     // and posts the response when the last one arrives. Bytes while nothing is expected, and those after the
     // last, are dropped.

@@ -20,7 +20,11 @@ int CommThread(void* parameter) {
     auto lastRead = std::chrono::steady_clock::now();
     for (;;) {
         const std::uint32_t events = port.GetEvent(true);
-        if (events == 0) return 0;
+        if (events == 0) {
+            // Asked to stop, or the device is gone: only the second is news for the window.
+            if (port.DeviceGone()) param.link->DeviceLost();
+            return 0;
+        }
         if (events & EVENT_CHARS_RECEIVED) {
             const std::size_t received = param.link->ReceiveWaitingBytes(port);
             const auto now = std::chrono::steady_clock::now();

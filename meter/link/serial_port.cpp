@@ -82,10 +82,17 @@ CSerialPort::~CSerialPort() {
     ::close(m_hComm);
 }
 
+std::atomic<std::uint32_t>& CSerialPort::ErrorOfThisThread() const {
+    return std::this_thread::get_id() == m_ReceiveThreadId.load(std::memory_order_acquire) ? m_dwReceiveError
+                                                                                           : m_dwLastError;
+}
+
 bool CSerialPort::Fail(int error) {
-    m_dwLastError.store(static_cast<std::uint32_t>(error), std::memory_order_relaxed);
+    ErrorOfThisThread().store(static_cast<std::uint32_t>(error), std::memory_order_relaxed);
     return false;
 }
+
+void CSerialPort::ClearError() { ErrorOfThisThread().store(0, std::memory_order_relaxed); }
 
 // Leaves the object closed with errno of the step that failed.
 void CSerialPort::CloseDevice() {
@@ -98,7 +105,7 @@ void CSerialPort::CloseDevice() {
 }
 
 bool CSerialPort::ChangeSettings(const std::function<bool(termios&)>& change) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     termios settings{};
     if (::tcgetattr(m_hComm, &settings) != 0) return Fail(errno);
     if (!change(settings)) return Fail(EINVAL);
@@ -113,7 +120,7 @@ bool CSerialPort::SetBaudRate(std::uint32_t speed) {
     } else {
         // No B-constant for it (14400, 28800): the kernel takes the number itself. Settings changed later
         // through tcsetattr keep it, as the kernel carries the speed over from the last record.
-        m_dwLastError.store(0, std::memory_order_relaxed);
+        ClearError();
         if (const int error = SetExactSpeed(m_hComm, speed)) return Fail(error);
     }
     m_nBaudRate.store(speed, std::memory_order_relaxed);
@@ -163,19 +170,19 @@ bool CSerialPort::SetHandshake(std::uint32_t flags, std::uint16_t /*xonLimit*/, 
 }
 
 bool CSerialPort::SetQueueSizes(std::uint32_t /*inputBytes*/, std::uint32_t /*outputBytes*/) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     return IsOpen() || Fail(EBADF);
 }
 
 bool CSerialPort::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier, std::uint32_t constant) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (!IsOpen()) return Fail(EBADF);
     // The receive thread relies on reads that never block; VMIN = VTIME = 0 already gives that.
     return (interval == IMMEDIATE_READ_INTERVAL && multiplier == 0 && constant == 0) || Fail(EINVAL);
 }
 
 bool CSerialPort::SetWriteTimeouts(std::uint32_t multiplier, std::uint32_t constant) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (!IsOpen()) return Fail(EBADF);
     m_nWriteMultiplier = multiplier;
     m_nWriteConstant = constant;
@@ -190,14 +197,14 @@ bool CSerialPort::SetStatusInsertion(std::uint8_t escape) {
 }
 
 bool CSerialPort::SetEventMask(std::uint32_t mask) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     m_dwEventMask.store(mask, std::memory_order_release);
     if (::eventfd_write(m_hWakeUp, 1) != 0) return Fail(errno);
     return true;
 }
 
 bool CSerialPort::Purge() {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (::tcflush(m_hComm, TCIOFLUSH) != 0) return Fail(errno);
     return true;
 }
@@ -264,7 +271,7 @@ std::size_t CSerialPort::Write(std::span<const std::uint8_t> bytes) {
 }
 
 bool CSerialPort::WaitEvent() {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (!IsOpen()) return Fail(EBADF);
     m_dwEvents = 0;
     return true;
@@ -300,6 +307,7 @@ std::uint32_t CSerialPort::GetEvent(bool wait) {
         const short received = ready > 0 ? fds[0].revents : 0;
         if (!(received & POLLIN) || (received & (POLLHUP | POLLERR | POLLNVAL))) {
             m_dwEvents = 0;
+            m_bDeviceGone.store(true, std::memory_order_release);
             Fail(ready < 0 ? errno : EIO);
             return 0;
         }
@@ -309,12 +317,16 @@ std::uint32_t CSerialPort::GetEvent(bool wait) {
 }
 
 bool CSerialPort::StartThread(ThreadFunction function, void* parameter) {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (m_hThread.joinable()) return Fail(static_cast<int>(ERROR_THREAD_EXISTS));
     m_bStopRequested.store(false, std::memory_order_release);
     void* argument = parameter ? parameter : this;
     try {
-        m_hThread = std::thread([this, function, argument] { m_nThreadExitCode = function(argument); });
+        m_hThread = std::thread([this, function, argument] {
+            m_ReceiveThreadId.store(std::this_thread::get_id(), std::memory_order_release);
+            m_nThreadExitCode = function(argument);
+            m_ReceiveThreadId.store(std::thread::id{}, std::memory_order_release);
+        });
     } catch (const std::system_error& error) {
         return Fail(error.code().value());
     }
@@ -322,7 +334,7 @@ bool CSerialPort::StartThread(ThreadFunction function, void* parameter) {
 }
 
 int CSerialPort::StopThread() {
-    m_dwLastError.store(0, std::memory_order_relaxed);
+    ClearError();
     if (!m_hThread.joinable()) return 0;
     // The flag covers a thread that has not yet set its own mask: clearing the mask alone would be
     // undone by it, and the thread would then wait for ever.

@@ -3,8 +3,10 @@
 // One serial port held exclusively, on a POSIX terminal device.
 //
 // The window thread configures the port and writes to it; the receive thread waits for incoming
-// characters and reads them. The two directions share nothing but the descriptor, so a receive thread
-// blocked in GetEvent never holds up a Write.
+// characters and reads them. Each direction blocks on its own, so a receive thread blocked in GetEvent
+// never holds up a Write. Besides the descriptor the two threads share the event mask with its wake-up, the
+// stop flag and the line speed (all atomic); the error code is kept per thread, so that the receive thread,
+// which clears it for every chunk, never hides a failure that the window thread is about to report.
 
 // standard
 #include <atomic>
@@ -50,9 +52,10 @@ public:
 
     // The port may be used when it is open and LastError() is 0 after construction.
     [[nodiscard]] bool IsOpen() const { return m_hComm >= 0; }
-    // The errno of the last failed operation (or ERROR_THREAD_EXISTS); 0 after a successful one. Read,
-    // Write and GetEvent only ever set it.
-    [[nodiscard]] std::uint32_t LastError() const { return m_dwLastError.load(std::memory_order_relaxed); }
+    // The errno of the calling thread's last failed operation (or ERROR_THREAD_EXISTS); 0 after a
+    // successful one. Read, Write and GetEvent only ever set it. The receive thread has a code of its own;
+    // every other thread sees the one that the window thread's operations leave.
+    [[nodiscard]] std::uint32_t LastError() const { return ErrorOfThisThread().load(std::memory_order_relaxed); }
 
     // Configuration, window thread. Each returns false with the reason in LastError(); a value the
     // device cannot take (a speed of 0, 9 data bits) gives EINVAL.
@@ -93,6 +96,9 @@ public:
     // happened yet. A device that has gone (a USB adapter pulled, the other side of a pseudo-terminal
     // closed) ends the wait with 0 and EIO in LastError(), every time, so a loop on it ends.
     std::uint32_t GetEvent(bool wait);
+    // Any thread: an event wait has found the device gone. It does not come back: a new port object is
+    // needed for a device that reappears.
+    [[nodiscard]] bool DeviceGone() const { return m_bDeviceGone.load(std::memory_order_acquire); }
 
     // The shortest time one byte takes on the line at the speed set (ten bit times); zero before a speed
     // is set.
@@ -109,7 +115,9 @@ public:
     int StopThread();
 
 private:
+    [[nodiscard]] std::atomic<std::uint32_t>& ErrorOfThisThread() const;
     bool Fail(int error);
+    void ClearError();
     bool ChangeSettings(const std::function<bool(termios&)>& change);
     bool Purge();
     void CloseDevice();
@@ -117,7 +125,11 @@ private:
 
     int m_hComm = -1;
     std::thread m_hThread;
-    std::atomic<std::uint32_t> m_dwLastError{0};
+    // The error codes of the window thread (and any thread but the receive thread) and of the receive
+    // thread, told apart by the receive thread's id, which the thread itself sets before it runs its function.
+    mutable std::atomic<std::uint32_t> m_dwLastError{0};
+    mutable std::atomic<std::uint32_t> m_dwReceiveError{0};
+    std::atomic<std::thread::id> m_ReceiveThreadId{};
     std::uint32_t m_dwEvents = 0;
 
     // Written by SetEventMask on any thread; a write to the eventfd wakes a GetEvent that is blocked in
@@ -125,6 +137,7 @@ private:
     int m_hWakeUp = -1;
     std::atomic<std::uint32_t> m_dwEventMask{0};
     std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bDeviceGone{false};
     std::atomic<std::uint32_t> m_nBaudRate{0};
     int m_nThreadExitCode = 0;
 

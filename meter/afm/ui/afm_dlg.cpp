@@ -14,12 +14,14 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 
 // Standard
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +80,8 @@ int TrackPosition(double gain) { return GAIN_POSITIONS - static_cast<int>(std::f
 double GainAt(int position) { return (GAIN_POSITIONS - position) / GAIN_TENTHS; }
 
 constexpr int READOUT_CELL_HEIGHT = 23;
+// The notice sits in the plot's top-left corner, in the plot's own yellow on black.
+constexpr int NOTICE_MARGIN = 6;
 
 // "Courier New" in bold with a character cell 23 pixels high. The cell of a pixel size depends on the face
 // that the name resolves to, so the size is found from the metrics: the smallest whose cell is that high.
@@ -144,8 +148,55 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     auto* savePng = new QAction(QStringLiteral("Save Plot as &PNG..."), m_plot);
     connect(savePng, &QAction::triggered, this, [this] { OnSaveSweep(SweepFile::Png); });
     m_plot->addActions({saveCsv, savePng});
+    // Over the plot, but the plot keeps the pointer: the marker can be dragged through the notice.
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("readingNotice"));
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setStyleSheet(QStringLiteral("QLabel { color: #ffff00; background: #000000; border: 1px solid #ffff00;"
+                                           " padding: 4px; font-weight: bold; }"));
+    m_notice->move(m_plotRect.topLeft() + QPoint(NOTICE_MARGIN, NOTICE_MARGIN));
     // Filled now rather than by the first paint, so that no paint ever changes a text.
     UpdateReadouts();
+    ShowNotice();
+}
+
+void CAfmDlg::ShowMeasuring(pages::Measuring measuring) {
+    // A block from before the link started running again is no sweep of this run.
+    if (measuring == pages::Measuring::Running && m_measuring != pages::Measuring::Running) m_bMeasured = false;
+    m_measuring = measuring;
+    ShowNotice();
+}
+
+QString CAfmDlg::NoticeText() const {
+    const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "sweep");
+    if (notice.live || m_bHasBlock) return QString::fromStdString(notice.text);
+    // Before any block the curve is the made-up one the page starts with, believable readouts and all.
+    switch (m_measuring) {
+    case pages::Measuring::Running:
+        return QStringLiteral("Demo curve: waiting for the first sweep...");
+    case pages::Measuring::Lost:
+        return QStringLiteral("Demo curve, not measured: the link is lost. Press Connect to try again.");
+    case pages::Measuring::Stopped:
+        break;
+    }
+    return QStringLiteral("Demo curve, not measured. Press Connect to start.");
+}
+
+void CAfmDlg::ShowNotice() {
+    const QString text = NoticeText();
+    m_notice->setText(text);
+    // On one line where the plot is wide enough, else wrapped at its width.
+    const int widest = m_plotRect.width() - 2 * NOTICE_MARGIN;
+    m_notice->setWordWrap(false);
+    const QSize line = m_notice->sizeHint();
+    m_notice->setWordWrap(line.width() > widest);
+    const int width = std::min(line.width(), widest);
+    m_notice->setFixedSize(width, line.width() > widest ? m_notice->heightForWidth(width) : line.height());
+    m_notice->setVisible(!text.isEmpty());
+    m_notice->raise();
+    // A disabled readout draws its text greyed.
+    m_markerReadout->setEnabled(text.isEmpty());
+    m_extremesReadout->setEnabled(text.isEmpty());
 }
 
 std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CAfmDlg::SweepParameterBytes() const {
@@ -155,6 +206,11 @@ std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CAfmDlg::SweepParamete
 void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
     if (samples.size() != protocol::SWEEP_REPLY_BYTES) return;
     m_data.StoreBlock(samples.first<protocol::SWEEP_REPLY_BYTES>());
+    m_bHasBlock = true;
+    if (!m_bMeasured) {
+        m_bMeasured = true;
+        ShowNotice();
+    }
 }
 
 void CAfmDlg::DrawResponse() {

@@ -9,6 +9,7 @@
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
 #include "afm/ui/sweep_export.h"
+#include "pages/measuring.h"
 #include "protocol/protocol.h"
 #include "settings/profile.h"
 
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+
+class QLabel;
 
 namespace afm {
 
@@ -42,6 +45,12 @@ public:
     // The marker to the point under page x coordinate `x`, then the readouts.
     void MoveMarker(int x);
     void UpdateReadouts();
+    // Whether the sweep is being measured: the curve and readouts are live only while it is and a block of
+    // this run of the link has come; otherwise the readouts are greyed and the plot says what it shows
+    // (the start-up curve, or the last sweep before the link was lost) and what to press.
+    void ShowMeasuring(pages::Measuring measuring);
+    // What the plot says of the curve now; empty while it is live.
+    [[nodiscard]] QString NoticeText() const;
     // Opens the start frequency dialog; on OK the sweep is set from its frequencies and redrawn.
     void OnEnter();
     // Writes the sweep back to the settings file; the main window calls it before it deletes the page.
@@ -70,6 +79,7 @@ private:
     void OnMouseMove(QPoint point);
     void OnLButtonUp();
     [[nodiscard]] QString ChooseFile(SweepFile kind);
+    void ShowNotice();
 
     settings::CProfile m_profile;
     CSweepSettings m_settings;
@@ -81,6 +91,12 @@ private:
     QRect m_plotRect;
     bool m_dragging = false;
     FileChooser m_chooseFile;
+    pages::Measuring m_measuring = pages::Measuring::Stopped;
+    // A block has come since the link last started running.
+    bool m_bMeasured = false;
+    // The block is the instrument's, not the start-up curve.
+    bool m_bHasBlock = false;
+    QLabel* m_notice = nullptr;
 };
 
 }  // namespace afm

@@ -11,6 +11,7 @@
 
 // Standard
 #include <charconv>
+#include <limits>
 #include <utility>
 
 namespace afm {
@@ -39,13 +40,24 @@ constexpr dialogs::DialogTemplate kTemplate{204, "Dialog", 146, 74, kControls};
 constexpr const char* MESSAGE_CAPTION = "Meter";
 constexpr const char* ENTER_POSITIVE_INTEGER = "Please enter a positive integer.";
 
-// An unsigned decimal number of 32 bits: digits only, nothing else.
-std::optional<std::uint32_t> UnsignedDecimal(const std::string& text) {
+struct ReadNumber {
+    std::optional<std::uint32_t> value;
+    // What the user is told when there is no value.
+    std::string problem;
+};
+
+// An unsigned decimal number of 32 bits: digits only, nothing else. A number that is one but does not fit
+// is told as too large: it is a positive integer, and the user needs to know the limit.
+ReadNumber UnsignedDecimal(const std::string& text) {
     std::uint32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
+    if (!text.empty() && error == std::errc::result_out_of_range && stop == end) {
+        return {std::nullopt, "The number is too large: the largest is " +
+                                  std::to_string(std::numeric_limits<std::uint32_t>::max()) + "."};
+    }
+    if (text.empty() || error != std::errc() || stop != end) return {std::nullopt, ENTER_POSITIVE_INTEGER};
+    return {value, {}};
 }
 
 }  // namespace
@@ -66,13 +78,13 @@ void CStartFreqDlg::showEvent(QShowEvent* event) {
 
 std::optional<std::uint32_t> CStartFreqDlg::ReadHz(int id) {
     auto* box = dialogs::ControlAs<QLineEdit>(this, id);
-    const std::optional<std::uint32_t> value = UnsignedDecimal(box->text().toStdString());
-    if (!value) {
-        QMessageBox::warning(this, MESSAGE_CAPTION, ENTER_POSITIVE_INTEGER);
+    const ReadNumber number = UnsignedDecimal(box->text().toStdString());
+    if (!number.value) {
+        QMessageBox::warning(this, MESSAGE_CAPTION, QString::fromStdString(number.problem));
         box->setFocus();
         box->selectAll();
     }
-    return value;
+    return number.value;
 }
 
 void CStartFreqDlg::accept() {

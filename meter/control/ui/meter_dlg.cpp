@@ -126,6 +126,7 @@ void CMeterDlg::SelectPage(MeterPage page) {
     m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage});
     ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
+    m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
     shown->show();
@@ -340,6 +341,16 @@ void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
 
 void CMeterDlg::Beep() { QApplication::beep(); }
 
+void CMeterDlg::PostDeviceLost() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The port may have been closed since, and another opened: only the one that is gone is lost.
+            if (m_pPort && m_pPort->DeviceGone()) m_engine.OnDeviceLost();
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- timer --------------------------------------------------------------------------------------------
 
 void CMeterDlg::StartTimer(int milliseconds) { m_timer.start(milliseconds); }
@@ -351,6 +362,10 @@ void CMeterDlg::StopTimer() { m_timer.stop(); }
 void CMeterDlg::SetLamp(Lamp lamp, bool green) {
     // Through the link, which knows what each lamp shows and passes on only a change.
     m_link.ShowLamp(lamp, green ? commlink::LampColour::Green : commlink::LampColour::Red);
+}
+
+void CMeterDlg::ShowMeasuring(Measuring measuring) {
+    if (m_pShownPage) m_pShownPage->ShowMeasuring(measuring);
 }
 
 void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }

@@ -94,6 +94,7 @@ private:
     void StopTimer() override;
     void SetLamp(Lamp lamp, bool green) override;
     void EnableConfig(bool enabled) override;
+    void ShowMeasuring(Measuring measuring) override;
     void SetStatusText(const std::string& text) override;
     void AppendStatusText(const std::string& text) override;
     void ExplainLinkLost(commlink::LinkLoss why) override;
@@ -113,6 +114,7 @@ private:
     void PostCommResponse(std::uint32_t exchange) override;
     void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
     void Beep() override;
+    void PostDeviceLost() override;
 
     void CloseRequest();
     // Closes, after asking where closing would leave a transfer half done or lose the user's image.

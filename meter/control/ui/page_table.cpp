@@ -23,6 +23,7 @@ public:
 
     QWidget* Widget() override { return m_page; }
     void SaveSettings() override { m_page->SaveSettings(); }
+    void ShowMeasuring(Measuring measuring) override { m_page->ShowMeasuring(measuring); }
 
 protected:
     CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}
@@ -51,17 +52,12 @@ public:
     ICounterPageData* CounterData() override { return this; }
 
 private:
-    // The state machine asks for the choices when it sets up a measurement; the page tags the count that
-    // comes back with them.
-    [[nodiscard]] int GateIndex() const override {
-        m_page->NoteSetUp();
-        return m_page->GateIndex();
+    [[nodiscard]] int GateIndex() const override { return m_page->GateIndex(); }
+    [[nodiscard]] int InputIndex() const override { return m_page->InputIndex(); }
+    void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
+                    std::uint8_t inputIndex) override {
+        m_page->StoreCount(countBytes, {gateIndex, inputIndex});
     }
-    [[nodiscard]] int InputIndex() const override {
-        m_page->NoteSetUp();
-        return m_page->InputIndex();
-    }
-    void StoreCount(std::span<const std::uint8_t, 3> countBytes) override { m_page->StoreCount(countBytes); }
     void ShowFrequency() override { m_page->ShowFrequency(); }
 };
 

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] virtual QWidget* Widget() = 0;
     // Writes the page's settings back; the main window calls it before the page goes away.
     virtual void SaveSettings() {}
+    // Whether the page is being measured; a page that shows readings marks those that are not live.
+    virtual void ShowMeasuring(Measuring /*measuring*/) {}
     [[nodiscard]] virtual ICounterPageData* CounterData() { return nullptr; }
     [[nodiscard]] virtual ISweepPageData* SweepData() { return nullptr; }
     [[nodiscard]] virtual IProgrammerPageData* ProgrammerData() { return nullptr; }

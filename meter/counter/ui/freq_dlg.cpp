@@ -60,6 +60,10 @@ constexpr dialogs::ControlTemplate kControls[] = {
 
 // The strip chart fills the black area.
 constexpr int CHART_X = 6, CHART_Y = 132, CHART_WIDTH = 510, CHART_HEIGHT = 226;
+// Under the digits, in the free band above the chart: what the digits stand for when they are not live.
+constexpr int NOTICE_X = 6, NOTICE_Y = 84, NOTICE_WIDTH = 397, NOTICE_HEIGHT = 40;
+
+constexpr int ID_DIGITS_AND_UNIT[] = {1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, ID_UNIT};
 
 }  // namespace
 
@@ -90,8 +94,20 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     addActions({m_logAction, m_stopLogAction});
     ShowLogActions();
 
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("readingNotice"));
+    m_notice->setGeometry(dialogs::DluToPixelsX(NOTICE_X), dialogs::DluToPixelsY(NOTICE_Y),
+                          dialogs::DluToPixelsX(NOTICE_WIDTH), dialogs::DluToPixelsY(NOTICE_HEIGHT));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont noticeFont = m_notice->font();
+    noticeFont.setBold(true);
+    noticeFont.setPointSizeF(noticeFont.pointSizeF() * 1.25);
+    m_notice->setFont(noticeFont);
+
     SelectGate(m_settings.gateIndex);
     SelectInput(m_settings.inputIndex);
+    ShowNotice();
 }
 
 void CFreqDlg::ShowImage(int controlId, int imageId) {
@@ -121,21 +137,26 @@ void CFreqDlg::SelectInput(int input) {
     ShowFrequency();
 }
 
-void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(m_settings.gateIndex).value_or(-1)); }
+void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(ShownChoices().gateIndex).value_or(-1)); }
 
 void CFreqDlg::ShowFrequency() {
-    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), m_settings.gateIndex, m_settings.inputIndex);
+    const CounterChoices choices = ShownChoices();
+    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), choices.gateIndex, choices.inputIndex);
     const auto images = MapDigits(text);
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);
     }
 }
 
-void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
+void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith) {
     std::copy(bytes.begin(), bytes.end(), countBytes.begin());
-    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes),
-                                 m_measuredChoices.value_or(Choices())};
-    m_measuredChoices.reset();
+    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes), measuredWith};
+    m_shownChoices = measuredWith;
+    ShowUnit();
+    if (!m_bMeasured) {
+        m_bMeasured = true;
+        ShowNotice();
+    }
     if (m_series.Add(reading)) m_chart->Refresh();
     if (!m_log.IsOpen()) return;
     if (const std::error_code error = m_log.Append(reading)) {
@@ -145,6 +166,28 @@ void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes) {
         ReportFailure(QStringLiteral("Cannot write file %1: %2. Logging has stopped.")
                           .arg(path, QString::fromStdString(error.message())));
     }
+}
+
+void CFreqDlg::ShowMeasuring(pages::Measuring measuring) {
+    // A count from before the link started running again is no reading of this run.
+    if (measuring == pages::Measuring::Running && m_measuring != pages::Measuring::Running) m_bMeasured = false;
+    m_measuring = measuring;
+    ShowNotice();
+}
+
+QString CFreqDlg::NoticeText() const {
+    return QString::fromStdString(pages::DescribeReading(m_measuring, m_bMeasured, "count").text);
+}
+
+void CFreqDlg::ShowNotice() {
+    const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "count");
+    const QString text = QString::fromStdString(notice.text);
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    // A disabled picture is drawn greyed: the digits and unit of a value that is not live.
+    for (int id : ID_DIGITS_AND_UNIT) dialogs::Control(this, id)->setEnabled(notice.live);
+    // The chart says why it is empty: no readings are on their way while nothing is measured.
+    m_chart->SetEmptyText(m_measuring == pages::Measuring::Running ? QStringLiteral("Waiting for readings") : text);
 }
 
 void CFreqDlg::RestartRunIfChanged() {

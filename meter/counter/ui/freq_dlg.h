@@ -8,6 +8,7 @@
 #include "counter/counter_settings.h"
 #include "counter/reading_log.h"
 #include "counter/reading_series.h"
+#include "pages/measuring.h"
 #include "settings/profile.h"
 
 #include <QMap>
@@ -22,6 +23,7 @@
 #include <span>
 
 class QAction;
+class QLabel;
 
 namespace counter {
 
@@ -32,20 +34,27 @@ class CFreqDlg : public QWidget {
 public:
     CFreqDlg(settings::CProfile profile, QWidget* parent);
 
+    // A choice lights its lamp and applies to the next measurement set up; the count on display keeps the
+    // gate, input and unit it was measured with.
     void SelectGate(int gate);
     void SelectInput(int input);
+    // The unit of the count on display (of the gate chosen, before the first count).
     void ShowUnit();
+    // The count on display, formatted with the gate and input it was measured with.
     void ShowFrequency();
+    // Whether the counter is being measured: the digits are live only while it is and a count of this run
+    // of the link has come; otherwise they are greyed and the page says why and what to press.
+    void ShowMeasuring(pages::Measuring measuring);
     // Writes the choices back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
     [[nodiscard]] int GateIndex() const { return m_settings.gateIndex; }
     [[nodiscard]] int InputIndex() const { return m_settings.inputIndex; }
-    // The state machine is setting up a measurement with the choices shown now: the count that comes back
-    // was measured with them, whatever the user clicks meanwhile.
-    void NoteSetUp() { m_measuredChoices = Choices(); }
-    // A count has arrived: it is stored for ShowFrequency, taken into the run's statistics and logged.
-    void StoreCount(std::span<const std::uint8_t, 3> bytes);
+    // A count has arrived, measured with `measuredWith` (the choices may have changed since): it is stored
+    // for ShowFrequency, taken into the run's statistics and logged.
+    void StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith);
+    // What the page says of the digits now; empty while they are live.
+    [[nodiscard]] QString NoticeText() const;
 
     // Starts logging to `path` (appending); empty when it runs, else the message for the user.
     [[nodiscard]] QString StartLog(const QString& path);
@@ -70,6 +79,9 @@ private:
     [[nodiscard]] CounterChoices Choices() const { return {m_settings.gateIndex, m_settings.inputIndex}; }
     // A change of gate or input starts a new run of statistics.
     void RestartRunIfChanged();
+    // The choices the count on display is read with.
+    [[nodiscard]] CounterChoices ShownChoices() const { return m_shownChoices.value_or(Choices()); }
+    void ShowNotice();
     void OnLog();
     void ReportFailure(const QString& message);
     void ShowLogActions();
@@ -81,7 +93,12 @@ private:
     // listed still shows its template's picture.
     QMap<int, int> m_shownImage;
 
-    std::optional<CounterChoices> m_measuredChoices;
+    // Those of the count on display; none before the first count.
+    std::optional<CounterChoices> m_shownChoices;
+    pages::Measuring m_measuring = pages::Measuring::Stopped;
+    // A count has come since the link last started running.
+    bool m_bMeasured = false;
+    QLabel* m_notice = nullptr;
     CReadingSeries m_series;
     CReadingChart* m_chart = nullptr;
     CReadingLog m_log;

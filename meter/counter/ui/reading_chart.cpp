@@ -59,6 +59,12 @@ void CReadingChart::Refresh() {
     m_pacer.start();
 }
 
+void CReadingChart::SetEmptyText(const QString& text) {
+    if (text == m_emptyText) return;
+    m_emptyText = text;
+    if (m_series.Recent().empty()) update();
+}
+
 void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(CHART_BACKGROUND));
@@ -86,7 +92,7 @@ void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
     const std::deque<double>& recent = m_series.Recent();
     if (recent.empty()) {
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Waiting for readings"));
+        painter.drawText(plot, Qt::AlignCenter, m_emptyText);
         return;
     }
     const auto [lowest, highest] = std::minmax_element(recent.begin(), recent.end());

@@ -24,12 +24,15 @@ public:
 
     // The run has changed: paint it.
     void Refresh();
+    // What an empty chart says.
+    void SetEmptyText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const CReadingSeries& m_series;
+    QString m_emptyText = QStringLiteral("Waiting for readings");
     // Runs for one interval after each paint that a change asked for.
     QTimer m_pacer;
     // A change came while the pacer ran.

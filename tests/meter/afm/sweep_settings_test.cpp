@@ -31,7 +31,6 @@ constexpr std::uint32_t kExampleEndHz = 708'607;
 constexpr std::int64_t kExampleDeltaHz = 5'482;
 
 constexpr std::uint32_t kLargestMultipliableReference = 715'827'882;  // 6 x this still fits 32 bits
-constexpr std::uint32_t kStepWordMax = 0xFF'FFFF;
 
 class SweepSettingsTest : public ::testing::Test {
 protected:
@@ -201,16 +200,20 @@ struct LimitCase {
     std::uint32_t reference;
     std::uint8_t multiplier;
     std::uint32_t clock;
-    std::uint32_t maxDeviation;  // the largest with a step word below 2^24
-    std::uint32_t topStartWord;  // from clock - 1 Hz
-    std::uint32_t topStepWord;   // from maxDeviation
+    std::uint32_t maxDeviation;      // the largest from start 0 that keeps the end below the clock
+    std::uint32_t stepWordTooLarge;  // a deviation whose step word needs more than 24 bits
+    std::uint32_t topStartWord;      // from clock - 1 Hz
 };
+
+// From start 0 the end's limit is the step word (2^32 - 1) / 511 = 8405024: a deviation a little above the
+// clock still gives it, as both divisions truncate.
+constexpr std::uint32_t kTopStepWord = 8'405'024;
 
 TEST_F(SweepSettingsTest, ConversionTakesValuesUpToTheLimitsAndRefusesOneMore) {
     const LimitCase cases[] = {
-        {30'000'000, 1, kSystemClock, 359'296'874, 4'294'967'272, kStepWordMax},  // 511 x clk / 256 is whole
-        {30'000'000, 0, 30'000'000, 59'882'812, 4'294'967'152, kStepWordMax},
-        {1'000, 0, 1'000, 1'996, 4'290'672'328, 16'776'428},
+        {30'000'000, 1, kSystemClock, 180'000'020, 359'296'875, 4'294'967'272},  // 511 x clk / 256 is whole
+        {30'000'000, 0, 30'000'000, 30'000'003, 59'882'813, 4'294'967'152},
+        {1'000, 0, 1'000, 1'000, 1'997, 4'290'672'328},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.clock);
@@ -224,34 +227,74 @@ TEST_F(SweepSettingsTest, ConversionTakesValuesUpToTheLimitsAndRefusesOneMore) {
         EXPECT_EQ(*startRefused, "The start frequency must be below " + std::to_string(c.clock) + " Hz.");
         const std::optional<std::string> deviationRefused = settings.SetFromHz(0, c.maxDeviation + 1);
         ASSERT_TRUE(deviationRefused);
-        EXPECT_EQ(*deviationRefused, "The deviation can be at most " + std::to_string(c.maxDeviation) + " Hz.");
-        const std::optional<std::string> bothRefused = settings.SetFromHz(c.clock, c.maxDeviation + 1);
+        EXPECT_EQ(*deviationRefused, "The end frequency must be below " + std::to_string(c.clock) +
+                                         " Hz: from this start the deviation can be at most " +
+                                         std::to_string(c.maxDeviation) + " Hz.");
+        // With the start refused there is no end to speak of; a step word past 24 bits is named all the same.
+        const std::optional<std::string> bothRefused = settings.SetFromHz(c.clock, c.stepWordTooLarge);
         ASSERT_TRUE(bothRefused);
-        EXPECT_EQ(*bothRefused, *startRefused + "\n" + *deviationRefused);
+        EXPECT_EQ(*bothRefused, *startRefused + "\nThe deviation can be at most " +
+                                    std::to_string(c.stepWordTooLarge - 1) + " Hz.");
         EXPECT_EQ(settings.startBytes, before.startBytes);
         EXPECT_EQ(settings.stepBytes, before.stepBytes);
 
-        ASSERT_EQ(settings.SetFromHz(c.clock - 1, c.maxDeviation), std::nullopt);
+        // Each at its top on its own: together they would take the end past the clock.
+        ASSERT_EQ(settings.SetFromHz(c.clock - 1, 0), std::nullopt);
         EXPECT_EQ(settings.StartWord(), c.topStartWord);
-        EXPECT_EQ(settings.StepWord(), c.topStepWord);
+        ASSERT_EQ(settings.SetFromHz(0, c.maxDeviation), std::nullopt);
+        EXPECT_EQ(settings.StepWord(), kTopStepWord);
+        EXPECT_LT(settings.EndHz(), c.clock);
     }
+}
+
+// An end word past 2^32 would wrap to an end below the start: such an end is refused like a start at the
+// clock, with the largest deviation that the start leaves room for, and that deviation is taken.
+TEST_F(SweepSettingsTest, EndAtOrAboveTheClockIsRefusedWithTheLargestDeviation) {
+    struct Case {
+        std::uint32_t start;
+        std::uint32_t largest;  // the largest deviation from this start at the 180 MHz clock
+    };
+    const Case cases[] = {
+        {179'999'999, 21},           // start word 4294967272: room for no step at all
+        {179'990'000, 10'001},       // room for a step word of 466
+        {100'000'000, 80'000'016},   // far below: still the end's limit, not the step word's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        CSweepSettings settings = LoadFrom(kWorkedExample);
+        const CSweepSettings before = settings;
+        const std::optional<std::string> refused = settings.SetFromHz(c.start, c.largest + 1);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(*refused, "The end frequency must be below 180000000 Hz: from this start the deviation can be at "
+                            "most " + std::to_string(c.largest) + " Hz.");
+        EXPECT_EQ(settings.startBytes, before.startBytes);
+        EXPECT_EQ(settings.stepBytes, before.stepBytes);
+
+        ASSERT_EQ(settings.SetFromHz(c.start, c.largest), std::nullopt);
+        EXPECT_GE(settings.EndWord(), settings.StartWord()) << "the end wrapped";
+        EXPECT_GE(settings.DeltaHz(), 0);
+        EXPECT_LT(settings.EndHz(), kSystemClock);
+    }
+    // The case that was seen: 179999999 Hz with 5440 Hz gave "End: 5438 Hz" and a negative delta.
+    CSweepSettings settings = LoadFrom(kWorkedExample);
+    EXPECT_TRUE(settings.SetFromHz(179'999'999, 5'440));
 }
 
 TEST_F(SweepSettingsTest, FastestClockTakesEveryDeviation) {
     CSweepSettings settings = LoadFrom("[Afm]\nGenerator=715827882\nRFCLK=1\n");
     constexpr std::uint32_t kLargest = std::numeric_limits<std::uint32_t>::max();
     constexpr std::uint32_t kClock = kLargestMultipliableReference * 6;
-    EXPECT_EQ(settings.SetFromHz(kClock - 1, kLargest), std::nullopt);
-    EXPECT_EQ(settings.StepWord(), 8'405'024u);
+    EXPECT_EQ(settings.SetFromHz(0, kLargest), std::nullopt);
+    EXPECT_EQ(settings.StepWord(), kTopStepWord);
     EXPECT_TRUE(settings.SetFromHz(kClock, 0));
 }
 
 TEST_F(SweepSettingsTest, ConvertedValuesOutsideTheSpinRangesAreKept) {
     CSweepSettings settings = LoadFrom(kWorkedExample);
-    ASSERT_EQ(settings.SetFromHz(170'000'000, 300'000'000), std::nullopt);
-    EXPECT_EQ(settings.startBytes[0], 241);  // the spin goes to 84
-    EXPECT_EQ(settings.stepBytes[0], 213);   // and this one to 42
-    EXPECT_EQ(settings.StartHz(), 170'000'000u - 1);  // truncated twice
+    ASSERT_EQ(settings.SetFromHz(100'000'000, 64'000'000), std::nullopt);
+    EXPECT_EQ(settings.startBytes[0], 142);  // the spin goes to 84
+    EXPECT_EQ(settings.stepBytes[0], 45);    // and this one to 42
+    EXPECT_EQ(settings.StartHz(), 100'000'000u - 1);  // truncated twice
 }
 
 TEST_F(SweepSettingsTest, CommaLocaleReadsAndWritesAFullStop) {

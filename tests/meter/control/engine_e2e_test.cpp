@@ -100,6 +100,7 @@ private:
     void AppendStatusText(const std::string& text) override { status += text; }
     void ExplainLinkLost(commlink::LinkLoss) override {}
     void ShowMessage(const std::string& text) override { log.push_back(text); }
+    void ShowMeasuring(Measuring) override {}
     void EndDialog() override {}
     void ProgressOpen() override {}
     void ProgressClose() override {}
@@ -121,6 +122,7 @@ private:
     }
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
+    void PostDeviceLost() override {}
 
     commlink::CPortSettings m_settings;
     std::string m_device;

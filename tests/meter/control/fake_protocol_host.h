@@ -21,11 +21,15 @@ public:
     int gate = 0;
     int input = 0;
     std::vector<std::uint8_t> stored;
+    // The gate and input that came with the stored count.
+    std::pair<int, int> measuredWith{-1, -1};
     std::vector<std::string>* log = nullptr;
     [[nodiscard]] int GateIndex() const override { return gate; }
     [[nodiscard]] int InputIndex() const override { return input; }
-    void StoreCount(std::span<const std::uint8_t, 3> countBytes) override {
+    void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
+                    std::uint8_t inputIndex) override {
         stored.assign(countBytes.begin(), countBytes.end());
+        measuredWith = {gateIndex, inputIndex};
     }
     void ShowFrequency() override { log->push_back("ShowFrequency"); }
 };
@@ -118,6 +122,8 @@ public:
     std::vector<int> progressPositions;
     std::pair<int, int> progressLimits{0, 100};
     bool ended = false;
+    // Every change of GetMeasuring, in order.
+    std::vector<Measuring> measuring;
     long long now = 0;
     long long lastByteAt = 0;
     std::optional<long long> timerDue;
@@ -171,6 +177,7 @@ public:
         messages.push_back(text);
         log.push_back("message " + text);
     }
+    void ShowMeasuring(Measuring shown) override { measuring.push_back(shown); }
     void EndDialog() override { ended = true; }
     void ProgressOpen() override { progressOpen = true; }
     void ProgressClose() override { progressOpen = false; }

@@ -28,13 +28,14 @@ protected:
         ASSERT_EQ(host.TakeWire(), Bytes{0x81});
         host.Receive({'S', 'I', 'M', ' ', '1', '.', '0', 0});
     }
-    void ExpectLinkLost() {
-        EXPECT_EQ(host.status, "No device");
-        EXPECT_FALSE(host.portOpen);
-        EXPECT_FALSE(host.lamps[Lamp::Connect]);
-        EXPECT_FALSE(host.lamps[Lamp::Error]);
-        EXPECT_TRUE(host.configEnabled);
-        EXPECT_FALSE(host.TimerRunning());
+    void ExpectLinkLost() { ExpectLinkLost(host); }
+    static void ExpectLinkLost(testing::FakeProtocolHost& on) {
+        EXPECT_EQ(on.status, "No device");
+        EXPECT_FALSE(on.portOpen);
+        EXPECT_FALSE(on.lamps[Lamp::Connect]);
+        EXPECT_FALSE(on.lamps[Lamp::Error]);
+        EXPECT_TRUE(on.configEnabled);
+        EXPECT_FALSE(on.TimerRunning());
     }
     static Bytes ChipBlock() { return {0x80, 0x10, 0x00, 0x01, 0x20, 0x10, 0x10, 0x08, 0xA0, 0x00, 0x10, 0x00}; }
 
@@ -131,16 +132,102 @@ TEST_F(ProtocolEngineTest, NoticeOfAReplacedExchangeIsDropped) {
     host.TakeWire();
     host.queueNotices = true;
     host.Receive({0x10, 0x27, 0x00});
+    engine.OnChipRead(ChipBlock());  // replaces the count whose notice waits in the queue
+    EXPECT_EQ(host.TakeWire().front(), 0x90);
+    host.DeliverQueuedNotices();
+    EXPECT_EQ(engine.GetState(), State::ChipReadSetup);
+    EXPECT_EQ(host.TimerLeft(), 2000);
+    EXPECT_TRUE(host.counter.stored.empty());
+    EXPECT_TRUE(host.TakeWire().empty());
+}
+
+// Connect while a cycle's exchange is in flight: the hello waits until that exchange has ended, by its
+// reply (in pieces, or already complete with its notice still queued) or by its time limit, so that no
+// byte of it is taken as the hello's acknowledgement; the reply is not handed to the page. Every way ends
+// connected, with the page's cycle running again.
+TEST_F(ProtocolEngineTest, ConnectDuringACycleSaysHelloOnceTheExchangeInFlightHasEnded) {
+    enum class End { Reply, ReplyQueued, Limit };
+    struct Row {
+        const char* name;
+        MeterPage page;
+        State state;
+        std::size_t replyBytes;
+        int limit;
+        std::uint8_t firstByte;
+        Bytes cycleStart;
+    };
+    const Bytes sweepSetup{0x86, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Row rows[] = {
+        {"counter set-up", PAGE_FREQ, State::CounterSetup, 1, 2000, 0xA2, {0x82, 0x08}},
+        {"count", PAGE_FREQ, State::CounterRead, 3, 10500, 0xA0, {0x82, 0x08}},
+        {"sweep set-up", PAGE_AFM, State::SweepSetup, 1, 2000, 0xA6, sweepSetup},
+        {"sweep block", PAGE_AFM, State::SweepRead, 1024, 2000, 0xA0, sweepSetup},
+    };
+    for (const Row& row : rows) {
+        for (const End end : {End::Reply, End::ReplyQueued, End::Limit}) {
+            SCOPED_TRACE(std::string(row.name) + (end == End::Reply ? ", reply" : end == End::ReplyQueued ? ", queued" : ", limit"));
+            testing::FakeProtocolHost fresh;
+            CProtocolEngine machine(fresh);
+            fresh.engine = &machine;
+            fresh.shownPage = row.page;
+            machine.SetPage(row.page);
+            machine.OnConnect();
+            fresh.Receive({0xA0});
+            fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+            if (row.state == State::CounterRead) fresh.Receive({0xA2});
+            if (row.state == State::SweepRead) fresh.Receive({0xA6});
+            ASSERT_EQ(machine.GetState(), row.state);
+            fresh.TakeWire();
+
+            // Part of the reply is on its way when Connect is pressed; the rest follows.
+            Bytes reply(row.replyBytes, 0x55);
+            reply.front() = row.firstByte;
+            const std::size_t before = end == End::ReplyQueued ? reply.size() : reply.size() / 2;
+            fresh.queueNotices = end == End::ReplyQueued;
+            fresh.Receive(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(before)));
+            fresh.Advance(row.limit / 2);
+            machine.OnConnect();
+            EXPECT_TRUE(fresh.TakeWire().empty()) << "the hello went out while a reply was on its way";
+            EXPECT_EQ(fresh.opens, 2);
+            if (end == End::Reply) {
+                fresh.Receive(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(before), reply.end()));
+            } else if (end == End::ReplyQueued) {
+                fresh.queueNotices = false;
+                fresh.DeliverQueuedNotices();
+            } else {
+                fresh.Advance(row.limit / 2 - 1);
+                EXPECT_TRUE(fresh.TakeWire().empty());
+                fresh.Advance(1);
+            }
+            EXPECT_EQ(fresh.TakeWire(), Bytes{0x80});
+            EXPECT_EQ(machine.GetState(), State::Hello);
+            EXPECT_EQ(fresh.TimerLeft(), 2000);
+            EXPECT_TRUE(fresh.counter.stored.empty());
+            EXPECT_TRUE(fresh.sweep.stored.empty());
+            fresh.Receive({0xA0});
+            EXPECT_EQ(fresh.TakeWire(), Bytes{0x81});
+            fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+            EXPECT_EQ(fresh.TakeWire(), row.cycleStart);
+            EXPECT_EQ(machine.GetState(), row.page == PAGE_FREQ ? State::CounterSetup : State::SweepSetup);
+            EXPECT_NE(fresh.status.find("SIM"), std::string::npos);
+            EXPECT_TRUE(fresh.lamps[Lamp::Connect]);
+            EXPECT_TRUE(fresh.portOpen);
+        }
+    }
+}
+
+// Connect with nothing in flight says hello at once, as before: idle, or waiting out a failed exchange.
+TEST_F(ProtocolEngineTest, ConnectWithNothingInFlightSaysHelloAtOnce) {
+    ConnectAndIdentify();
+    ASSERT_EQ(engine.GetState(), State::Idle);
     engine.OnConnect();
     EXPECT_EQ(host.TakeWire(), Bytes{0x80});
-    host.DeliverQueuedNotices();
+
+    host.Receive({0x00});  // a wrong acknowledgement
+    ASSERT_EQ(engine.GetState(), State::Failed);
+    engine.OnConnect();
+    EXPECT_EQ(host.TakeWire(), Bytes{0x80});
     EXPECT_EQ(engine.GetState(), State::Hello);
-    EXPECT_EQ(host.TimerLeft(), 2000);
-    host.queueNotices = false;
-    host.Receive({0xA0});
-    EXPECT_EQ(engine.GetState(), State::Identify);
-    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
-    EXPECT_EQ(engine.GetState(), State::CounterSetup);
 }
 
 // A state that waits for no reply still has its timer when a reply comes in anyway: it must not be stopped,
@@ -226,6 +313,99 @@ TEST_F(ProtocolEngineTest, GateOutsideTheTableMeasuresWithTheFastestGate) {
     host.counter.input = 0;
     host.Receive({1, 2, 3});
     EXPECT_EQ(host.TakeWire(), (Bytes{0x84, 0x82, 0x04}));
+}
+
+// Each count goes to the page with the gate and input that its set-up sent, whatever the page shows by the
+// time it arrives; choices with no code of their own go as the set-up sent them (the fastest gate, 1:1).
+// Reading the choices for a set-up changes nothing on the page.
+TEST_F(ProtocolEngineTest, CountComesWithTheGateAndInputItWasSetUpWith) {
+    struct Row {
+        int gate, input;           // shown when the set-up goes out
+        std::uint8_t setupByte;
+        std::pair<int, int> measuredWith;
+    };
+    const Row rows[] = {
+        {0, 0, 0x08, {0, 0}},
+        {3, 1, 0x81, {3, 1}},
+        {1, 0, 0x04, {1, 0}},
+        {9, 2, 0x01, {3, 0}},
+    };
+    Show(PAGE_FREQ);
+    host.counter.gate = rows[0].gate;
+    host.counter.input = rows[0].input;
+    ConnectAndIdentify();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.TakeWire(), (Bytes{0x82, rows[i].setupByte}));
+        host.Receive({0xA2});
+        EXPECT_EQ(host.TakeWire(), Bytes{0x84});
+        // The user picks the next row's choices while this count is measured.
+        const Row& next = rows[(i + 1) % std::size(rows)];
+        host.counter.gate = next.gate;
+        host.counter.input = next.input;
+        host.Receive({0x39, 0x30, 0x00});
+        EXPECT_EQ(host.counter.measuredWith, rows[i].measuredWith);
+    }
+}
+
+// A device that goes away drops the link at once, as a missing reply would: whatever the state, the idle
+// link included, with no timer running to notice it.
+TEST_F(ProtocolEngineTest, DeviceLostDropsTheLinkInEveryState) {
+    const State states[] = {State::Idle,        State::Hello,         State::CounterRead, State::SweepSetup,
+                            State::Failed,      State::ChipReadSetup, State::ChipReadData};
+    for (const State state : states) {
+        SCOPED_TRACE(static_cast<int>(state));
+        testing::FakeProtocolHost fresh;
+        CProtocolEngine machine(fresh);
+        fresh.engine = &machine;
+        machine.OnConnect();
+        fresh.Receive({0xA0});
+        fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+        ASSERT_EQ(machine.GetState(), State::Idle);
+        if (state != State::Idle) machine.EnterState(state);
+        machine.OnDeviceLost();
+        ExpectLinkLost(fresh);
+        EXPECT_EQ(machine.GetMeasuring(), Measuring::Lost);
+
+        // Told again (the notice of a port already closed): nothing more happens.
+        fresh.status = "COM1";
+        machine.OnDeviceLost();
+        EXPECT_EQ(fresh.status, "COM1");
+        machine.OnConnect();
+        EXPECT_TRUE(fresh.portOpen);
+        EXPECT_EQ(fresh.TakeWire().back(), 0x80);
+    }
+}
+
+// The device gone while the window closes: the window still ends at its time.
+TEST_F(ProtocolEngineTest, DeviceLostWhileClosingLetsTheWindowEnd) {
+    ConnectAndIdentify();
+    engine.OnCloseRequest();
+    engine.OnDeviceLost();
+    EXPECT_NE(host.status, "No device");
+    host.Advance(200);
+    EXPECT_TRUE(host.ended);
+}
+
+// Whether the page shown is measured: the pages mark what is not live by it.
+TEST_F(ProtocolEngineTest, MeasuringFollowsTheLink) {
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped);
+    Show(PAGE_FREQ);
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
+    host.Receive({0xA0});
+    Show(PAGE_PROG);
+    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "idle with PROG shown";
+    Show(PAGE_FREQ);
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "a page chosen while idle starts nothing";
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x80, 0x81}));  // the hello and the identification, nothing since
+    engine.OnConnect();
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
+    host.Advance(2000);  // no answer to the hello
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Lost);
+    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Stopped, Measuring::Running,
+                                                      Measuring::Lost}));
 }
 
 TEST_F(ProtocolEngineTest, SweepCycleStoresBlockAndDraws) {
@@ -397,6 +577,9 @@ TEST_F(ProtocolEngineTest, RequestsDuringAProgrammerExchangeAreDropped) {
         EXPECT_TRUE(host.TakeWire().empty());
         EXPECT_EQ(engine.GetState(), c.busy);
         EXPECT_EQ(host.TimerLeft(), timerLeft);
+        // The exchange runs out of time, so that the next case's Connect finds nothing in flight.
+        host.Advance(60000);
+        ASSERT_FALSE(host.portOpen);
     }
 }
 

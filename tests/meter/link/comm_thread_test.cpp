@@ -88,11 +88,14 @@ TEST(CommThread, PortThatFailedToOpenEndsTheThreadWithMinusOne) {
 struct WatchedThread {
     CommThreadParam param;
     std::promise<int> ended;
+    // The port's error code as the receive thread sees it when the thread function has returned.
+    std::uint32_t lastError = 0;
 };
 
 int RunAndReportTheEnd(void* parameter) {
     auto& watched = *static_cast<WatchedThread*>(parameter);
     const int exitCode = commlink::CommThread(&watched.param);
+    watched.lastError = watched.param.port->LastError();
     watched.ended.set_value(exitCode);
     return exitCode;
 }
@@ -118,7 +121,9 @@ TEST(CommThread, VanishedDeviceEndsTheThreadInsteadOfSpinning) {
         EXPECT_EQ(ended.get(), 0);
         EXPECT_LE(events.Count("Data RX green"), 1);
         EXPECT_EQ(events.Count("response"), 0);
-        EXPECT_EQ(port.LastError(), static_cast<std::uint32_t>(EIO));
+        EXPECT_EQ(watched.lastError, static_cast<std::uint32_t>(EIO));
+        EXPECT_TRUE(port.DeviceGone());
+        EXPECT_EQ(events.Count("device lost"), 1);
         EXPECT_EQ(port.StopThread(), 0);
     }
 }

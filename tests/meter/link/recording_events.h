@@ -31,6 +31,7 @@ public:
                (colour == commlink::LampColour::Green ? " green" : " red"));
     }
     void Beep() override { Record("beep"); }
+    void PostDeviceLost() override { Record("device lost"); }
 
     [[nodiscard]] std::vector<std::string> Log() const {
         const std::lock_guard lock(m_mutex);

@@ -194,6 +194,42 @@ TEST(SerialPort, OneThreadAtATimeAndStopThreadEndsItsWaitAndReturnsItsExitCode) 
     EXPECT_EQ(port.StopThread(), 0);
 }
 
+// A settings failure on the window thread is reported from LastError() after the call; the receive thread
+// clears its code for every chunk it reads, and must not clear the window thread's meanwhile.
+TEST(SerialPort, EachThreadKeepsItsOwnErrorCode) {
+    PseudoTerminal terminal;
+    CSerialPort port(terminal.Device().c_str());
+    ASSERT_EQ(port.LastError(), 0U);
+
+    static std::atomic<int> step;
+    static std::atomic<std::uint32_t> receiveError;
+    step = 0;
+    ASSERT_TRUE(port.StartThread(
+        [](void* parameter) {
+            auto& self = *static_cast<CSerialPort*>(parameter);
+            // Its own failure first, then the clearing that every chunk brings.
+            (void)self.SetReadTimeouts(0, 0, 0);
+            receiveError = self.LastError();
+            step = 1;
+            while (step != 2) std::this_thread::yield();
+            (void)self.WaitEvent();
+            receiveError = self.LastError();
+            step = 3;
+            return 0;
+        },
+        nullptr));
+    while (step != 1) std::this_thread::yield();
+    EXPECT_EQ(receiveError, static_cast<std::uint32_t>(EINVAL));
+    EXPECT_EQ(port.LastError(), 0U) << "the receive thread's failure is not the window thread's";
+
+    EXPECT_FALSE(port.SetBaudRate(0));
+    step = 2;
+    while (step != 3) std::this_thread::yield();
+    EXPECT_EQ(receiveError, 0U);
+    EXPECT_EQ(port.LastError(), static_cast<std::uint32_t>(EINVAL));
+    EXPECT_EQ(port.StopThread(), 0);
+}
+
 // The receive thread's pause lets bytes gather; a stop must still end it at once, or closing the port would
 // wait out the pause.
 TEST(SerialPort, PauseLastsItsTimeAndEndsAtAStop) {

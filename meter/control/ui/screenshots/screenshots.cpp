@@ -1,13 +1,14 @@
 // Renders the main window of meter into PNG files, for the README and for looking at layouts without a
 // display. With --connect it presses Connect and waits for the instrument's identification first; with
-// --page it shows a page (afm, freq or prog) and, when connected, waits for its first readings.
+// --page it shows a page (afm, freq or prog) and, when connected, waits for its first readings. With
+// --then-page it shows a page after Connect instead, as a user who picks it once the link is idle.
 //
 // With --progress it saves the progress window of a transfer at 37 % instead. With --read-chip on the prog
 // page it reads the chip once connected and selects a few rows of the image, with the focus in the view.
 // With --port-dialog it saves the port selection instead, listing the serial devices of the /dev tree
 // under ROOT (a folder that stands for "/") with the first that the user may open chosen.
 //
-//   meter-screenshots [--connect] [--page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
+//   meter-screenshots [--connect] [--page NAME] [--then-page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
 //                     [--port-dialog ROOT] <output PNG>
 
 #include "control/ui/meter_app.h"
@@ -31,7 +32,8 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--settings FILE] "
+    std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--then-page afm|freq|prog] "
+                         "[--settings FILE] "
                          "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] <output PNG>\n");
 }
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     bool progress = false;
     bool readChip = false;
     std::string page;
+    std::string pageAfterConnect;
     std::string settingsFile;
     std::string deviceRoot;
     double waitSeconds = 3;
@@ -70,6 +73,8 @@ int main(int argc, char** argv) {
             readChip = true;
         } else if (argument == "--page" && i + 1 < argc) {
             page = argv[++i];
+        } else if (argument == "--then-page" && i + 1 < argc) {
+            pageAfterConnect = argv[++i];
         } else if (argument == "--port-dialog" && i + 1 < argc) {
             deviceRoot = argv[++i];
         } else if (argument == "--settings" && i + 1 < argc) {
@@ -91,13 +96,20 @@ int main(int argc, char** argv) {
     const settings::CProfile profile = settingsFile.empty() ? application.Settings() : settings::CProfile(settingsFile);
     control::CMeterDlg dialog(profile);
     dialog.show();
-    if (page == "afm") dialog.SelectPage(control::PAGE_AFM);
-    if (page == "freq") dialog.SelectPage(control::PAGE_FREQ);
-    if (page == "prog") dialog.SelectPage(control::PAGE_PROG);
+    const auto select = [&dialog](const std::string& name) {
+        if (name == "afm") dialog.SelectPage(control::PAGE_AFM);
+        if (name == "freq") dialog.SelectPage(control::PAGE_FREQ);
+        if (name == "prog") dialog.SelectPage(control::PAGE_PROG);
+    };
+    select(page);
     RunFor(application, 200);
     if (connect) {
         dialog.OnConnect();
         RunFor(application, static_cast<int>(waitSeconds * 1000));
+    }
+    if (!pageAfterConnect.empty()) {
+        select(pageAfterConnect);
+        RunFor(application, 500);
     }
     QWidget* shown = &dialog;
     auto* prog = qobject_cast<programmer::CProgrammerDlg*>(dialog.PageWidget());

@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -174,6 +175,46 @@ private slots:
             QVERIFY(QFontInfo(font).bold());
             QCOMPARE(QFontInfo(font).family(), QString("Liberation Mono"));
         }
+    }
+
+    // The start-up curve and its believable readouts never pass for a sweep: until a block of this run of the
+    // link has come, and whenever the link is idle or lost, the readouts are greyed and the plot says what
+    // the curve is and what to press. The curve and the readouts themselves stay as they are.
+    void curveThatIsNotLiveIsMarked() {
+        using pages::Measuring;
+        afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
+        page.show();
+        const QString demoReadout = Readout(&page, 1044)->Text();
+        const auto block = FlatBlock(512);
+        struct Step {
+            const char* what;
+            std::function<void()> action;
+            QString notice;
+        };
+        const Step steps[] = {
+            {"made", [] {}, "Demo curve, not measured. Press Connect to start."},
+            {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
+            {"link lost before a block", [&] { page.ShowMeasuring(Measuring::Lost); },
+             "Demo curve, not measured: the link is lost. Press Connect to try again."},
+            {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
+            {"block", [&] { page.StoreBlock(block); page.DrawResponse(); }, ""},
+            {"link lost", [&] { page.ShowMeasuring(Measuring::Lost); },
+             "Link lost: the last sweep before it. Press Connect to measure again."},
+            {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first sweep..."},
+            {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+        };
+        auto* notice = page.findChild<QLabel*>("readingNotice");
+        for (const Step& step : steps) {
+            step.action();
+            QCOMPARE(page.NoticeText(), step.notice);
+            QCOMPARE(notice->text(), step.notice);
+            QCOMPARE(notice->isVisible(), !step.notice.isEmpty());
+            for (const int id : {1024, 1044}) QCOMPARE(Readout(&page, id)->isEnabled(), step.notice.isEmpty());
+            if (std::string(step.what) == "made") QCOMPARE(Readout(&page, 1044)->Text(), demoReadout);
+        }
+        // The notice lies over the plot and leaves the pointer to it.
+        QVERIFY(page.Plot().geometry().contains(notice->geometry()));
+        QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
     // Lines are aligned on the right edge with their trailing spaces: a line ending in spaces stands in by
@@ -395,12 +436,17 @@ private slots:
     }
 
     // A box that does not read as an unsigned 32-bit number: the message, the focus back in that box, and
-    // the dialog stays open.
+    // the dialog stays open. A number too large for the box is told as too large, with the limit.
     void boxThatIsNoNumberIsAskedForAgain() {
-        const std::pair<int, const char*> cases[] = {
-            {1048, ""}, {1049, ""}, {1048, "4294967296"}, {1049, "99999999999999999999"},
+        const QString notANumber("Please enter a positive integer.");
+        const QString tooLarge("The number is too large: the largest is 4294967295.");
+        const std::tuple<int, const char*, QString> cases[] = {
+            {1048, "", notANumber},
+            {1049, "", notANumber},
+            {1048, "4294967296", tooLarge},
+            {1049, "99999999999999999999", tooLarge},
         };
-        for (const auto& [id, text] : cases) {
+        for (const auto& [id, text, expected] : cases) {
             afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
             QString message;
             bool stillOpen = false;
@@ -417,7 +463,7 @@ private slots:
                 Press(dialog, 2);
             });
             Press(&page, 1042);
-            QCOMPARE(message, QString("Please enter a positive integer."));
+            QCOMPARE(message, expected);
             QVERIFY(stillOpen);
             QVERIFY(focusInTheBox);
             QCOMPARE(Bytes(page), WORKED_BYTES);
@@ -434,6 +480,7 @@ private slots:
         } cases[] = {
             {afmtest::WORKED_EXAMPLE, "200000000", "5482"},
             {afmtest::WORKED_EXAMPLE, "703125", "4294967295"},
+            {afmtest::WORKED_EXAMPLE, "179999999", "5440"},  // the end would wrap past the clock
             {WorkedExampleWith({{"Generator", "0"}}), "703125", "5482"},
         };
         for (const Refusal& c : cases) {

@@ -58,6 +58,7 @@ public:
     std::vector<std::uint8_t> chipBlock;
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
+    void PostDeviceLost() override {}
 
 private:
     commlink::CCommLink m_link;

@@ -59,7 +59,8 @@ constexpr Exchange kExchanges[] = {
 constexpr const char* kFaults[] = {"silent", "wrong-ack", "garbage", "late", "short", "vanish"};
 
 // What the user is left with. `lostAt`: seconds from the action to "No device" (the time limit of the
-// spoiled exchange, or the 500 ms after a refusal), or kGoesOn when the link survives; `message`: the one
+// spoiled exchange, the 500 ms after a refusal, or at once for a device that goes away), or kGoesOn when the
+// link survives; `message`: the one
 // message shown, if any.
 constexpr double kGoesOn = -1;
 struct Outcome {
@@ -74,20 +75,20 @@ struct Outcome {
 // completes.
 constexpr Outcome kExpected[12][6] = {
     // silent, wrong-ack, garbage, late, short, vanish
-    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // hello
-    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                      // identify
-    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // counter set-up
-    {{10.5, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {10.5, ""}, {10.5, ""}},              // counter read
-    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                          // sweep set-up
-    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {2.0, ""}},                      // sweep read
-    {{2.0, ""}, {0.5, ""}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {2.0, ""}},              // chip set-up
-    {{2.0, ""}, {kGoesOn, "Read chip OK"}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {2.0, ""}}, // chip read
-    {{0.1, ""}, {0.1, ""}, {kGoesOn, "Verify chip OK"}, {0.1, ""}, {0.1, ""}, {0.1, ""}},            // write chunk
-    {{2.0, ""}, {0.5, ""}, {0.5, "Upgrade completed"}, {2.0, ""}, {2.0, ""}, {2.0, ""}},            // upgrade request
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                          // hello
+    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                      // identify
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                          // counter set-up
+    {{10.5, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {10.5, ""}, {0.0, ""}},               // counter read
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                          // sweep set-up
+    {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                      // sweep read
+    {{2.0, ""}, {0.5, ""}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {0.0, ""}},              // chip set-up
+    {{2.0, ""}, {kGoesOn, "Read chip OK"}, {kGoesOn, "Read chip OK"}, {2.0, ""}, {2.0, ""}, {0.0, ""}}, // chip read
+    {{0.1, ""}, {0.1, ""}, {kGoesOn, "Verify chip OK"}, {0.1, ""}, {0.1, ""}, {0.0, ""}},            // write chunk
+    {{2.0, ""}, {0.5, ""}, {0.5, "Upgrade completed"}, {2.0, ""}, {2.0, ""}, {0.0, ""}},            // upgrade request
     {{2.0, "Error Upgrade line 1"}, {kGoesOn, "Error Upgrade line 1"}, {0.5, "Upgrade completed"},
-     {2.0, "Error Upgrade line 1"}, {2.0, "Error Upgrade line 1"}, {2.0, "Error Upgrade line 1"}},  // upgrade sync
+     {2.0, "Error Upgrade line 1"}, {2.0, "Error Upgrade line 1"}, {0.0, "Error Upgrade line 1"}},  // upgrade sync
     {{2.0, "Error Upgrade line 2"}, {kGoesOn, "Error Upgrade line 2"}, {0.5, "Upgrade completed"},
-     {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}},  // upgrade line
+     {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}, {0.0, "Error Upgrade line 2"}},  // upgrade line
 };
 
 // Time limits are measured from the exchange's last byte, which comes a little after the action.

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 QImage Resource(int image) { return QPixmap(QString(":/meter/%1.png").arg(image)).toImage(); }
@@ -118,48 +120,72 @@ private slots:
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
     }
 
-    // Connect pressed again at many moments of a running 10 ms count. Each try must end with the count running
-    // again or with "No device" and the port closed, never with a link that waits for nothing.
-    void connectAgainDuringACountNeverFreezesTheLink() {
-        testsupport::CSimulatorProcess simulator({"--input-hz", "1000000"});
-        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Counter]\nDevider=3\n"));
+    // Connect pressed again at many moments of a running cycle, a 10 ms count and a sweep on a paced line (a
+    // block takes about 90 ms to arrive): the exchange in flight ends first and its bytes are never taken
+    // as the hello's acknowledgement, so every press ends connected with the cycle running again.
+    void connectDuringACycleAlwaysEndsConnected_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("readState");
+        QTest::addColumn<int>("spread");  // milliseconds over which the presses are spread in the cycle
+        QTest::newRow("10 ms count") << int(control::PAGE_FREQ) << int(control::State::CounterRead) << 13;
+        QTest::newRow("sweep") << int(control::PAGE_AFM) << int(control::State::SweepRead) << 97;
+    }
+    void connectDuringACycleAlwaysEndsConnected() {
+        QFETCH(int, page);
+        QFETCH(int, readState);
+        QFETCH(int, spread);
+        testsupport::CSimulatorProcess simulator({"--input-hz", "1000000", "--baud", "115200"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr,
+                                              "[Counter]\nDevider=3\n[Afm]\nGenerator=30000000\nRFCLK=1\n"));
         dialog.show();
-        dialog.SelectPage(control::PAGE_FREQ);
-        // How often the cycle enters CounterRead within `milliseconds`, or -1 once the link is dropped.
-        const auto countReads = [&](int milliseconds) {
-            int reads = 0;
-            control::State last = dialog.Engine().GetState();
+        dialog.SelectPage(static_cast<control::MeterPage>(page));
+        // How often the cycle enters its reading state within `milliseconds`, or -1 once the link is dropped.
+        const auto reads = [&](int milliseconds) {
+            int entered = 0;
+            auto last = dialog.Engine().GetState();
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < milliseconds) {
                 QTest::qWait(1);
                 if (dialog.StatusText().startsWith("No device")) return -1;
                 const control::State now = dialog.Engine().GetState();
-                if (now == control::State::CounterRead && last != now) ++reads;
+                if (now == static_cast<control::State>(readState) && last != now) ++entered;
                 last = now;
             }
-            return reads;
+            return entered;
         };
-        int dropped = 0;
-        for (int attempt = 0; attempt < 12; ++attempt) {
-            // A reply still on its way from the dropped link may spoil the first hello; Connect is pressed again.
-            int tries = 0;
-            do {
-                QVERIFY2(++tries <= 3, qPrintable(QString("attempt %1: no count after Connect").arg(attempt)));
-                dialog.OnConnect();
-            } while (countReads(1000) < 3);
-            QTest::qWait(attempt * 7 % 13);  // another moment of the cycle each time
+        dialog.OnConnect();
+        QVERIFY(reads(2000) >= 3);
+        for (int press = 0; press < 24; ++press) {
+            QTest::qWait(press * 37 % spread);  // another moment of the cycle each time
             dialog.OnConnect();
-            const int reads = countReads(3000);
-            if (reads < 0) {
-                ++dropped;
-                QVERIFY(!LampIsGreen(dialog, 1014));
-                QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
-                continue;
-            }
-            QVERIFY2(reads >= 3, qPrintable(QString("attempt %1: the link froze").arg(attempt)));
+            const int after = reads(1500);
+            QVERIFY2(after >= 3, qPrintable(QString("press %1: %2").arg(press).arg(after < 0 ? "No device" : "the link froze")));
+            QVERIFY(LampIsGreen(dialog, 1014));
+            QVERIFY(dialog.StatusText().endsWith("SIM 1.0"));
         }
-        qInfo("%d of 12 tries ended with No device", dropped);
+    }
+
+    // The instrument's device goes away while the link is idle (an adapter pulled between measurements): the
+    // link is lost at once, as in a cycle, and the page chosen meanwhile says so.
+    void deviceGoneWhileIdleLosesTheLink() {
+        testsupport::CSimulatorProcess simulator({});
+        control::CMeterDlg dialog(Connectable(simulator));
+        dialog.show();
+        dialog.OnConnect();
+        QTRY_VERIFY(dialog.StatusText().endsWith("SIM 1.0"));
+        QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
+        dialog.SelectPage(control::PAGE_FREQ);
+        QCOMPARE(dialog.Engine().GetState(), control::State::Idle);  // a page chosen while idle starts nothing
+        const auto notice = [&] { return dialog.PageWidget()->findChild<QLabel*>("readingNotice")->text(); };
+        QCOMPARE(notice(), QString("Not measuring. Press Connect to start."));
+
+        QVERIFY(simulator.Stop(SIGTERM).has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 2000);
+        QVERIFY(!LampIsGreen(dialog, 1014));
+        QVERIFY(!LampIsGreen(dialog, 1015));
+        QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
+        QCOMPARE(notice(), QString("No count: the link is lost. Press Connect to try again."));
     }
 
     // The simulated band-pass filter peaks at 1 MHz. The AFM page's sweep from 900 kHz, 200 kHz wide, reaches

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QImage Picture(const QWidget* page, int id) {
@@ -69,7 +71,7 @@ private slots:
     void countIsShownOnTheDigits() {
         counter::CFreqDlg page(Profile("[Counter]\nDevider=2\n"), nullptr);
         const std::uint8_t count[3] = {0x39, 0x30, 0x00};  // 12345 with the 100 ms gate: 123.45 kHz
-        page.StoreCount(count);
+        page.StoreCount(count, {2, 0});
         page.ShowFrequency();
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
     }
@@ -95,24 +97,79 @@ private slots:
         QVERIFY2(counter.paints < 20, qPrintable(QString::number(counter.paints) + " paints in 200 ms"));
     }
 
-    // A new gate is shown at once in the count on display, as in its unit.
-    void gateChoiceReformatsTheCountOnDisplay() {
+    // A count is read with the gate and input it was measured with: a click lights the new choice's lamp
+    // at once, and the count on display keeps its digits and unit, through paints too, until the next count,
+    // which comes with the choices it was measured with.
+    void countOnDisplayKeepsTheChoicesItWasMeasuredWith() {
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
-        const std::uint8_t count[3] = {0x39, 0x30, 0x00};
-        page.StoreCount(count);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};  // 12345 with the 1 s gate: 12345 Hz
+        page.StoreCount(count, {1, 0});
         page.ShowFrequency();
-        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 203, 193, 194, 195, 196, 197, 203}));
-        page.SelectGate(2);
+        const QList<int> hz{203, 203, 203, 203, 193, 194, 195, 196, 197, 203};
+        QCOMPARE(Digits(&page), hz);
+        struct Click {
+            int id;
+            int lamp;
+        };
+        for (const Click click : {Click{1031, 1030}, Click{1033, 1032}, Click{1037, 1036}, Click{1027, 1026}}) {
+            QTest::mouseClick(page.findChild<QWidget*>(QString::number(click.id)), Qt::LeftButton);
+            page.repaint();
+            QCOMPARE(Picture(&page, click.lamp), Resource(148));
+            QCOMPARE(Digits(&page), hz);
+            QCOMPARE(Picture(&page, 1025), Resource(168));
+        }
+        page.StoreCount(count, {2, 0});  // measured with the 100 ms gate: 123.45 kHz
+        page.ShowFrequency();
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
         QCOMPARE(Picture(&page, 1025), Resource(167));
     }
 
-    void gateOutsideTheTableShowsNothing() {
-        counter::CFreqDlg page(Profile("[Counter]\nDevider=9\n"), nullptr);
-        page.ShowFrequency();
-        for (int lamp : {1026, 1028, 1030, 1032}) QCOMPARE(Picture(&page, lamp), Resource(149));
-        QVERIFY(Picture(&page, 1025).isNull());
-        QCOMPARE(Digits(&page), QList<int>(10, 203));
+    // Choices that name no gate or input are read as the defaults, so that the lamps, the unit and the
+    // digits agree with what the instrument is set up with.
+    void storedChoicesOutsideTheirRangeLoadAsTheDefaults() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=9\nInput=2\n"), nullptr);
+        QCOMPARE(page.GateIndex(), 0);
+        QCOMPARE(page.InputIndex(), 0);
+        QCOMPARE(Picture(&page, 1026), Resource(148));
+        QCOMPARE(Picture(&page, 1034), Resource(148));
+        QCOMPARE(Picture(&page, 1025), Resource(168));
+    }
+
+    // The digits are live only while the counter is measured and a count of this run of the link has come:
+    // otherwise they are greyed and the page says what they are and what to press.
+    void digitsThatAreNotLiveAreMarked() {
+        using pages::Measuring;
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=2\n"), nullptr);
+        page.show();
+        const std::uint8_t count[3] = {0x39, 0x30, 0x00};
+        struct Step {
+            const char* what;
+            std::function<void()> action;
+            QString notice;
+        };
+        const Step steps[] = {
+            {"made", [] {}, "Not measuring. Press Connect to start."},
+            {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first count..."},
+            {"count", [&] { page.StoreCount(count, {2, 0}); }, ""},
+            {"link lost", [&] { page.ShowMeasuring(Measuring::Lost); },
+             "Link lost: the last count before it. Press Connect to measure again."},
+            {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first count..."},
+            {"count", [&] { page.StoreCount(count, {2, 0}); }, ""},
+            {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+        };
+        auto* notice = page.findChild<QLabel*>("readingNotice");
+        for (const Step& step : steps) {
+            step.action();
+            page.ShowFrequency();
+            QCOMPARE(page.NoticeText(), step.notice);
+            QCOMPARE(notice->text(), step.notice);
+            QCOMPARE(notice->isVisible(), !step.notice.isEmpty());
+            for (int id : {1046, 1054, 1025}) QCOMPARE(page.findChild<QWidget*>(QString::number(id))->isEnabled(), step.notice.isEmpty());
+        }
+        // Greyed, not blanked: the last count stays readable.
+        QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
     }
 
     void typeSurvivesAPageClose() {

@@ -15,6 +15,7 @@
 // Standard
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ std::array<std::uint8_t, 3> CountBytes(std::uint32_t count) {
     return {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count >> 16)};
 }
 
-// A count as the state machine delivers it: stored, then shown.
-void Deliver(counter::CFreqDlg& page, std::uint32_t count) {
+// A count as the state machine delivers it: stored with the choices it was measured with (by default those
+// shown, as when nothing was clicked while it was measured), then shown.
+void Deliver(counter::CFreqDlg& page, std::uint32_t count, std::optional<counter::CounterChoices> measuredWith = {}) {
     const auto bytes = CountBytes(count);
-    page.StoreCount(bytes);
+    page.StoreCount(bytes, measuredWith.value_or(counter::CounterChoices{static_cast<std::uint8_t>(page.GateIndex()),
+                                                                         static_cast<std::uint8_t>(page.InputIndex())}));
     page.ShowFrequency();
 }
 
@@ -79,19 +82,14 @@ private slots:
     // count that was already being measured with the old gate stays out of the new run.
     void aGateChangeRestartsTheStatistics() {
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
-        for (std::uint32_t count : {1000u, 1002u, 1001u}) {
-            page.NoteSetUp();
-            Deliver(page, count);
-        }
+        for (std::uint32_t count : {1000u, 1002u, 1001u}) Deliver(page, count);
         QCOMPARE(page.Series().Statistics().Count(), 3u);
         QCOMPARE(*page.Series().Statistics().Mean(), 1001.0);
 
-        page.NoteSetUp();    // the next measurement starts with the 1 s gate
-        page.SelectGate(2);  // and the user picks 100 ms while it runs
+        page.SelectGate(2);  // the user picks 100 ms while a measurement with the 1 s gate runs
         QCOMPARE(page.Series().Statistics().Count(), 0u);
-        Deliver(page, 1003);
+        Deliver(page, 1003, counter::CounterChoices{1, 0});
         QCOMPARE(page.Series().Statistics().Count(), 0u);
-        page.NoteSetUp();
         Deliver(page, 100);
         QCOMPARE(page.Series().Statistics().Count(), 1u);
         QCOMPARE(*page.Series().Statistics().Mean(), 1000.0);
