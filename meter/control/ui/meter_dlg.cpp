@@ -347,6 +347,7 @@ void CMeterDlg::PostDeviceLost() {
         [this] {
             // The port may have been closed since, and another opened: only the one that is gone is lost.
             if (m_pPort && m_pPort->DeviceGone()) m_engine.OnDeviceLost();
+            ShowChipExchange();
         },
         Qt::QueuedConnection);
 }
