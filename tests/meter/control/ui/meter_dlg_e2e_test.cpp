@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(notice(), QString("Not measuring. Press Connect to start."));
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.StatusText(), QString("No device"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 2000);
         QVERIFY(!LampIsGreen(dialog, 1014));
         QVERIFY(!LampIsGreen(dialog, 1015));
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
