@@ -100,7 +100,7 @@ void CProtocolEngine::OnDeviceLost() {
     Handle([this] {
         // Closing ends the window at its own time; a link already lost has nothing left to close.
         if (m_nState == State::Closing || !m_bLinkUp) return;
-        LinkLost();
+        LinkLost(commlink::LinkLoss::DeviceGone);
     });
 }
 
@@ -540,7 +540,7 @@ bool CProtocolEngine::ChipReadStillComing() {
     return true;
 }
 
-void CProtocolEngine::LinkLost() {
+void CProtocolEngine::LinkLost(std::optional<commlink::LinkLoss> why) {
     m_bLinkUp = false;
     m_bLinkLost = true;
     m_bHelloAfterExchange = false;
@@ -550,7 +550,8 @@ void CProtocolEngine::LinkLost() {
     m_host.SetStatusText("No device");
     // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain.
     if (m_nState != State::UpgradeDone)
-        m_host.ExplainLinkLost(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer : commlink::LinkLoss::NoAnswer);
+        m_host.ExplainLinkLost(why.value_or(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer
+                                                                      : commlink::LinkLoss::NoAnswer));
     m_host.ClosePort();
     // The exchange is given up: a notice of its reply that is already queued (the reply came in as the time
     // ran out) must not carry the conversation on over the closed port.

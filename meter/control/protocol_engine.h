@@ -81,7 +81,8 @@ private:
     void HandleTimer();
     // A chip read that is still receiving gets its time again from its latest byte; true when it goes on.
     [[nodiscard]] bool ChipReadStillComing();
-    void LinkLost();
+    // `why` when it is known better than by the state: the device itself went away.
+    void LinkLost(std::optional<commlink::LinkLoss> why = std::nullopt);
     // A reply is awaited for the exchange in flight.
     [[nodiscard]] bool ExchangeInFlight() const;
     // Tells the host when GetMeasuring has changed.

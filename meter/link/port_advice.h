@@ -20,6 +20,7 @@ namespace commlink {
 enum class LinkLoss {
     NoAnswer,     // the reply did not come, or not all of it, within its time
     WrongAnswer,  // a byte came that is not the acknowledgement asked for
+    DeviceGone,   // the device itself went away: an adapter pulled out, or the instrument switched off
 };
 
 // The lines under "No device": what the instrument on `port` did and what to check.

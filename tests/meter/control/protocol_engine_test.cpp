@@ -365,6 +365,7 @@ TEST_F(ProtocolEngineTest, DeviceLostDropsTheLinkInEveryState) {
         if (state != State::Idle) machine.EnterState(state);
         machine.OnDeviceLost();
         ExpectLinkLost(fresh);
+        EXPECT_EQ(fresh.linkLoss, commlink::LinkLoss::DeviceGone);
         EXPECT_EQ(machine.GetMeasuring(), Measuring::Lost);
 
         // Told again (the notice of a port already closed): nothing more happens.

@@ -50,6 +50,8 @@ TEST(PortAdvice, ALostLinkSaysWhatCameAndWhatToCheck) {
         for (const char* part : {"cable", "power", "Connect"})
             EXPECT_NE(text.find(part), std::string::npos) << part;
     }
+    EXPECT_EQ(LinkLostAdvice(LinkLoss::DeviceGone, "ttyUSB0"),
+              "ttyUSB0 went away: adapter pulled out or device off. Plug it in again, then press Connect.");
 }
 
 }  // namespace

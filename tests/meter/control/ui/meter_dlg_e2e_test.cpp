@@ -182,6 +182,7 @@ private slots:
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 2000);
+        QVERIFY2(dialog.StatusText().contains("went away"), qPrintable(dialog.StatusText()));
         QVERIFY(!LampIsGreen(dialog, 1014));
         QVERIFY(!LampIsGreen(dialog, 1015));
         QVERIFY(dialog.findChild<QWidget*>("1009")->isEnabled());
