@@ -15,6 +15,11 @@ void CBitmapButton::LoadBitmaps(const QString& base, bool hasDisabled) {
     update();
 }
 
+void CBitmapButton::SetShortcut(const QKeySequence& keys, const QString& what) {
+    setShortcut(keys);
+    setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
+}
+
 QSize CBitmapButton::sizeHint() const { return m_released.size(); }
 
 void CBitmapButton::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 // for disabled. The button takes the size of its released picture.
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QPixmap>
 
 namespace dialogs {
@@ -15,6 +16,10 @@ public:
 
     // Pictures at `base` + "U.png", "D.png" and, when `hasDisabled`, "X.png".
     void LoadBitmaps(const QString& base, bool hasDisabled);
+
+    // Presses the button on `keys` too, and says so in its tooltip: "`what` (Alt+R)". The caption is part of
+    // the picture, so the tooltip is where a keyboard user learns the key.
+    void SetShortcut(const QKeySequence& keys, const QString& what);
 
     [[nodiscard]] QSize sizeHint() const override;
 
