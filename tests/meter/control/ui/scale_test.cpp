@@ -37,6 +37,10 @@ QString Describe(const QWidget* widget) {
     return QString("%1 %2 \"%3\"").arg(widget->metaObject()->className(), name, text.left(30));
 }
 
+QString Text(const QRect& rect) {
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 QRect InWindow(const QWidget* widget, const QWidget* window) {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
@@ -88,12 +92,7 @@ QStringList LayoutProblems(const QWidget* window) {
         if (!widget->isVisibleTo(window) || widget->isWindow()) continue;
         const QRect placed = InWindow(widget, window);
         if (!bounds.contains(placed)) {
-            problems << QString("%1 at %2,%3 %4x%5 leaves the window")
-                            .arg(Describe(widget))
-                            .arg(placed.x())
-                            .arg(placed.y())
-                            .arg(placed.width())
-                            .arg(placed.height());
+            problems << QString("%1 at %2 leaves the window").arg(Describe(widget), Text(placed));
             continue;
         }
         QString text;
@@ -103,12 +102,7 @@ QStringList LayoutProblems(const QWidget* window) {
         const QFontMetrics metrics = widget->fontMetrics();
         const QRect needed = metrics.boundingRect(area, flags, text);
         if (!area.contains(needed)) {
-            problems << QString("%1 needs %2x%3, has %4x%5")
-                            .arg(Describe(widget))
-                            .arg(needed.width())
-                            .arg(needed.height())
-                            .arg(area.width())
-                            .arg(area.height());
+            problems << QString("%1 needs %2, has %3").arg(Describe(widget), Text(needed), Text(area));
             continue;
         }
         // The text itself keeps a pixel of air to the window's edge.
