@@ -2,8 +2,9 @@
 #
 # suite_add_gtest(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 #   A GoogleTest executable whose cases are registered with CTest one by one.
-# suite_add_qtest(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
-#   A Qt Test executable run under the offscreen platform.
+# suite_add_qtest(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [SCALES <factors...>])
+#   A Qt Test executable run under the offscreen platform; with SCALES, once at each screen scale factor
+#   (QT_SCALE_FACTOR), as the tests <target>_scale_<factor>.
 #
 # Label `tsan` marks the tests of threaded code, which also run under the thread sanitizer; the target
 # `tsan-tests` builds just their programs, so that the thread-sanitizer tree compiles nothing else
@@ -37,18 +38,33 @@ function(suite_add_gtest target)
 endfunction()
 
 function(suite_add_qtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;SCALES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
-  add_test(NAME ${target} COMMAND ${target})
   # The same windows with a display or without one: the offscreen platform, kept from opening the
   # display for OpenGL, and none of the theme, style, scaling or input-method choices a desktop session
-  # puts in the environment.
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
-    ENVIRONMENT_MODIFICATION
-      "QT_QPA_PLATFORMTHEME=unset:;QT_STYLE_OVERRIDE=unset:;QT_SCALE_FACTOR=unset:;QT_SCREEN_SCALE_FACTORS=unset:;QT_ENABLE_HIGHDPI_SCALING=unset:;QT_FONT_DPI=unset:;QT_IM_MODULE=unset:"
-    LABELS "${ARG_LABELS}")
+  # puts in the environment. A test run at a scale factor sets that factor itself.
+  set(desktop_choices QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+      QT_FONT_DPI QT_IM_MODULE)
+  set(unset_choices "")
+  foreach(variable IN LISTS desktop_choices)
+    list(APPEND unset_choices "${variable}=unset:")
+  endforeach()
+  if(ARG_SCALES)
+    foreach(scale IN LISTS ARG_SCALES)
+      add_test(NAME ${target}_scale_${scale} COMMAND ${target})
+      set_tests_properties(${target}_scale_${scale} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1;QT_SCALE_FACTOR=${scale}"
+        ENVIRONMENT_MODIFICATION "${unset_choices}"
+        LABELS "${ARG_LABELS}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1"
+      ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=unset:;${unset_choices}"
+      LABELS "${ARG_LABELS}")
+  endif()
   suite_register_labels(${target} ${ARG_LABELS})
 endfunction()

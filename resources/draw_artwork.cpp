@@ -1,6 +1,10 @@
 // Draws every picture of the two programs into resources/meter and resources/korvel, or the programs' icons
 // for the desktop, in the sizes of the icon theme, into a folder laid out like /usr/share/icons.
 //
+// Each picture is drawn at its own size and again at two and three times that size, for screens that show
+// a logical pixel with several device pixels ("AFMU.png", "AFMU@2x.png", "AFMU@3x.png", as Qt names them):
+// drawn there, not stretched, so that edges and captions stay sharp.
+//
 //   draw-artwork <resources folder>
 //   draw-artwork --icons <icons folder> <size>...
 //
@@ -26,13 +30,18 @@ namespace {
 
 QString g_folder;
 
-void Save(const QImage& image, const QString& program, const QString& name) {
-    const QString path = g_folder + "/" + program + "/" + name + ".png";
+// The sizes the pictures are drawn at, as multiples of their own size.
+constexpr int kScales[] = {1, 2, 3};
+
+void Save(const QImage& image, const QString& program, const QString& name, int scale = 1) {
+    const QString suffix = scale == 1 ? QString() : QString("@%1x").arg(scale);
+    const QString path = g_folder + "/" + program + "/" + name + suffix + ".png";
     if (!image.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-QImage Blank(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
+// A picture of `width` x `height` drawn at `scale` times that size; a painter on it takes its scale.
+QImage Blank(int width, int height, int scale = 1) {
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     return image;
 }
@@ -48,10 +57,11 @@ QFont CaptionFont(int pixelSize) {
 // sunk and lit when pressed, flat grey when disabled.
 enum class KeyState { Released, Pressed, Disabled };
 
-QImage PanelKey(const QString& caption, const QColor& accent, KeyState state, QSize size = QSize(48, 21)) {
+QImage PanelKey(const QString& caption, const QColor& accent, KeyState state, QSize size, int scale) {
     const int w = size.width(), h = size.height();
-    QImage image = Blank(w, h);
+    QImage image = Blank(w, h, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0.5, 0.5, w - 1, h - 1);
     QLinearGradient fill(0, 0, 0, h);
@@ -102,15 +112,18 @@ QImage PanelKey(const QString& caption, const QColor& accent, KeyState state, QS
 
 void DrawKeys(const QString& program, const QString& name, const QString& caption, const QColor& accent,
               bool withDisabled, QSize size = QSize(48, 21)) {
-    Save(PanelKey(caption, accent, KeyState::Released, size), program, name + "U");
-    Save(PanelKey(caption, accent, KeyState::Pressed, size), program, name + "D");
-    if (withDisabled) Save(PanelKey(caption, accent, KeyState::Disabled, size), program, name + "X");
+    for (const int scale : kScales) {
+        Save(PanelKey(caption, accent, KeyState::Released, size, scale), program, name + "U", scale);
+        Save(PanelKey(caption, accent, KeyState::Pressed, size, scale), program, name + "D", scale);
+        if (withDisabled) Save(PanelKey(caption, accent, KeyState::Disabled, size, scale), program, name + "X", scale);
+    }
 }
 
 // An 8 x 15 LED.
-QImage Lamp(const QColor& colour) {
-    QImage image = Blank(8, 15);
+QImage Lamp(const QColor& colour, int scale) {
+    QImage image = Blank(8, 15, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour.darker(250), 1));
     QLinearGradient fill(0, 0, 8, 0);
@@ -147,9 +160,10 @@ QImage MeterIcon(int size) {
 }
 
 // The decoration under the status text: a probe tip and a wave.
-QImage ProbeIcon() {
-    QImage image = Blank(32, 32);
+QImage ProbeIcon(int scale) {
+    QImage image = Blank(32, 32, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x2A, 0x31, 0x3A), 2.5, Qt::SolidLine, Qt::RoundCap));
     QPainterPath wave;
@@ -214,10 +228,11 @@ QPolygonF Segment(int index) {
     }
 }
 
-QImage DigitCell(unsigned segments, bool point) {
-    QImage image(50, 80, QImage::Format_ARGB32);
+QImage DigitCell(unsigned segments, bool point, int scale) {
+    QImage image = Blank(50, 80, scale);
     image.fill(kDigitBackground);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 7; ++i) {
@@ -231,20 +246,24 @@ QImage DigitCell(unsigned segments, bool point) {
 
 void DrawDigits() {
     static constexpr unsigned kPatterns[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    for (int digit = 0; digit < 10; ++digit) Save(DigitCell(kPatterns[digit], false), "meter", QString::number(192 + digit));
-    Save(DigitCell(0, true), "meter", "191");   // decimal point
-    Save(DigitCell(0x40, false), "meter", "202");  // minus
-    Save(DigitCell(0, false), "meter", "203");  // blank
+    for (const int scale : kScales) {
+        for (int digit = 0; digit < 10; ++digit)
+            Save(DigitCell(kPatterns[digit], false, scale), "meter", QString::number(192 + digit), scale);
+        Save(DigitCell(0, true, scale), "meter", "191", scale);      // decimal point
+        Save(DigitCell(0x40, false, scale), "meter", "202", scale);  // minus
+        Save(DigitCell(0, false, scale), "meter", "203", scale);     // blank
+    }
 }
 
-QImage UnitPlate(const QString& unit) {
-    QImage image(70, 35, QImage::Format_ARGB32);
+QImage UnitPlate(const QString& unit, int scale) {
+    QImage image = Blank(70, 35, scale);
     image.fill(QColor(0xE0, 0x20, 0x20));
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(kDigitBackground);
     p.setFont(CaptionFont(24));
-    p.drawText(image.rect(), Qt::AlignCenter, unit);
+    p.drawText(QRect(0, 0, 70, 35), Qt::AlignCenter, unit);
     return image;
 }
 
@@ -299,15 +318,17 @@ int main(int argc, char** argv) {
     DrawKeys("meter", "WRITE", "WRITE", chip, true, QSize(50, 23));
     DrawKeys("meter", "VERIFY", "VERIFY", chip, true, QSize(50, 23));
     DrawKeys("meter", "UPGRADE", "UPGRADE", firmware, false, QSize(48, 23));
-    Save(Lamp(QColor(0x2E, 0xC4, 0x40)), "meter", "148");
-    Save(Lamp(QColor(0xE5, 0x39, 0x35)), "meter", "149");
-    Save(MeterIcon(32), "meter", "128");
-    Save(MeterIcon(16), "meter", "128-16");
-    Save(ProbeIcon(), "meter", "147");
+    for (const int scale : kScales) {
+        Save(Lamp(QColor(0x2E, 0xC4, 0x40), scale), "meter", "148", scale);
+        Save(Lamp(QColor(0xE5, 0x39, 0x35), scale), "meter", "149", scale);
+        Save(MeterIcon(32 * scale), "meter", "128", scale);
+        Save(MeterIcon(16 * scale), "meter", "128-16", scale);
+        Save(ProbeIcon(scale), "meter", "147", scale);
+        Save(UnitPlate("Hz", scale), "meter", "168", scale);
+        Save(UnitPlate("kHz", scale), "meter", "167", scale);
+        Save(ChipIcon(32 * scale), "korvel", "128", scale);
+        Save(ChipIcon(16 * scale), "korvel", "128-16", scale);
+    }
     DrawDigits();
-    Save(UnitPlate("Hz"), "meter", "168");
-    Save(UnitPlate("kHz"), "meter", "167");
-    Save(ChipIcon(32), "korvel", "128");
-    Save(ChipIcon(16), "korvel", "128-16");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "common/ui/bitmap_button.h"
 
+#include "common/ui/picture.h"
+
 #include <QPainter>
 
 namespace dialogs {
@@ -7,11 +9,11 @@ namespace dialogs {
 CBitmapButton::CBitmapButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void CBitmapButton::LoadBitmaps(const QString& base, bool hasDisabled) {
-    m_released = QPixmap(base + "U.png");
-    m_pressed = QPixmap(base + "D.png");
-    m_disabled = hasDisabled ? QPixmap(base + "X.png") : QPixmap();
+    m_released = LoadPicture(base + "U.png");
+    m_pressed = LoadPicture(base + "D.png");
+    m_disabled = hasDisabled ? LoadPicture(base + "X.png") : QPixmap();
     setAccessibleName(base.section('/', -1));
-    setFixedSize(m_released.size());
+    setFixedSize(sizeHint());
     update();
 }
 
@@ -20,7 +22,7 @@ void CBitmapButton::SetShortcut(const QKeySequence& keys, const QString& what) {
     setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
 }
 
-QSize CBitmapButton::sizeHint() const { return m_released.size(); }
+QSize CBitmapButton::sizeHint() const { return m_released.deviceIndependentSize().toSize(); }
 
 void CBitmapButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -31,10 +33,12 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
         picture = &m_pressed;
     painter.drawPixmap(0, 0, *picture);
     if (hasFocus()) {
-        // A dotted focus mark inside the picture, as keyboard users expect on push buttons.
-        QPen pen(Qt::black, 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+        // The keys are dark and the disabled ones light, so the focus mark is a light line with a dark one
+        // inside it: one of the two stands out on any key.
+        painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), 1));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        painter.setPen(QPen(QColor(0x00, 0x00, 0x00), 1));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
     }
 }
 

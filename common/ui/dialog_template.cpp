@@ -3,6 +3,7 @@
 #include "common/ui/arrow_spin.h"
 #include "common/ui/bitmap_button.h"
 #include "common/dialog_units.h"
+#include "common/ui/picture.h"
 #include "common/ui/sorted_list_box.h"
 
 #include <QButtonGroup>
@@ -131,7 +132,7 @@ QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGr
     }
     case ControlKind::Picture: {
         auto* picture = new QLabel(parent);
-        picture->setPixmap(QPixmap(text));
+        picture->setPixmap(LoadPicture(text));
         return picture;
     }
     case ControlKind::Frame: {
@@ -205,6 +206,7 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls, c
         if (control.kind == ControlKind::Label && (control.flags & kFitText))
             CondenseToFit(qobject_cast<QLabel*>(widget));
         widget->setEnabled(!(control.flags & kDisabled));
+        if (control.accessibleName) widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
     }
 }
 
@@ -219,9 +221,14 @@ QString ResourceName(int id) { return QString::number(id); }
 namespace dialogs {
 
 QIcon ProgramIcon(const QString& base) {
+    // Each with its drawings at two and three times the size, for screens of a higher pixel ratio: Qt never
+    // enlarges an icon, and would otherwise show the small drawing there.
     QIcon icon;
-    icon.addFile(base + ".png", QSize(32, 32));
-    icon.addFile(base + "-16.png", QSize(16, 16));
+    for (const int factor : {1, 2, 3}) {
+        const QString suffix = factor == 1 ? QString() : QString("@%1x").arg(factor);
+        icon.addFile(base + suffix + ".png", QSize(32, 32) * factor);
+        icon.addFile(base + "-16" + suffix + ".png", QSize(16, 16) * factor);
+    }
     return icon;
 }
 

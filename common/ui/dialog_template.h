@@ -52,6 +52,8 @@ struct ControlTemplate {
     const char* text;
     int x, y, cx, cy;  // dialog units
     unsigned flags = kNoFlags;
+    // What a screen reader calls a control that shows no text of its own (a picture); none for the others.
+    const char* accessibleName = nullptr;
 };
 
 struct DialogTemplate {

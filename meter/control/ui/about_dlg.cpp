@@ -11,7 +11,7 @@ namespace {
 using dialogs::ControlKind;
 
 constexpr dialogs::ControlTemplate kControls[] = {
-    {-1, ControlKind::Picture, ":/meter/128.png", 11, 17, 0, 0},
+    {-1, ControlKind::Picture, ":/meter/128.png", 11, 17, 0, 0, dialogs::kNoFlags, "Meter"},
     {-1, ControlKind::Label, "Meter Version 1.30.2", 40, 10, 119, 8},
     {-1, ControlKind::Label, "Free software for the bench instrument", 40, 25, 146, 8},
     {1, ControlKind::DefaultPushButton, "OK", 137, 37, 50, 14},

@@ -1,6 +1,7 @@
 #include "control/ui/meter_app.h"
 
 #include "common/ui/dialog_template.h"
+#include "common/ui/keyboard_menu_filter.h"
 #include "control/meter_options.h"
 #include "control/ui/meter_dlg.h"
 #include "settings/settings_location.h"
@@ -22,6 +23,7 @@ CMeterApp::CMeterApp(int& argc, char** argv)
     setFont(dialogs::DialogFont());
     // Ties the window to meter.desktop, so that a desktop shows the installed icon and name for it.
     setDesktopFileName("meter");
+    installEventFilter(new dialogs::CKeyboardMenuFilter(this));
 }
 
 int CMeterApp::Run(const MeterOptions& options) {

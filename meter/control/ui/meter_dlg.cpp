@@ -4,6 +4,7 @@
 #include "common/dialog_units.h"
 #include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/picture.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
@@ -12,6 +13,7 @@
 #include "link/ui/select_port_dlg.h"
 
 // Qt
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -46,30 +48,55 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {ID_AFM, ControlKind::BitmapButton, ":/meter/AFM", 523, 7, 0, 0},
     {ID_FREQ, ControlKind::BitmapButton, ":/meter/FREQ", 523, 23, 0, 0},
     {ID_PROG, ControlKind::BitmapButton, ":/meter/PROG", 523, 39, 0, 0},
+    // The lamp labels end short of the window's edge; a desktop font that runs wider is drawn narrower there
+    // rather than reaching it.
     {ID_LAMP_CONNECT, ControlKind::Picture, ":/meter/149.png", 523, 57, 0, 0},
-    {-1, ControlKind::Label, "Connect", 531, 58, 0, 0, dialogs::kAutoSize},
+    {-1, ControlKind::Label, "Connect", 531, 58, 32, 10, dialogs::kFitText},
     {ID_LAMP_TX, ControlKind::Picture, ":/meter/149.png", 523, 74, 0, 0},
-    {-1, ControlKind::Label, "Data TX", 531, 75, 0, 0, dialogs::kAutoSize},
+    {-1, ControlKind::Label, "Data TX", 531, 75, 32, 10, dialogs::kFitText},
     {ID_LAMP_RX, ControlKind::Picture, ":/meter/149.png", 523, 91, 0, 0},
-    {-1, ControlKind::Label, "Data RX", 531, 92, 0, 0, dialogs::kAutoSize},
+    {-1, ControlKind::Label, "Data RX", 531, 92, 32, 10, dialogs::kFitText},
     {ID_LAMP_ERROR, ControlKind::Picture, ":/meter/148.png", 523, 108, 0, 0},
-    {-1, ControlKind::Label, "Error", 531, 109, 0, 0, dialogs::kAutoSize},
+    {-1, ControlKind::Label, "Error", 531, 109, 32, 10, dialogs::kFitText},
     {ID_CONNECT, ControlKind::BitmapButton, ":/meter/CONNECT", 523, 122, 0, 0},
     {ID_CONFIG, ControlKind::BitmapButton, ":/meter/CONFIG", 523, 139, 0, 0, dialogs::kDisabledPicture},
     {ID_STATUS, ControlKind::Label, "", 523, 157, 35, 172},
-    {-1, ControlKind::Picture, ":/meter/147.png", 530, 337, 0, 0},
+    {-1, ControlKind::Picture, ":/meter/147.png", 530, 337, 0, 0, dialogs::kNoFlags, "Meter"},
 };
 constexpr dialogs::DialogTemplate kTemplate{102, "Meter", 566, 367, kControls};
 
-int LampId(Lamp lamp) {
-    switch (lamp) {
-    case Lamp::Connect: return ID_LAMP_CONNECT;
-    case Lamp::DataTx: return ID_LAMP_TX;
-    case Lamp::DataRx: return ID_LAMP_RX;
-    case Lamp::Error: return ID_LAMP_ERROR;
-    }
-    return ID_LAMP_ERROR;
+// What each lamp tells, in the words a screen reader says for its two colours.
+struct LampWords {
+    Lamp lamp;
+    int id;
+    const char* green;
+    const char* red;
+};
+constexpr LampWords kLamps[] = {
+    {Lamp::Connect, ID_LAMP_CONNECT, "Connect: on", "Connect: off"},
+    {Lamp::DataTx, ID_LAMP_TX, "Data TX: sending", "Data TX: idle"},
+    {Lamp::DataRx, ID_LAMP_RX, "Data RX: receiving", "Data RX: idle"},
+    {Lamp::Error, ID_LAMP_ERROR, "Error: none", "Error: link failed"},
+};
+
+const LampWords& WordsOf(Lamp lamp) {
+    return *std::find_if(std::begin(kLamps), std::end(kLamps), [lamp](const LampWords& words) { return words.lamp == lamp; });
 }
+
+// The picture buttons: their names as their captions read, and their keys.
+struct ButtonKeys {
+    int id;
+    const char* name;
+    QKeyCombination keys;
+    const char* what;
+};
+const ButtonKeys kButtonKeys[] = {
+    {ID_AFM, "AFM", Qt::ALT | Qt::Key_A, "Show the frequency response page"},
+    {ID_FREQ, "FREQ", Qt::ALT | Qt::Key_F, "Show the frequency counter page"},
+    {ID_PROG, "PROG", Qt::ALT | Qt::Key_P, "Show the chip programmer page"},
+    {ID_CONNECT, "Connect", Qt::ALT | Qt::Key_C, "Connect to the instrument"},
+    {ID_CONFIG, "Config", Qt::ALT | Qt::Key_O, "Choose the serial port"},
+};
 
 }  // namespace
 
@@ -79,9 +106,18 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
       m_portSettings(commlink::CPortSettings::Read(m_profile)),
       m_link(*this),
       m_engine(*this),
-      m_greenLamp(":/meter/148.png"),
-      m_redLamp(":/meter/149.png") {
+      m_greenLamp(dialogs::LoadPicture(":/meter/148.png")),
+      m_redLamp(dialogs::LoadPicture(":/meter/149.png")) {
     dialogs::BuildDialog(this, kTemplate);
+    for (const LampWords& words : kLamps) {
+        const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
+        dialogs::Control(this, words.id)->setAccessibleName(green ? words.green : words.red);
+    }
+    for (const ButtonKeys& button : kButtonKeys) {
+        auto* control = dialogs::ControlAs<dialogs::CBitmapButton>(this, button.id);
+        control->setAccessibleName(button.name);
+        control->SetShortcut(button.keys, button.what);
+    }
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(dialogs::ProgramIcon(":/meter/128"));
@@ -205,15 +241,25 @@ void CMeterDlg::OnAbout() {
 
 void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    // From the keyboard the menu belongs to the control with the focus, and opens at it rather than
+    // wherever the pointer happens to be.
+    QWidget* control = childAt(event->pos());
+    QPoint place = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        QWidget* focus = focusWidget();
+        control = focus && isAncestorOf(focus) ? focus : nullptr;
+        const QWidget* at = control ? control : this;
+        place = at->mapToGlobal(at->rect().center());
+    }
     // A page offers its commands as the actions of the control under the pointer or of the page itself;
     // the hidden ones are those that do not apply now.
-    for (QWidget* widget = childAt(event->pos()); widget && widget != this; widget = widget->parentWidget()) {
+    for (QWidget* widget = control; widget && widget != this; widget = widget->parentWidget()) {
         for (QAction* action : widget->actions())
             if (action->isVisible()) menu.addAction(action);
     }
     if (!menu.isEmpty()) menu.addSeparator();
     menu.addAction("&About Meter...", this, &CMeterDlg::OnAbout);
-    menu.exec(event->globalPos());
+    menu.exec(place);
 }
 
 // ---- closing ------------------------------------------------------------------------------------------
@@ -314,8 +360,16 @@ void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
     const auto show = [this, lamp](commlink::LampColour shown) {
-        dialogs::ControlAs<QLabel>(this, LampId(lamp))
-            ->setPixmap(shown == commlink::LampColour::Green ? m_greenLamp : m_redLamp);
+        const LampWords& words = WordsOf(lamp);
+        const bool green = shown == commlink::LampColour::Green;
+        auto* picture = dialogs::ControlAs<QLabel>(this, words.id);
+        picture->setPixmap(green ? m_greenLamp : m_redLamp);
+        // Told to a screen reader as a change of name, only where the colour did change.
+        if (const QString name = green ? words.green : words.red; picture->accessibleName() != name) {
+            picture->setAccessibleName(name);
+            QAccessibleEvent changed(picture, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
     };
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [show, colour] { show(colour); }, Qt::QueuedConnection);

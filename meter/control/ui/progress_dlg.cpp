@@ -40,6 +40,13 @@ bool CProgressDlg::Open(QWidget* owner) {
         m_pLabel = dialogs::ControlAs<QLabel>(this, 1005);
         m_pPercent = dialogs::ControlAs<QLabel>(this, 1004);
         m_pPercent->setWordWrap(false);
+        // Room for the widest percentage, "100%", which the dialog font draws wider than the place it has.
+        const QString hundred = QString::fromStdString(FormatPercent(100));
+        const int widest = m_pPercent->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, hundred).width();
+        m_pPercent->resize(std::max(m_pPercent->width(), widest + 2 * m_pPercent->margin()), m_pPercent->height());
+        // The title bar stays empty; a screen reader still says what the window is.
+        setAccessibleName("Transfer progress");
+        m_pBar->setAccessibleName("Progress");
         // A title bar with no system menu and no close box.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         setModal(false);

@@ -47,6 +47,7 @@ CSelectPort::CSelectPort(QWidget* parent, std::vector<SerialDevice> devices)
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectPort::reject);
 
     m_pDevices = dialogs::ControlAs<QListWidget>(this, ID_DEVICES);
+    m_pDevices->setAccessibleName("Serial devices on this computer");
     m_pDevices->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pDevices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A long by-id name keeps its start (the maker) and its end (the kernel name and why the device may not

@@ -6,10 +6,11 @@
 // With --progress it saves the progress window of a transfer at 37 % instead. With --read-chip on the prog
 // page it reads the chip once connected and selects a few rows of the image, with the focus in the view.
 // With --port-dialog it saves the port selection instead, listing the serial devices of the /dev tree
-// under ROOT (a folder that stands for "/") with the first that the user may open chosen.
+// under ROOT (a folder that stands for "/") with the first that the user may open chosen. With --scale the
+// windows are drawn as on a screen of that scale factor (1.5, 2), at its resolution.
 //
 //   meter-screenshots [--connect] [--page NAME] [--then-page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
-//                     [--port-dialog ROOT] <output PNG>
+//                     [--port-dialog ROOT] [--scale FACTOR] <output PNG>
 
 #include "control/ui/meter_app.h"
 #include "control/ui/meter_dlg.h"
@@ -34,7 +35,8 @@ namespace {
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--then-page afm|freq|prog] "
                          "[--settings FILE] "
-                         "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] <output PNG>\n");
+                         "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] [--scale FACTOR] "
+                         "<output PNG>\n");
 }
 
 // Lets the window and the link run for `milliseconds`.
@@ -52,6 +54,10 @@ void RunFor(QApplication& application, int milliseconds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The scale factor takes effect only when set before the application starts.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0) qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    }
     control::CMeterApp application(argc, argv);
 
     bool connect = false;
@@ -79,6 +85,8 @@ int main(int argc, char** argv) {
             deviceRoot = argv[++i];
         } else if (argument == "--settings" && i + 1 < argc) {
             settingsFile = argv[++i];
+        } else if (argument == "--scale" && i + 1 < argc) {
+            ++i;  // applied before the application started
         } else if (argument == "--wait" && i + 1 < argc) {
             waitSeconds = std::atof(argv[++i]);
         } else if (output.empty() && argument.rfind("--", 0) != 0) {

@@ -1,4 +1,6 @@
 #include "common/dialog_units.h"
+#include "common/ui/keyboard_menu_filter.h"
+#include "control/ui/about_dlg.h"
 #include "control/ui/meter_dlg.h"
 #include "control/ui/progress_dlg.h"
 #include "link/ui/select_port_dlg.h"
@@ -7,6 +9,7 @@
 #include "support/chip_catalogue.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_folder.h"
+#include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
 #include "support/working_folder.h"
 
@@ -22,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -312,8 +317,158 @@ private slots:
             const QPoint middle = control->rect().center();
             QContextMenuEvent event(QContextMenuEvent::Mouse, middle, control->mapToGlobal(middle));
             QApplication::sendEvent(control, &event);
-            QCOMPARE(items, c.items);
+            QVERIFY2(items == c.items, qPrintable(items.join("|")));
         }
+    }
+
+    // Every control of the main window and of its own dialogs has a name a screen reader can say; the lamps
+    // say their state in words.
+    void screenReaderCanNameEveryControl() {
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QCOMPARE(support::UnnamedControls(&dialog), QStringList());
+        const struct {
+            int id;
+            const char* name;
+        } lamps[] = {{1014, "Connect: off"}, {1017, "Data TX: idle"}, {1016, "Data RX: idle"}, {1015, "Error: none"}};
+        for (const auto& lamp : lamps)
+            QCOMPARE(support::AccessibleOf(&dialog, QString::number(lamp.id))->text(QAccessible::Name), QString(lamp.name));
+
+        commlink::CSelectPort port(&dialog, {{"/dev/ttyUSB0", "", "ttyUSB0", ""}});
+        port.show();
+        QCOMPARE(support::UnnamedControls(&port), QStringList());
+        control::CAboutDlg about(&dialog);
+        about.show();
+        QCOMPARE(support::UnnamedControls(&about), QStringList());
+        QVERIFY(dialog.Progress().Open(&dialog));
+        dialog.Progress().SetLabel("WRITE TO CHIP");
+        QCOMPARE(support::UnnamedControls(&dialog.Progress()), QStringList());
+        dialog.Progress().Close();
+    }
+
+    // A lamp that changes colour is announced with its new state; "Data TX", green only while a byte is
+    // written, announces nothing per byte.
+    void lampChangesAreAnnounced() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        support::AccessibleEventSpy spy;
+        const auto name = [&dialog](int id) {
+            return support::AccessibleOf(&dialog, QString::number(id))->text(QAccessible::Name);
+        };
+        // Qt delivers the events only where a platform can switch accessibility on; the offscreen platform of
+        // Qt 6.4 cannot, and there the names are checked alone.
+        const auto announced = [&](int id, int times) {
+            return !QAccessible::isActive() || spy.Count(Find(&dialog, id), QAccessible::NameChanged) == times;
+        };
+        dialog.OnConnect();  // writes the first byte of the handshake
+        QCoreApplication::processEvents();
+        QCOMPARE(name(1014), QString("Connect: on"));
+        QVERIFY(announced(1014, 1));
+        QCOMPARE(name(1017), QString("Data TX: idle"));
+        QVERIFY(announced(1017, 0));
+        terminal.Close();  // the device goes away: the link is lost
+        QTRY_COMPARE(name(1015), QString("Error: link failed"));
+        QCOMPARE(name(1014), QString("Connect: off"));
+        QVERIFY(announced(1014, 2));
+        QVERIFY(announced(1015, 1));
+    }
+
+    // Alt+A, Alt+F and Alt+P choose the pages, Alt+O the port and Alt+C connects, as the tooltips say; the
+    // key of a disabled button does nothing.
+    void buttonKeysPressTheButtons() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const struct {
+            int id;
+            Qt::Key key;
+            const char* page;  // the page shown afterwards, if the button shows one
+        } keys[] = {{1003, Qt::Key_A, "136"}, {1004, Qt::Key_F, "137"}, {1005, Qt::Key_P, "154"},
+                    {1009, Qt::Key_O, nullptr}, {1013, Qt::Key_C, nullptr}};
+        for (const auto& key : keys) {
+            auto* button = qobject_cast<QAbstractButton*>(Find(&dialog, key.id));
+            QVERIFY2(button->toolTip().endsWith(QString(" (Alt+%1)").arg(QChar(key.key))), qPrintable(button->toolTip()));
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            if (key.id == 1009) OnNextModal([](QWidget* port) { qobject_cast<QDialog*>(port)->reject(); });
+            // The port dialog gave the activation back when it closed, as the desktop does.
+            QApplication::setActiveWindow(&dialog);
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(dialog.windowHandle(), key.key, Qt::AltModifier);
+            QTRY_COMPARE(clicked.count(), 1);  // the button shows itself pressed for a moment first
+            if (key.page) QCOMPARE(dialog.PageWidget()->objectName(), QString(key.page));
+        }
+        // Connected: Config is disabled until the link is lost.
+        QVERIFY(!Find(&dialog, 1009)->isEnabled());
+        QSignalSpy clicked(qobject_cast<QAbstractButton*>(Find(&dialog, 1009)), &QAbstractButton::clicked);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The window's own menu raised from the keyboard (the Menu key, Shift+F10) offers what the control with
+    // the focus can do and opens at that control, wherever the pointer is.
+    void keyboardMenuOpensAtTheFocusControl() {
+        dialogs::CKeyboardMenuFilter filter;
+        qApp->installEventFilter(&filter);
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // A control of a page that offers a command of its own; the page itself offers "Log...".
+        dialog.SelectPage(control::PAGE_FREQ);
+        auto* offering = new QWidget(dialog.PageWidget());
+        offering->setGeometry(40, 40, 60, 30);
+        offering->setFocusPolicy(Qt::StrongFocus);
+        offering->addAction(new QAction("&Export...", offering));
+        offering->show();
+        const struct {
+            QWidget* control;
+            bool byShiftF10;
+            QStringList items;
+        } cases[] = {
+            {Find(&dialog, 1013), false, {"&About Meter..."}},
+            {Find(&dialog, 1004), true, {"&About Meter..."}},
+            {offering, false, {"&Export...", "&Log...", "", "&About Meter..."}},
+            {offering, true, {"&Export...", "&Log...", "", "&About Meter..."}},
+        };
+        for (const auto& c : cases) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            c.control->setFocus();
+            QVERIFY2(c.control->hasFocus(), qPrintable(c.control->objectName()));
+            QStringList items;
+            QRect shown;
+            QTimer::singleShot(50, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (!popup) return;
+                for (QAction* action : popup->actions()) items.append(action->isSeparator() ? "" : action->text());
+                shown = popup->geometry();
+                popup->close();
+            });
+            if (c.byShiftF10) {
+                QTest::keyClick(c.control, Qt::Key_F10, Qt::ShiftModifier);
+            } else {
+                // The pointer far from the control.
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), dialog.mapToGlobal(QPoint(0, 0)));
+                QApplication::sendEvent(c.control, &event);
+            }
+            QVERIFY2(items == c.items, qPrintable(items.join("|")));
+            const QPoint middle = c.control->mapToGlobal(c.control->rect().center());
+            // Where the screen leaves no room to the right of the control, the menu keeps inside the screen.
+            const QRect screen = dialog.screen()->geometry();
+            const QString where = QString("menu at %1,%2, control's middle %3,%4")
+                                      .arg(shown.left()).arg(shown.top()).arg(middle.x()).arg(middle.y());
+            QVERIFY2(shown.top() == middle.y(), qPrintable(where));
+            if (middle.x() + shown.width() <= screen.right() + 1)
+                QVERIFY2(shown.left() == middle.x(), qPrintable(where));
+            else
+                QVERIFY2(screen.contains(shown) && shown.left() < middle.x(), qPrintable(where));
+        }
+        qApp->removeEventFilter(&filter);
     }
 
     void closeRequestEndsTheWindowAfter200ms() {
