@@ -1,6 +1,11 @@
 #include "hexedit/ui/hex_edit_widget.h"
 
+// Project
+#include "hexedit/hex_spoken_text.h"
+#include "hexedit/ui/hex_edit_accessible.h"
+
 // Qt
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -19,6 +24,7 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hexedit {
@@ -77,6 +83,11 @@ void ApplyScrollBar(QScrollBar& bar, const SScrollBar& setting) {
 }  // namespace
 
 CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m_model(*this) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&CHexEditAccessible::Factory);
+        return CHexEditAccessible::Listening();
+    }();
+    (void)accessibleInstalled;
     m_font.setFamily(QStringLiteral("Courier New"));
     m_font.setPixelSize(FONT_PIXEL_SIZE);
     m_font.setBold(true);
@@ -177,6 +188,24 @@ const CHexEditBase& CHexEditWidget::State() const {
 
 std::optional<QRect> CHexEditWidget::CaretRect() const {
     return m_caret;
+}
+
+QString CHexEditWidget::SpokenText() const {
+    const SViewSettings& settings = m_model.Settings();
+    return QString::fromStdString(hexedit::SpokenText(
+        {m_model.Data(), m_model.CaretAddress(), m_model.SelBegin(), m_model.SelEnd(), settings.addressDigits}));
+}
+
+void CHexEditWidget::Announce() {
+    // Every caret move, selection step and typed digit comes through here: nothing is built unless a
+    // screen reader listens, and it hears only what changed.
+    if (!CHexEditAccessible::Listening()) return;
+    QString spoken = SpokenText();
+    if (spoken == m_strSpoken) return;
+    QAccessibleTextUpdateEvent event(this, 0, m_strSpoken, spoken);
+    m_strSpoken = std::move(spoken);
+    QAccessible::updateAccessibility(&event);
+    emit spokenTextChanged(m_strSpoken);
 }
 
 void CHexEditWidget::OnExtendContextMenu(QMenu& /*menu*/) {}
@@ -423,6 +452,7 @@ void CHexEditWidget::ToggleCaretBlink() {
 void CHexEditWidget::Invalidate() {
     m_imageStale = true;
     viewport()->update();
+    Announce();
 }
 
 void CHexEditWidget::PlaceCaret(const CRect& block) {
@@ -431,6 +461,7 @@ void CHexEditWidget::PlaceCaret(const CRect& block) {
     m_caret = rect;
     m_caretOn = true;
     viewport()->update(rect);
+    Announce();
     const int flashTime = QApplication::cursorFlashTime();
     if (flashTime > 0) {
         m_caretBlink.start(flashTime / 2);

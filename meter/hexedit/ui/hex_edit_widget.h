@@ -21,6 +21,7 @@
 #include <QRawFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QTimer>
 
 // Standard
@@ -74,9 +75,14 @@ public:
     // The caret block while it is shown (blinking on or off).
     [[nodiscard]] std::optional<QRect> CaretRect() const;
 
+    // The caret's address and byte and the selection, as a screen reader is told them.
+    [[nodiscard]] QString SpokenText() const;
+
 signals:
     // A typed digit or a paste changed bytes.
     void changed();
+    // What a listening screen reader has just been told (SpokenText), sent with the accessibility event.
+    void spokenTextChanged(const QString& text);
 
 protected:
     // Called with the context menu before it is shown; does nothing here.
@@ -120,6 +126,8 @@ private:
     void ReleaseMouse() override;
 
     void FollowViewportSize();
+    // Tells a listening screen reader what SpokenText says now, when it says something new.
+    void Announce();
     void RenderImage();
     // Lines of text gathered for one glyph run: each line is one cell per character.
     struct SGlyphLines {
@@ -163,6 +171,8 @@ private:
     bool m_caretOn = false;
     QTimer m_caretBlink;
     QBasicTimer m_autoScroll;
+    // What a screen reader was told last.
+    QString m_strSpoken;
 };
 
 }  // namespace hexedit
