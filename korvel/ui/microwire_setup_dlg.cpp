@@ -6,6 +6,7 @@
 #include "korvel/core/setup_choice.h"
 #include "korvel/core/setup_displays.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <utility>
@@ -69,6 +70,9 @@ CMicrowireSetupDlg::CMicrowireSetupDlg(catalogue::CataloguePlaces places, ChipSe
                                        QWidget* parent)
     : CChipSetupDlg(std::move(places), std::move(target), kTemplate, kReadouts, parent), m_nTypeCode(typeCode) {
     TieCaptions(this, kFieldCaptions);
+    // The box keeps its place and size by the window's right edge; its caption is drawn narrower instead of
+    // being cut.
+    CondenseCaption(dialogs::ControlAs<QCheckBox>(this, ID_16_BITS));
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     const auto type = static_cast<std::uint8_t>(m_nTypeCode);
     m_settings = stored ? catalogue::ReadMicrowireSettings(*stored) : catalogue::DefaultMicrowireSettings(type);
