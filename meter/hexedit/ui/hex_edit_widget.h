@@ -129,6 +129,8 @@ private:
     // Tells a listening screen reader what SpokenText says now, when it says something new.
     void Announce();
     void RenderImage();
+    // The picture has the viewport's size at the screen's device pixel ratio.
+    [[nodiscard]] bool ImageFits() const;
     // Lines of text gathered for one glyph run: each line is one cell per character.
     struct SGlyphLines {
         QList<quint32> glyphs;
@@ -145,6 +147,8 @@ private:
     CHexEditBase m_model;
     QFont m_font;
     int m_ascent = 0;
+    // Horizontal scale of the glyphs: the layout's cell over the font's advance.
+    qreal m_squeeze = 1.0;
     // The font's glyph for every Latin-1 character: the rows are drawn as glyph runs, without shaping text
     // that is one cell per character anyway.
     QRawFont m_rawFont;
