@@ -2,6 +2,7 @@
 #include "korvel/ui/edit_string_dlg.h"
 #include "support/hex_bytes.h"
 #include "korvel/ui/i2c_setup_dlg.h"
+#include "korvel/ui/korvel_windows.h"
 #include "korvel/ui/microwire_setup_dlg.h"
 #include "korvel/ui/select_type_dlg.h"
 #include "support/temp_folder.h"
@@ -278,14 +279,7 @@ private slots:
     void everyWindowNamesItsControls() {
         Write(kTypeNames, {{"24C02", I2cBlock(256)}});
         const fs::path folder = Folder();
-        const std::vector<std::function<QDialog*()>> windows = {
-            [&] { return new korvel::CChipListDlg(folder); },
-            [&] { return new korvel::CSelectTypeDlg(folder); },
-            [] { return new korvel::CEditStringDlg; },
-            [&] { return new korvel::CI2cSetupDlg(folder, {}); },
-            [&] { return new korvel::CMicrowireSetupDlg(folder, {}, 2); },
-        };
-        for (const auto& make : windows) {
+        for (const auto& make : korvel_test::AllWindows(folder)) {
             const std::unique_ptr<QDialog> window(make());
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));

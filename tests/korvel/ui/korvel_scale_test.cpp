@@ -1,11 +1,7 @@
 // Korvel's windows at the screen scale the test runs under (CTest runs it at 1, 1.25, 1.5 and 2): no control
 // leaves its window, and every caption fits its control, as the font measures it at that scale.
 
-#include "korvel/ui/chip_list_dlg.h"
-#include "korvel/ui/edit_string_dlg.h"
-#include "korvel/ui/i2c_setup_dlg.h"
-#include "korvel/ui/microwire_setup_dlg.h"
-#include "korvel/ui/select_type_dlg.h"
+#include "korvel/ui/korvel_windows.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
@@ -59,15 +55,7 @@ private slots:
     void cleanup() { m_temp.reset(); }
 
     void everyControlStaysInItsWindowAndFitsItsCaption() {
-        const auto folder = m_temp->Path();
-        const std::vector<std::function<QDialog*()>> windows = {
-            [&] { return new korvel::CChipListDlg(folder); },
-            [&] { return new korvel::CSelectTypeDlg(folder); },
-            [] { return new korvel::CEditStringDlg; },
-            [&] { return new korvel::CI2cSetupDlg(folder, {}); },
-            [&] { return new korvel::CMicrowireSetupDlg(folder, {}, 2); },
-        };
-        for (const auto& make : windows) {
+        for (const auto& make : korvel_test::AllWindows(m_temp->Path())) {
             const std::unique_ptr<QDialog> window(make());
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
