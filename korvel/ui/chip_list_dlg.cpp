@@ -13,6 +13,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -54,6 +55,11 @@ CChipListDlg::CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(dialogs::ProgramIcon(":/korvel/128"));
+    // The list has no caption in the window; the icon is the program's.
+    dialogs::Control(this, ID_CHIP_LIST)->setAccessibleName(QStringLiteral("Chips"));
+    for (QLabel* picture : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!picture->pixmap().isNull()) picture->setAccessibleName(QStringLiteral("Korvel"));
+    }
 
     const auto onClick = [this](int id, void (CChipListDlg::*handler)()) {
         connect(dialogs::ControlAs<QPushButton>(this, id), &QPushButton::clicked, this, handler);

@@ -36,12 +36,15 @@ constexpr dialogs::ControlTemplate kPowerPinControls[] = {
 }  // namespace
 
 CChipSetupDlg::CChipSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target,
-                             const dialogs::DialogTemplate& layout, QWidget* parent)
-    : QDialog(parent), m_access(std::move(places)), m_target(std::move(target)) {
+                             const dialogs::DialogTemplate& layout, std::span<const CaptionOf> readouts,
+                             QWidget* parent)
+    : QDialog(parent), m_access(std::move(places)), m_target(std::move(target)), m_readouts(readouts) {
     // The pins come first, so that they also come first when the user moves through the window with Tab.
     dialogs::BuildControls(this, kPowerPinControls);
     dialogs::BuildDialog(this, layout);
     for (int pin = catalogue::PIN_FIRST; pin <= catalogue::PIN_LAST; ++pin) {
+        // The box shows only the pin's number, placed like the pin on the chip; a listener needs the words.
+        dialogs::Control(this, PowerPinId(pin))->setAccessibleName(QStringLiteral("Power pin %1").arg(pin));
         connect(dialogs::ControlAs<QAbstractButton>(this, PowerPinId(pin)), &QAbstractButton::clicked, this,
                 &CChipSetupDlg::OnPowerPin);
     }
@@ -87,6 +90,7 @@ void CChipSetupDlg::RecalcDisplays() {
     UpdateData(true);
     ComputeDisplays();
     UpdateData(false);
+    NameReadouts(this, m_readouts);
 }
 
 void CChipSetupDlg::OnPowerPin() {

@@ -7,6 +7,7 @@
 #include "catalogue/block_rules.h"
 #include "korvel/core/catalogue_access.h"
 #include "korvel/core/setup_warnings.h"
+#include "korvel/ui/control_names.h"
 #include "catalogue/data_chips.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ public:
     [[nodiscard]] static int PowerPinId(int pin);
 
 protected:
+    // `readouts` names the display-only values by their captions.
     CChipSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, const dialogs::DialogTemplate& layout,
-                  QWidget* parent);
+                  std::span<const CaptionOf> readouts, QWidget* parent);
 
     // The first steps of opening: the name into its field, the catalogue loaded and, for a new chip, its
     // empty entry added. Gives the block of the chip being edited; nothing for a new chip.
@@ -78,6 +81,7 @@ private:
     CCatalogueAccess m_access;
     catalogue::CDataChips m_chips;
     ChipSetupTarget m_target;
+    std::span<const CaptionOf> m_readouts;
     int m_nChipIndex = -1;
 };
 

@@ -24,6 +24,8 @@ constexpr dialogs::DialogTemplate kTemplate{133, "Edit string", 132, 54, kContro
 
 CEditStringDlg::CEditStringDlg(QWidget* parent) : QDialog(parent) {
     dialogs::BuildDialog(this, kTemplate);
+    // The window's caption is all the field has to go by.
+    dialogs::Control(this, ID_TEXT)->setAccessibleName(QStringLiteral("Text"));
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CEditStringDlg::accept);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CEditStringDlg::reject);
 }

@@ -1,5 +1,6 @@
 #include "korvel/ui/i2c_setup_dlg.h"
 
+#include "korvel/ui/control_names.h"
 #include "korvel/ui/data_exchange.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/core/setup_displays.h"
@@ -49,10 +50,17 @@ constexpr dialogs::ControlTemplate kControls[] = {
 };
 constexpr dialogs::DialogTemplate kTemplate{131, "Setup I2C Memory", 186, 126, kControls};
 
+constexpr CaptionOf kFieldCaptions[] = {
+    {"Pin CLK", ID_CLK}, {"Pin DATA", ID_DATA}, {"Write buffer", ID_WRITE_BUFFER}, {"Name", ID_NAME},
+    {"Lenght", ID_LENGTH},
+};
+constexpr CaptionOf kReadouts[] = {{"Addr I2C", ID_ADDR}, {"Port Write", ID_PORT_WRITE}, {"Port Read", ID_PORT_READ}};
+
 }  // namespace
 
 CI2cSetupDlg::CI2cSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, QWidget* parent)
-    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, parent) {
+    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, kReadouts, parent) {
+    TieCaptions(this, kFieldCaptions);
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     m_settings = stored ? catalogue::ReadI2cSettings(*stored) : catalogue::DefaultI2cSettings();
     ShowFields();

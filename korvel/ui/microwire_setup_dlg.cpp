@@ -1,10 +1,12 @@
 #include "korvel/ui/microwire_setup_dlg.h"
 
+#include "korvel/ui/control_names.h"
 #include "korvel/ui/data_exchange.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/core/setup_choice.h"
 #include "korvel/core/setup_displays.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <utility>
@@ -55,11 +57,22 @@ constexpr dialogs::ControlTemplate kControls[] = {
 };
 constexpr dialogs::DialogTemplate kTemplate{132, "Setup Microwire Memory", 186, 138, kControls};
 
+constexpr CaptionOf kFieldCaptions[] = {
+    {"Pin CLK", ID_CLK},         {"Pin CS", ID_CS},   {"Pin DATAIn", ID_DATA_IN},
+    {"Pin DATAO", ID_DATA_OUT},  {"Name", ID_NAME},   {"Bits address", ID_ADDRESS_BITS},
+    {"Lenght", ID_LENGTH},
+};
+constexpr CaptionOf kReadouts[] = {{"Port Write", ID_PORT_WRITE}, {"Port Read", ID_PORT_READ}};
+
 }  // namespace
 
 CMicrowireSetupDlg::CMicrowireSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget target, int typeCode,
                                        QWidget* parent)
-    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, parent), m_nTypeCode(typeCode) {
+    : CChipSetupDlg(std::move(places), std::move(target), kTemplate, kReadouts, parent), m_nTypeCode(typeCode) {
+    TieCaptions(this, kFieldCaptions);
+    // The box keeps its place and size by the window's right edge; its caption is drawn narrower instead of
+    // being cut.
+    CondenseCaption(dialogs::ControlAs<QCheckBox>(this, ID_16_BITS));
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     const auto type = static_cast<std::uint8_t>(m_nTypeCode);
     m_settings = stored ? catalogue::ReadMicrowireSettings(*stored) : catalogue::DefaultMicrowireSettings(type);

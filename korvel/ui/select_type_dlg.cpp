@@ -32,6 +32,7 @@ constexpr dialogs::DialogTemplate kTemplate{130, "Select Type", 186, 111, kContr
 CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* parent)
     : QDialog(parent), m_access(std::move(places)) {
     dialogs::BuildDialog(this, kTemplate);
+    dialogs::Control(this, ID_TYPE_LIST)->setAccessibleName(QStringLiteral("Types"));
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CSelectTypeDlg::OnOK);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectTypeDlg::reject);
     connect(dialogs::ControlAs<QPushButton>(this, 1002), &QPushButton::clicked, this, &CSelectTypeDlg::OnEditType);

@@ -1,10 +1,16 @@
 #include "hexedit/ui/hex_edit_widget.h"
 
+// Project
+#include "hexedit/hex_spoken_text.h"
+#include "hexedit/ui/hex_edit_accessible.h"
+
 // Qt
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +25,7 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hexedit {
@@ -77,6 +84,11 @@ void ApplyScrollBar(QScrollBar& bar, const SScrollBar& setting) {
 }  // namespace
 
 CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m_model(*this) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&CHexEditAccessible::Factory);
+        return CHexEditAccessible::Listening();
+    }();
+    (void)accessibleInstalled;
     m_font.setFamily(QStringLiteral("Courier New"));
     m_font.setPixelSize(FONT_PIXEL_SIZE);
     m_font.setBold(true);
@@ -88,6 +100,11 @@ CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m
     const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(latin1);
     std::copy_n(glyphs.begin(), std::min<qsizetype>(glyphs.size(), 256), m_glyphs.begin());
     m_model.SetCellSize(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+    // The layout's cell is the advance rounded to whole pixels, which is narrower than the glyphs are drawn
+    // (11 pixels for 11.4); the text is drawn that little narrower, so that each glyph keeps to its cell and
+    // the last of a band to the band, at whatever pixel ratio the glyphs are rasterised.
+    const qreal advance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('0'));
+    m_squeeze = advance > 0 ? std::min<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('0')) / advance) : 1.0;
 
     const QPalette colours = palette();
     m_selBkFocus = colours.color(QPalette::Highlight);
@@ -177,6 +194,24 @@ const CHexEditBase& CHexEditWidget::State() const {
 
 std::optional<QRect> CHexEditWidget::CaretRect() const {
     return m_caret;
+}
+
+QString CHexEditWidget::SpokenText() const {
+    const SViewSettings& settings = m_model.Settings();
+    return QString::fromStdString(hexedit::SpokenText(
+        {m_model.Data(), m_model.CaretAddress(), m_model.SelBegin(), m_model.SelEnd(), settings.addressDigits}));
+}
+
+void CHexEditWidget::Announce() {
+    // Every caret move, selection step and typed digit comes through here: nothing is built unless a
+    // screen reader listens, and it hears only what changed.
+    if (!CHexEditAccessible::Listening()) return;
+    QString spoken = SpokenText();
+    if (spoken == m_strSpoken) return;
+    QAccessibleTextUpdateEvent event(this, 0, m_strSpoken, spoken);
+    m_strSpoken = std::move(spoken);
+    QAccessible::updateAccessibility(&event);
+    emit spokenTextChanged(m_strSpoken);
 }
 
 void CHexEditWidget::OnExtendContextMenu(QMenu& /*menu*/) {}
@@ -320,9 +355,11 @@ void CHexEditWidget::FollowViewportSize() {
 }
 
 void CHexEditWidget::paintEvent(QPaintEvent* event) {
-    if (m_imageStale || m_image.size() != viewport()->size()) RenderImage();
+    if (m_imageStale || !ImageFits()) RenderImage();
     QPainter painter(viewport());
-    painter.drawImage(event->rect(), m_image, event->rect());
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRectF area(event->rect());
+    painter.drawImage(area, m_image, QRectF(area.topLeft() * ratio, area.size() * ratio));
     if (m_caret && m_caretOn) {
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
         painter.fillRect(*m_caret, Qt::black);
@@ -331,7 +368,12 @@ void CHexEditWidget::paintEvent(QPaintEvent* event) {
 
 void CHexEditWidget::RenderImage() {
     m_imageStale = false;
-    if (m_image.size() != viewport()->size()) m_image = QImage(viewport()->size(), QImage::Format_RGB32);
+    if (!ImageFits()) {
+        // Drawn at the screen's pixels, so that the text is as sharp as the screen can show it.
+        const qreal ratio = viewport()->devicePixelRatioF();
+        m_image = QImage(viewport()->size() * ratio, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
+    }
     m_image.fill(colBackground);
     if (!m_model.HasData() || m_image.isNull()) return;
 
@@ -398,6 +440,11 @@ void CHexEditWidget::RenderImage() {
     }
 }
 
+bool CHexEditWidget::ImageFits() const {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    return m_image.devicePixelRatio() == ratio && m_image.size() == viewport()->size() * ratio;
+}
+
 void CHexEditWidget::AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const {
     const int charWidth = m_model.Layout().charWidth;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -411,8 +458,13 @@ void CHexEditWidget::DrawLines(QPainter& painter, const SGlyphLines& lines) cons
     QGlyphRun run;
     run.setRawFont(m_rawFont);
     run.setGlyphIndexes(lines.glyphs);
-    run.setPositions(lines.positions);
+    QList<QPointF> positions = lines.positions;
+    for (QPointF& position : positions) position.setX(position.x() / m_squeeze);
+    run.setPositions(positions);
+    painter.save();
+    painter.scale(m_squeeze, 1.0);
     painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.restore();
 }
 
 void CHexEditWidget::ToggleCaretBlink() {
@@ -423,6 +475,7 @@ void CHexEditWidget::ToggleCaretBlink() {
 void CHexEditWidget::Invalidate() {
     m_imageStale = true;
     viewport()->update();
+    Announce();
 }
 
 void CHexEditWidget::PlaceCaret(const CRect& block) {
@@ -431,6 +484,7 @@ void CHexEditWidget::PlaceCaret(const CRect& block) {
     m_caret = rect;
     m_caretOn = true;
     viewport()->update(rect);
+    Announce();
     const int flashTime = QApplication::cursorFlashTime();
     if (flashTime > 0) {
         m_caretBlink.start(flashTime / 2);

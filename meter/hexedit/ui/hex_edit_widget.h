@@ -21,6 +21,7 @@
 #include <QRawFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QTimer>
 
 // Standard
@@ -74,9 +75,14 @@ public:
     // The caret block while it is shown (blinking on or off).
     [[nodiscard]] std::optional<QRect> CaretRect() const;
 
+    // The caret's address and byte and the selection, as a screen reader is told them.
+    [[nodiscard]] QString SpokenText() const;
+
 signals:
     // A typed digit or a paste changed bytes.
     void changed();
+    // What a listening screen reader has just been told (SpokenText), sent with the accessibility event.
+    void spokenTextChanged(const QString& text);
 
 protected:
     // Called with the context menu before it is shown; does nothing here.
@@ -120,7 +126,11 @@ private:
     void ReleaseMouse() override;
 
     void FollowViewportSize();
+    // Tells a listening screen reader what SpokenText says now, when it says something new.
+    void Announce();
     void RenderImage();
+    // The picture has the viewport's size at the screen's device pixel ratio.
+    [[nodiscard]] bool ImageFits() const;
     // Lines of text gathered for one glyph run: each line is one cell per character.
     struct SGlyphLines {
         QList<quint32> glyphs;
@@ -137,6 +147,8 @@ private:
     CHexEditBase m_model;
     QFont m_font;
     int m_ascent = 0;
+    // Horizontal scale of the glyphs: the layout's cell over the font's advance.
+    qreal m_squeeze = 1.0;
     // The font's glyph for every Latin-1 character: the rows are drawn as glyph runs, without shaping text
     // that is one cell per character anyway.
     QRawFont m_rawFont;
@@ -163,6 +175,8 @@ private:
     bool m_caretOn = false;
     QTimer m_caretBlink;
     QBasicTimer m_autoScroll;
+    // What a screen reader was told last.
+    QString m_strSpoken;
 };
 
 }  // namespace hexedit

@@ -4,6 +4,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_location.h"
 #include "common/dialog_units.h"
+#include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
 #include "hexedit/ui/searchable_hex_edit.h"
 #include "pages/page_size.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMessageBox>
 
 namespace programmer {
@@ -37,6 +39,22 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {ID_VERIFY, ControlKind::BitmapButton, ":/meter/VERIFY", 335, 7, 33, 14, dialogs::kDisabledPicture},
     {ID_UPGRADE, ControlKind::BitmapButton, ":/meter/UPGRADE", 456, 7, 32, 14},
     {ID_HEX_VIEW, ControlKind::Custom, "", 7, 27, 510, 328},
+};
+
+// The keys a user presses most, each with what it does for its tooltip; none is a key of the hex view, which
+// keeps Ctrl and function keys for itself and types nothing with Alt held.
+struct SKeyShortcut {
+    int id;
+    QKeyCombination keys;
+    const char* what;
+};
+constexpr SKeyShortcut kShortcuts[] = {
+    {ID_READ, Qt::ALT | Qt::Key_R, "Read the chip"},
+    {ID_WRITE, Qt::ALT | Qt::Key_W, "Write the image to the chip"},
+    {ID_VERIFY, Qt::ALT | Qt::Key_V, "Verify the chip against the image"},
+    {ID_LOAD, Qt::ALT | Qt::Key_L, "Load the image from a file"},
+    {ID_SAVE, Qt::ALT | Qt::Key_S, "Save the image to a file"},
+    {ID_UPGRADE, Qt::ALT | Qt::Key_U, "Upgrade the instrument's firmware"},
 };
 
 // The chip box is a drop-down list; its template height is that of the list when it is open.
@@ -64,6 +82,10 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
     // The drop-down keeps the height of a closed box; the template's height is the open list's.
     m_pChipBox->resize(m_pChipBox->width(), m_pChipBox->sizeHint().height());
+    // Neither has a caption on the page: the box shows a chip's name, the view its bytes.
+    m_pChipBox->setAccessibleName(QStringLiteral("Chip"));
+    m_pHexView->setAccessibleName(QStringLiteral("Chip image"));
+    for (const SKeyShortcut& shortcut : kShortcuts) SetKeyShortcut(shortcut.id);
 
     m_pHexView->SetAddressDigits(4, false);
     m_pHexView->SetShowAddress(true, false);
@@ -146,10 +168,21 @@ void CProgrammerDlg::EnableChipKeys() {
     for (int id : {ID_READ, ID_WRITE, ID_VERIFY, ID_LOAD, ID_SAVE}) {
         QWidget* key = dialogs::Control(this, id);
         key->setEnabled(chosen);
-        key->setToolTip(chosen ? QString() : NO_CHIP_TIP);
+        if (chosen)
+            SetKeyShortcut(id);
+        else
+            key->setToolTip(NO_CHIP_TIP);
     }
     m_pBlankCheck->setEnabled(chosen);
     m_pCompare->setEnabled(chosen);
+}
+
+void CProgrammerDlg::SetKeyShortcut(int id) {
+    for (const SKeyShortcut& shortcut : kShortcuts) {
+        if (shortcut.id == id)
+            dialogs::ControlAs<dialogs::CBitmapButton>(this, id)->SetShortcut(QKeySequence(shortcut.keys),
+                                                                               QString::fromLatin1(shortcut.what));
+    }
 }
 
 // ---- chip exchanges -----------------------------------------------------------------------------------

@@ -94,6 +94,8 @@ private:
     // into the view by other means, before anything that works on the image.
     void TakeViewEdits();
     [[nodiscard]] bool ChipChosen() const;
+    // The key's shortcut, and its tooltip telling it.
+    void SetKeyShortcut(int id);
     void EnableChipKeys();
     // The chip box's tip (and, with no catalogue, its empty text) names the catalogue in use.
     void ShowCatalogueInUse(const catalogue::CatalogueInUse& inUse);

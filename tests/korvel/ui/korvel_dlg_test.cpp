@@ -2,9 +2,11 @@
 #include "korvel/ui/edit_string_dlg.h"
 #include "support/hex_bytes.h"
 #include "korvel/ui/i2c_setup_dlg.h"
+#include "korvel/ui/korvel_windows.h"
 #include "korvel/ui/microwire_setup_dlg.h"
 #include "korvel/ui/select_type_dlg.h"
 #include "support/temp_folder.h"
+#include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
 
 #include "common/atomic_file.h"
@@ -270,6 +272,34 @@ private slots:
                 if (place.cx) QCOMPARE(control->size(), QSize(DluToPixelsX(place.cx), DluToPixelsY(place.cy)));
             }
         }
+    }
+
+    // A screen reader names every control by what the user sees: fields by their captions, the power pins as
+    // pins, the read-outs with their values as they change.
+    void everyWindowNamesItsControls() {
+        Write(kTypeNames, {{"24C02", I2cBlock(256)}});
+        const fs::path folder = Folder();
+        for (const auto& make : korvel_test::AllWindows(folder)) {
+            const std::unique_ptr<QDialog> window(make());
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(support::UnnamedControls(window.get()), QStringList());
+        }
+
+        korvel::CI2cSetupDlg setup(folder, {});
+        setup.show();
+        const auto name = [&setup](int id) { return support::AccessibleOf(&setup, QString::number(id))->text(QAccessible::Name); };
+        const struct {
+            int id;
+            const char* name;
+        } named[] = {
+            {ID_CLK, "Pin CLK"}, {ID_I2C_DATA, "Pin DATA"}, {ID_I2C_WRITE_BUFFER, "Write buffer"}, {ID_NAME, "Name"},
+            {ID_LENGTH, "Lenght"}, {ID_PIN_1, "Power pin 1"}, {ID_PIN_1 + 4, "Power pin 8"}, {ID_PIN_1 + 7, "Power pin 5"},
+            {ID_ADDR_I2C, "Addr I2C 10100000"}, {ID_PORT_READ, "Port Read 00010000"},
+        };
+        for (const auto& control : named) QCOMPARE(name(control.id), QString(control.name));
+        Type(Edit(&setup, ID_I2C_DATA), "3");
+        QCOMPARE(name(ID_PORT_READ), QString("Port Read 00000100"));
     }
 
     // Korvel opened empty without saying where it had looked. The title names the catalogue in use: the

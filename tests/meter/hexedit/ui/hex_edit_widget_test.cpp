@@ -6,6 +6,7 @@
 #include "hexedit/hex_layout.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "meter/hexedit/view_points.h"
+#include "support/ui/accessibility.h"
 
 // Qt
 #include <QAction>
@@ -150,6 +151,7 @@ private slots:
     void longAddressIsCutByItsBand();
     void caretIsAnInvertedBlockOnlyWithTheFocus();
     void randomInputKeepsTheInvariants();
+    void screenReaderHearsCaretByteAndSelection();
 };
 
 void HexEditWidgetTest::fontGivesTheCellOfTheLayout() {
@@ -477,6 +479,53 @@ void HexEditWidgetTest::randomInputKeepsTheInvariants() {
         QVERIFY(inside(state.DragAnchor()));
         QVERIFY(state.TopRow() <= state.Layout().maxTopRow);
     }
+}
+
+
+void HexEditWidgetTest::screenReaderHearsCaretByteAndSelection() {
+    support::AccessibleEventSpy spy;
+    SPage page;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page.view);
+    QVERIFY(view);
+    page.before->setAccessibleName("Before");
+    page.after->setAccessibleName("After");
+    QCOMPARE(support::UnnamedControls(&page.window), QStringList());
+    QCOMPARE(view->text(QAccessible::Name), QString("Hex editor"));
+    const auto value = [view] { return view->text(QAccessible::Value); };
+    const auto shown = [view] {
+        QAccessibleTextInterface* text = view->textInterface();
+        return text ? text->text(0, text->characterCount()) : QString();
+    };
+    // The platform drops accessibility events where it has no screen-reader bridge (offscreen), so what
+    // the view tells comes from its own signal, sent with each event.
+    QSignalSpy told(page.view, &CHexEditWidget::spokenTextChanged);
+    const auto heard = [&told] { return told.count(); };
+
+    told.clear();
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(0x10, true));
+    QCOMPARE(value(), QString("Address 0x0010, byte 10"));
+    QCOMPARE(shown(), value());
+    QCOMPARE(heard(), 1);
+    QCOMPARE(told.front().front().toString(), value());
+
+    // A typed digit changes the byte under the caret before the caret moves on.
+    told.clear();
+    QTest::keyClick(page.view, Qt::Key_A);
+    QCOMPARE(value(), QString("Address 0x0010, byte A0"));
+    QVERIFY(heard() >= 1);
+
+    QTest::keyClick(page.view, Qt::Key_Right);
+    QTest::keyClick(page.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(page.view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(value(), QString("Address 0x0012, byte 12, selected 0x0011 to 0x0012, 2 bytes"));
+
+    // What says nothing new is not said again.
+    QTest::keyClick(page.view, Qt::Key_Home);
+    told.clear();
+    QTest::keyClick(page.view, Qt::Key_Home);
+    QTest::keyClick(page.view, Qt::Key_Up);
+    QCOMPARE(value(), QString("Address 0x0000, byte 00"));
+    QCOMPARE(heard(), 0);
 }
 
 QTEST_MAIN(HexEditWidgetTest)

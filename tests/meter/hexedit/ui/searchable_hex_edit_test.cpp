@@ -7,6 +7,7 @@
 #include "hexedit/ui/find_dialog.h"
 #include "hexedit/ui/go_to_dialog.h"
 #include "hexedit/ui/searchable_hex_edit.h"
+#include "support/ui/accessibility.h"
 
 // Qt
 #include <QAction>
@@ -184,6 +185,36 @@ private slots:
         QTest::keyClick(page.view, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(page.Shows(0xFF0));
         QCOMPARE(page.view->Notice(), QString("Not found: \"OK!\""));
+    }
+
+    // Both boxes have a title, and a screen reader names their fields by the captions above them, also
+    // once a complaint shows.
+    void dialogsHaveTitlesAndNamedFields() {
+        SView page;
+        const struct {
+            Qt::Key key;
+            const char* title;
+            const char* field;
+        } boxes[] = {
+            {Qt::Key_F, "Find", "Find:"},
+            {Qt::Key_G, "Go to Address", "Address in hex, 0000 to 0FFF:"},
+        };
+        for (const auto& box : boxes) {
+            QString title;
+            QString field;
+            QStringList unnamed;
+            WhenDialogOpens([&](QDialog& dialog) {
+                TypeAndPress(dialog, "zz");
+                title = dialog.windowTitle();
+                field = QAccessible::queryAccessibleInterface(dialog.findChild<QLineEdit*>())->text(QAccessible::Name);
+                unnamed = support::UnnamedControls(&dialog);
+                dialog.reject();
+            });
+            QTest::keyClick(page.view, box.key, Qt::ControlModifier);
+            QCOMPARE(title, QString(box.title));
+            QCOMPARE(field, QString(box.field));
+            QCOMPARE(unnamed, QStringList());
+        }
     }
 
     // Ctrl+G: an address past the end is refused in the dialog; a good one takes the caret there.

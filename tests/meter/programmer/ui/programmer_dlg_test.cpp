@@ -10,9 +10,11 @@
 #include "settings/profile.h"
 #include "support/chip_catalogue.h"
 #include "support/temp_folder.h"
+#include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
 
 // Qt
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QTimer>
@@ -134,6 +136,46 @@ private slots:
         m_image = std::make_unique<programmer::CChipImage>();
     }
     void cleanup() { m_folder.reset(); }
+
+    // A screen reader names every control, and the keys a user presses most have shortcuts that the tooltip
+    // tells; they work from inside the hex view, whose own keys they leave alone.
+    void everyControlIsNamedAndTheKeysHaveShortcuts() {
+        ModalDriver driver;
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A16", 16}, {"B16", 16}}));
+        CFakeChipLink link;
+        link.chip = Counting(16);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        QCOMPARE(support::UnnamedControls(page.get()), QStringList());
+        // Qt on Linux names a drop-down by its current text and leaves its caption to relations; other
+        // platforms read the widget's own name.
+        QCOMPARE(ChipBox(*page).accessibleName(), QString("Chip"));
+        QAccessibleInterface* view = support::AccessibleOf(page.get(), "1023");
+        QCOMPARE(view->text(QAccessible::Name), QString("Chip image"));
+        QCOMPARE(view->text(QAccessible::Value), QString("Address 0x0000, byte 00"));
+
+        const struct {
+            int id;
+            QKeyCombination keys;
+            const char* tip;
+        } shortcuts[] = {
+            {programmer::ID_READ, Qt::ALT | Qt::Key_R, "(Alt+R)"},   {programmer::ID_WRITE, Qt::ALT | Qt::Key_W, "(Alt+W)"},
+            {programmer::ID_VERIFY, Qt::ALT | Qt::Key_V, "(Alt+V)"}, {programmer::ID_LOAD, Qt::ALT | Qt::Key_L, "(Alt+L)"},
+            {programmer::ID_SAVE, Qt::ALT | Qt::Key_S, "(Alt+S)"},   {programmer::ID_UPGRADE, Qt::ALT | Qt::Key_U, "(Alt+U)"},
+        };
+        for (const auto& shortcut : shortcuts) {
+            auto* key = page->findChild<QAbstractButton*>(QString::number(shortcut.id));
+            QCOMPARE(key->shortcut(), QKeySequence(shortcut.keys));
+            QVERIFY2(key->toolTip().endsWith(shortcut.tip), qPrintable(key->toolTip()));
+        }
+
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        page->HexView().setFocus();
+        QTest::keyClick(&page->HexView(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        QCOMPARE(link.reads, 1);
+        QCOMPARE(Bytes(page->HexView().Data()), Counting(16));
+    }
 
     void freshSettingsChooseTheSecondSortedName() {
         QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"93C46", 128}, {"24C16", 2048}, {"24c02", 256}}));
