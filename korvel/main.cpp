@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_location.h"
 #include "common/command_line.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/keyboard_menu_filter.h"
 
 #include <QApplication>
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Korvel");
     QApplication::setDesktopFileName("korvel");
     QApplication::setFont(dialogs::DialogFont());
+    // Shift+F10 opens the focused control's menu, as the Menu key does.
+    application.installEventFilter(new dialogs::CKeyboardMenuFilter(&application));
 
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);

@@ -7,10 +7,12 @@ read with pyatspi (Debian's python3-pyatspi), the library screen readers themsel
 Runs on an X display with a D-Bus session bus (xvfb-run -a dbus-run-session -- ...). meter runs connected
 to the simulated instrument; each of its pages is chosen through the accessibility interface (no mouse, no
 keys), and on each page every control that is showing must have a name. The counter's reading must be
-there as text with its unit. Korvel's window must name every control too.
+there as text with its unit, and told to the screen reader as it changes (an accessibility event from the
+program, as a screen reader receives it). Korvel's window must name every control too.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,6 +22,8 @@ import time
 import pyatspi
 
 INPUT_HZ = 999994
+# The reading as the counter shows it, the input wandering by a few hertz from one gate to the next.
+READING = re.compile(r"999 99\d Hz")
 
 # Roles that only hold other controls; a screen reader announces what they hold.
 CONTAINERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_APPLICATION, pyatspi.ROLE_SCROLL_PANE,
@@ -108,6 +112,26 @@ def all_text(app):
     return "\n".join(f"{node.name} {text_of(node)}" for node in showing(app))
 
 
+def announcements(seconds):
+    """The names and texts that the programs announce as changed within `seconds`."""
+    heard = []
+
+    def hear(event):
+        try:
+            heard.append(f"{event.source.name} {text_of(event.source)} {event.any_data}")
+        except Exception:  # the source went away meanwhile
+            pass
+
+    kinds = ("object:property-change:accessible-name", "object:text-changed", "object:value-changed",
+             "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(hear, *kinds)
+    from gi.repository import GLib
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(hear, *kinds)
+    return heard
+
+
 def main():
     meter, korvel, simulator, catalogue = (os.path.abspath(path) for path in sys.argv[1:5])
     failures = []
@@ -115,7 +139,7 @@ def main():
         # The settings file lives beside the program, so the program runs from a copy in the folder.
         program = shutil.copy(meter, os.path.join(folder, "meter"))
         shutil.copy(catalogue, os.path.join(folder, "progr.ini"))
-        sim = subprocess.Popen([simulator, "--input-hz", str(INPUT_HZ), "--time-scale", "0.01"],
+        sim = subprocess.Popen([simulator, "--input-hz", str(INPUT_HZ), "--input-wander", "3", "--time-scale", "0.01"],
                                stdout=subprocess.PIPE, text=True)
         device = sim.stdout.readline().strip()
         with open(os.path.join(folder, "meter.ini"), "w") as settings:
@@ -132,12 +156,12 @@ def main():
                 press(app, page)
                 time.sleep(1.0)  # the page is built and its first readings shown
                 if page == "FREQ":
-                    reading = "{:,}".format(INPUT_HZ).replace(",", " ")
                     try:
-                        wait_for(f"the reading {reading} Hz as text",
-                                 lambda: f"{reading} Hz" in all_text(app), timeout=15)
+                        wait_for("the reading as text", lambda: READING.search(all_text(app)), timeout=15)
                     except AssertionError as error:
                         failures.append(f"FREQ: {error}")
+                    if not any(READING.search(heard) for heard in announcements(3.0)):
+                        failures.append("FREQ: a new reading is not announced")
                 failures += [f"{page}: {item}" for item in unnamed(app)]
 
             processes.append(subprocess.Popen([korvel], cwd=folder, env=env))

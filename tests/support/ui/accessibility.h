@@ -73,7 +73,9 @@ inline QAccessibleInterface* AccessibleOf(QWidget* window, const QString& name) 
 }
 
 // Records the accessibility events that the program announces while it lives, as a screen reader
-// receives them. Qt sends events only while accessibility is active, so it switches it on.
+// receives them. Qt hands events on only while a screen reader is listening (`Listening()`): under the
+// offscreen platform of the widget tests that is never, whatever `QAccessible::setActive` is told, so there
+// the spy hears nothing. The screen-reader end-to-end test hears the events over AT-SPI instead.
 class AccessibleEventSpy {
 public:
     struct Event {
@@ -108,6 +110,7 @@ public:
         return count;
     }
     void Clear() { m_events.clear(); }
+    [[nodiscard]] static bool Listening() { return QAccessible::isActive(); }
 
 private:
     static AccessibleEventSpy*& Current() {
