@@ -52,9 +52,10 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {1028, ControlKind::Picture, ":/meter/149.png", 423, 33, 7, 10},
     {1029, ControlKind::Label, "1 second", 431, 33, 38, 10},
     {1030, ControlKind::Picture, ":/meter/149.png", 423, 47, 7, 10},
-    {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10},
+    // Condensed to fit their box, so that they end inside the group's frame.
+    {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10, dialogs::kFitText},
     {1032, ControlKind::Picture, ":/meter/149.png", 423, 61, 7, 10},
-    {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10},
+    {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10, dialogs::kFitText},
     {-1, ControlKind::GroupBox, "Input Select", 411, 83, 72, 44},
     {1034, ControlKind::Picture, ":/meter/149.png", 423, 97, 7, 10},
     {1035, ControlKind::Label, "1 : 1", 431, 97, 38, 10},
@@ -69,8 +70,8 @@ constexpr int CHART_X = 6, CHART_Y = 132, CHART_WIDTH = 510, CHART_HEIGHT = 226;
 constexpr int NOTICE_X = 6, NOTICE_Y = 84, NOTICE_WIDTH = 397, NOTICE_HEIGHT = 40;
 
 constexpr int ID_DIGITS_AND_UNIT[] = {1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, ID_UNIT};
-// Pixels between the digits and the focus mark around them.
-constexpr int READING_MARGIN = 2;
+// The focus mark goes around the digits, not over them.
+constexpr int READING_MARGIN = FOCUS_FRAME_WIDTH;
 
 }  // namespace
 

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 // Standard
 #include <algorithm>
@@ -26,6 +24,7 @@ namespace {
 constexpr QRgb CHART_BACKGROUND = qRgb(0, 0, 0);
 constexpr QRgb CHART_LINE = qRgb(255, 255, 0);
 constexpr QRgb CHART_FRAME = qRgb(49, 76, 253);
+constexpr QRgb CHART_FOCUS = qRgb(255, 255, 255);
 constexpr int MARGIN = 8;
 // Ten pictures a second are plenty for a chart that people read.
 constexpr int PACING_MS = 100;
@@ -108,6 +107,7 @@ void CReadingChart::resizeEvent(QResizeEvent* event) {
 void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(CHART_BACKGROUND));
+    if (hasFocus()) PaintFocusFrame(*this, painter, QColor(CHART_FOCUS));
     const QFontMetrics metrics(font());
     const int line = metrics.height();
 
@@ -130,12 +130,6 @@ void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     const QRect plot(MARGIN, MARGIN + line, statisticsLeft - 3 * MARGIN, height() - 2 * (MARGIN + line));
     painter.setPen(QColor(CHART_FRAME));
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.backgroundColor = QColor(CHART_BACKGROUND);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
     const std::deque<double>& recent = m_series.Recent();
     if (recent.empty()) {
         painter.drawText(plot, Qt::AlignCenter, m_emptyText);

@@ -2,8 +2,7 @@
 
 // Qt
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace counter {
 
@@ -51,13 +50,18 @@ void CSpokenText::Changed() {
         Qt::QueuedConnection);
 }
 
+void PaintFocusFrame(QWidget& widget, QPainter& painter, const QColor& colour) {
+    // An outline only: the style's focus mark washes over the whole widget, and so over what it speaks for.
+    painter.setPen(QPen(colour, FOCUS_FRAME_WIDTH));
+    painter.setBrush(Qt::NoBrush);
+    const int inset = FOCUS_FRAME_WIDTH / 2;
+    painter.drawRect(widget.rect().adjusted(inset, inset, -inset, -inset));
+}
+
 void CSpokenText::paintEvent(QPaintEvent* /*event*/) {
     if (!hasFocus()) return;
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(backgroundRole());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    PaintFocusFrame(*this, painter, palette().color(QPalette::Highlight));
 }
 
 }  // namespace counter

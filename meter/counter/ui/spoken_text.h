@@ -10,11 +10,14 @@
 
 // Qt
 #include <QAccessible>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
 // Standard
 #include <functional>
+
+class QPainter;
 
 namespace counter {
 
@@ -29,6 +32,10 @@ void Announce(QAccessibleEvent& event);
 // Tells a screen reader that `object`'s name is now `text()`, when it listens and the name is not
 // `announced`, the one last told (which it then becomes).
 void AnnounceNameChange(QObject* object, QString& announced, const std::function<QString()>& text);
+
+// The mark of a widget that has the focus: a frame FOCUS_FRAME_WIDTH pixels wide along its edge.
+inline constexpr int FOCUS_FRAME_WIDTH = 2;
+void PaintFocusFrame(QWidget& widget, QPainter& painter, const QColor& colour);
 
 class CSpokenText : public QWidget {
     Q_OBJECT
