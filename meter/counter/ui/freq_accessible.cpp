@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 
+// Standard
+#include <functional>
+
 namespace counter {
 
 namespace {
@@ -49,25 +52,19 @@ private:
     }
 };
 
-// Text laid over what it speaks for.
-class CSpokenTextAccessible : public QAccessibleWidget {
+// A widget named by what it shows at the moment of asking: the reading laid over the digits, the
+// statistics, the chart's summary. Nothing is made until a screen reader asks.
+class CShownTextAccessible : public QAccessibleWidget {
 public:
-    explicit CSpokenTextAccessible(CSpokenText* text) : QAccessibleWidget(text, QAccessible::StaticText) {}
+    CShownTextAccessible(QWidget* widget, QAccessible::Role role, std::function<QString()> name)
+        : QAccessibleWidget(widget, role), m_name(std::move(name)) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return static_cast<const CSpokenText*>(object())->Text();
-        return QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name ? m_name() : QAccessibleWidget::text(kind);
     }
-};
 
-class CChartAccessible : public QAccessibleWidget {
-public:
-    explicit CChartAccessible(CReadingChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return static_cast<const CReadingChart*>(object())->Summary();
-        return QAccessibleWidget::text(kind);
-    }
+private:
+    std::function<QString()> m_name;
 };
 
 // A choice's caption, standing for the lamp and caption together.
@@ -109,10 +106,14 @@ private:
 QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
     if (className == QLatin1String(CFreqDlg::staticMetaObject.className()))
         return new CPageAccessible(static_cast<QWidget*>(object));
-    if (className == QLatin1String(CSpokenText::staticMetaObject.className()))
-        return new CSpokenTextAccessible(static_cast<CSpokenText*>(object));
-    if (className == QLatin1String(CReadingChart::staticMetaObject.className()))
-        return new CChartAccessible(static_cast<CReadingChart*>(object));
+    if (className == QLatin1String(CSpokenText::staticMetaObject.className())) {
+        auto* text = static_cast<CSpokenText*>(object);
+        return new CShownTextAccessible(text, QAccessible::StaticText, [text] { return text->Text(); });
+    }
+    if (className == QLatin1String(CReadingChart::staticMetaObject.className())) {
+        auto* chart = static_cast<CReadingChart*>(object);
+        return new CShownTextAccessible(chart, QAccessible::Chart, [chart] { return chart->Summary(); });
+    }
     if (className == QLatin1String("QLabel") && object->parent()) {
         const auto groups = object->parent()->findChildren<CChoiceGroup*>(Qt::FindDirectChildrenOnly);
         for (const CChoiceGroup* group : groups) {

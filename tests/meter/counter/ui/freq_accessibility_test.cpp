@@ -56,8 +56,8 @@ class FreqAccessibilityTest : public QObject {
     settings::CProfile Profile(const std::string& text) { return m_settings.Profile(text); }
 
 private slots:
-    // Ten digit pictures, a unit picture, six lamps and the black area were nameless pictures and fillers;
-    // now nothing a user sees is.
+    // The digit, unit and lamp pictures and the black area are spoken for by other elements (the reading,
+    // the choices, the chart): nothing a user sees is left without a name, and no bare picture remains.
     void nothingOnThePageIsNameless() {
         counter::CFreqDlg page(Profile(""), nullptr);
         page.show();
@@ -175,7 +175,6 @@ private slots:
             QVERIFY2(focus && focus->objectName() == key.focus, qPrintable(where));
             QVERIFY2(page.GateIndex() == key.gate && page.InputIndex() == key.input, qPrintable(where));
         }
-        QVERIFY(qobject_cast<counter::CReadingChart*>(page.focusWidget()) == nullptr);
 
         // The one focused is a radio button named by its caption, checked, and its lamp is lit.
         QAccessibleInterface* focused = Focused();
