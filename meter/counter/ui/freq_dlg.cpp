@@ -1,7 +1,10 @@
 #include "counter/ui/freq_dlg.h"
 
 #include "counter/counter_display.h"
+#include "counter/ui/choice_group.h"
+#include "counter/ui/freq_accessible.h"
 #include "counter/ui/reading_chart.h"
+#include "counter/ui/spoken_text.h"
 #include "protocol/reply_payloads.h"
 #include "common/ui/dialog_template.h"
 #include "common/dialog_units.h"
@@ -13,7 +16,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
+
+#include <vector>
 
 namespace counter {
 
@@ -23,6 +27,7 @@ using dialogs::ControlKind;
 
 constexpr int ID_DIGIT_0 = 1045;  // digit position i is 1045 + i, position 0 rightmost
 constexpr int ID_UNIT = 1025;
+// Each choice is a lamp and, one number up, its caption.
 constexpr int ID_GATE_LAMPS[] = {1026, 1028, 1030, 1032};
 constexpr int ID_INPUT_LAMPS[] = {1034, 1036};
 constexpr int IMAGE_LAMP_ON = 148;
@@ -47,9 +52,10 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {1028, ControlKind::Picture, ":/meter/149.png", 423, 33, 7, 10},
     {1029, ControlKind::Label, "1 second", 431, 33, 38, 10},
     {1030, ControlKind::Picture, ":/meter/149.png", 423, 47, 7, 10},
-    {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10},
+    // Condensed to fit their box, so that they end inside the group's frame.
+    {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10, dialogs::kFitText},
     {1032, ControlKind::Picture, ":/meter/149.png", 423, 61, 7, 10},
-    {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10},
+    {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10, dialogs::kFitText},
     {-1, ControlKind::GroupBox, "Input Select", 411, 83, 72, 44},
     {1034, ControlKind::Picture, ":/meter/149.png", 423, 97, 7, 10},
     {1035, ControlKind::Label, "1 : 1", 431, 97, 38, 10},
@@ -64,6 +70,8 @@ constexpr int CHART_X = 6, CHART_Y = 132, CHART_WIDTH = 510, CHART_HEIGHT = 226;
 constexpr int NOTICE_X = 6, NOTICE_Y = 84, NOTICE_WIDTH = 397, NOTICE_HEIGHT = 40;
 
 constexpr int ID_DIGITS_AND_UNIT[] = {1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, ID_UNIT};
+// The focus mark goes around the digits, not over them.
+constexpr int READING_MARGIN = FOCUS_FRAME_WIDTH;
 
 }  // namespace
 
@@ -78,13 +86,33 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     m_images[IMAGE_LAMP_ON] = QPixmap(":/meter/148.png");
     m_images[IMAGE_LAMP_OFF] = QPixmap(":/meter/149.png");
 
+    InstallFreqAccessibility();
     dialogs::BuildControls(this, kControls);
     setFixedSize(dialogs::DluToPixelsX(pages::PAGE_WIDTH_DLU), dialogs::DluToPixelsY(pages::PAGE_HEIGHT_DLU));
-    for (int id = 1026; id <= 1037; ++id) dialogs::Control(this, id)->installEventFilter(this);
+    // The black area (the one plain widget of the layout) lies under the chart.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->metaObject() == &QWidget::staticMetaObject) LeaveOutOfAccessibilityTree(child);
+    }
+    m_gateChoices = MakeChoiceGroup(ID_GATE_LAMPS, [this](int gate) { SelectGate(gate); });
+    m_inputChoices = MakeChoiceGroup(ID_INPUT_LAMPS, [this](int input) { SelectInput(input); });
 
     m_chart = new CReadingChart(m_series, this);
     m_chart->setGeometry(dialogs::DluToPixelsX(CHART_X), dialogs::DluToPixelsY(CHART_Y),
                          dialogs::DluToPixelsX(CHART_WIDTH), dialogs::DluToPixelsY(CHART_HEIGHT));
+
+    // One element speaks for the digits and the unit, with room around them for its focus mark.
+    m_reading = new CSpokenText([this] { return ReadingText(); }, QStringLiteral("Frequency"), this);
+    m_reading->setObjectName(QStringLiteral("reading"));
+    QRect digits;
+    for (int id : ID_DIGITS_AND_UNIT) {
+        QWidget* picture = dialogs::Control(this, id);
+        digits |= picture->geometry();
+        LeaveOutOfAccessibilityTree(picture);
+    }
+    m_reading->setGeometry(digits.marginsAdded({READING_MARGIN, READING_MARGIN, READING_MARGIN, READING_MARGIN}));
+    m_reading->setFocusPolicy(Qt::StrongFocus);
+    // The reading comes first in the Tab order, then the choices, then the chart.
+    setTabOrder(m_reading, m_gateChoices->Caption(0));
 
     // The main window lists the page's visible actions in its context menu.
     m_logAction = new QAction(QStringLiteral("&Log..."), this);
@@ -108,6 +136,7 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     SelectGate(m_settings.gateIndex);
     SelectInput(m_settings.inputIndex);
     ShowNotice();
+    RenewAccessibleInterfaces(this);
 }
 
 void CFreqDlg::ShowImage(int controlId, int imageId) {
@@ -122,10 +151,22 @@ void CFreqDlg::ShowImage(int controlId, int imageId) {
         picture->setPixmap(m_images.value(imageId));
 }
 
+template <std::size_t N>
+CChoiceGroup* CFreqDlg::MakeChoiceGroup(const int (&lampIds)[N], std::function<void(int)> choose) {
+    std::vector<CChoiceGroup::Choice> choices;
+    for (const int lamp : lampIds) {
+        choices.push_back({dialogs::ControlAs<QLabel>(this, lamp), dialogs::ControlAs<QLabel>(this, lamp + 1)});
+        // The caption tells whether its choice is chosen.
+        LeaveOutOfAccessibilityTree(choices.back().lamp);
+    }
+    return new CChoiceGroup(std::move(choices), m_images.value(IMAGE_LAMP_ON), m_images.value(IMAGE_LAMP_OFF),
+                            std::move(choose), this);
+}
+
 void CFreqDlg::SelectGate(int gate) {
     m_settings.gateIndex = static_cast<std::uint8_t>(gate);
     RestartRunIfChanged();
-    for (int g = 0; g < 4; ++g) ShowImage(ID_GATE_LAMPS[g], g == gate ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
+    m_gateChoices->ShowChosen(gate);
     ShowUnit();
     ShowFrequency();
 }
@@ -133,19 +174,31 @@ void CFreqDlg::SelectGate(int gate) {
 void CFreqDlg::SelectInput(int input) {
     m_settings.inputIndex = static_cast<std::uint8_t>(input);
     RestartRunIfChanged();
-    for (int v = 0; v < 2; ++v) ShowImage(ID_INPUT_LAMPS[v], v == input ? IMAGE_LAMP_ON : IMAGE_LAMP_OFF);
+    m_inputChoices->ShowChosen(input);
     ShowFrequency();
 }
 
-void CFreqDlg::ShowUnit() { ShowImage(ID_UNIT, UnitImage(ShownChoices().gateIndex).value_or(-1)); }
+void CFreqDlg::ShowUnit() {
+    ShowImage(ID_UNIT, UnitImage(ShownChoices().gateIndex).value_or(-1));
+    m_reading->Changed();
+}
 
 void CFreqDlg::ShowFrequency() {
     const CounterChoices choices = ShownChoices();
-    const std::string text = FormatFrequency(protocol::CountFromBytes(countBytes), choices.gateIndex, choices.inputIndex);
-    const auto images = MapDigits(text);
+    m_shownFrequency = FormatFrequency(protocol::CountFromBytes(countBytes), choices.gateIndex, choices.inputIndex);
+    const auto images = MapDigits(m_shownFrequency);
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);
     }
+    m_reading->Changed();
+}
+
+QString CFreqDlg::ReadingText() const {
+    QString text = QString::fromStdString(m_shownFrequency);
+    const int unit = m_shownImage.value(ID_UNIT, IMAGE_KHZ);  // the layout's picture until one is shown
+    if (!text.isEmpty() && unit >= 0) text += unit == IMAGE_HZ ? QStringLiteral(" Hz") : QStringLiteral(" kHz");
+    if (const QString notice = NoticeText(); !notice.isEmpty()) text += text.isEmpty() ? notice : ". " + notice;
+    return text.isEmpty() ? QStringLiteral("No frequency") : text;
 }
 
 void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith) {
@@ -186,6 +239,7 @@ void CFreqDlg::ShowNotice() {
     m_notice->setVisible(!text.isEmpty());
     // A disabled picture is drawn greyed: the digits and unit of a value that is not live.
     for (int id : ID_DIGITS_AND_UNIT) dialogs::Control(this, id)->setEnabled(notice.live);
+    m_reading->Changed();
     // The chart says why it is empty: no readings are on their way while nothing is measured.
     m_chart->SetEmptyText(m_measuring == pages::Measuring::Running ? QStringLiteral("Waiting for readings") : text);
 }
@@ -253,18 +307,6 @@ void CFreqDlg::SaveSettings() {
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
         QMessageBox::warning(this, "Error", QString::fromStdString(text));
-}
-
-bool CFreqDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress ||
-        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-        return QWidget::eventFilter(watched, event);
-    const int id = watched->objectName().toInt();
-    if (id >= 1026 && id <= 1033)
-        SelectGate((id - 1026) / 2);
-    else if (id >= 1034 && id <= 1037)
-        SelectInput((id - 1034) / 2);
-    return true;
 }
 
 }  // namespace counter

@@ -3,6 +3,8 @@
 // The FREQ page: the count shown as a frequency on ten digit pictures with its unit, and the gate and
 // input choices as lamps that a click on the lamp or its label selects. Under them a strip chart shows the
 // latest readings with their statistics, and the context menu starts and stops a log of every reading.
+// The keyboard reaches everything: the reading, each group of choices and the chart take the focus in
+// turn, and the context menu opens on them.
 
 #include "counter/counter_reading.h"
 #include "counter/counter_settings.h"
@@ -21,13 +23,16 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 class QAction;
 class QLabel;
 
 namespace counter {
 
+class CChoiceGroup;
 class CReadingChart;
+class CSpokenText;
 
 class CFreqDlg : public QWidget {
     Q_OBJECT
@@ -71,11 +76,13 @@ public:
 
     std::array<std::uint8_t, 3> countBytes{};
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The choices whose lamps are `lampIds`, each with its caption one number up.
+    template <std::size_t N>
+    CChoiceGroup* MakeChoiceGroup(const int (&lampIds)[N], std::function<void(int)> choose);
     void ShowImage(int controlId, int imageId);
+    // The reading as the digits and unit show it, and what the page says of it when it is not live.
+    [[nodiscard]] QString ReadingText() const;
     [[nodiscard]] CounterChoices Choices() const { return {m_settings.gateIndex, m_settings.inputIndex}; }
     // A change of gate or input starts a new run of statistics.
     void RestartRunIfChanged();
@@ -95,12 +102,18 @@ private:
 
     // Those of the count on display; none before the first count.
     std::optional<CounterChoices> m_shownChoices;
+    // The frequency text on the digits.
+    std::string m_shownFrequency;
     pages::Measuring m_measuring = pages::Measuring::Stopped;
     // A count has come since the link last started running.
     bool m_bMeasured = false;
     QLabel* m_notice = nullptr;
     CReadingSeries m_series;
     CReadingChart* m_chart = nullptr;
+    CChoiceGroup* m_gateChoices = nullptr;
+    CChoiceGroup* m_inputChoices = nullptr;
+    // The digits and unit as text, for a screen reader.
+    CSpokenText* m_reading = nullptr;
     CReadingLog m_log;
     QAction* m_logAction = nullptr;
     QAction* m_stopLogAction = nullptr;

@@ -3,6 +3,7 @@
 // Project
 #include "common/decimal_text.h"
 #include "counter/statistics_text.h"
+#include "counter/ui/spoken_text.h"
 
 // Qt
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 
 // Standard
 #include <algorithm>
+#include <string>
 
 namespace counter {
 
@@ -22,6 +24,7 @@ namespace {
 constexpr QRgb CHART_BACKGROUND = qRgb(0, 0, 0);
 constexpr QRgb CHART_LINE = qRgb(255, 255, 0);
 constexpr QRgb CHART_FRAME = qRgb(49, 76, 253);
+constexpr QRgb CHART_FOCUS = qRgb(255, 255, 255);
 constexpr int MARGIN = 8;
 // Ten pictures a second are plenty for a chart that people read.
 constexpr int PACING_MS = 100;
@@ -40,12 +43,15 @@ QFont ChartFont() {
 CReadingChart::CReadingChart(const CReadingSeries& series, QWidget* parent) : QWidget(parent), m_series(series) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(ChartFont());
+    setFocusPolicy(Qt::StrongFocus);
+    m_statistics = new CSpokenText([this] { return StatisticsText(); }, QStringLiteral("Statistics"), this);
+    m_statistics->setObjectName(QStringLiteral("statistics"));
     m_pacer.setSingleShot(true);
     m_pacer.setInterval(PACING_MS);
     connect(&m_pacer, &QTimer::timeout, this, [this] {
         if (!m_changePending) return;
         m_changePending = false;
-        update();
+        ShowChange();
         m_pacer.start();
     });
 }
@@ -55,19 +61,53 @@ void CReadingChart::Refresh() {
         m_changePending = true;
         return;
     }
-    update();
+    ShowChange();
     m_pacer.start();
+}
+
+void CReadingChart::ShowChange() {
+    update();
+    AnnounceNameChange(this, m_announcedSummary, [this] { return Summary(); });
+    m_statistics->Changed();
 }
 
 void CReadingChart::SetEmptyText(const QString& text) {
     if (text == m_emptyText) return;
     m_emptyText = text;
-    if (m_series.Recent().empty()) update();
+    if (m_series.Recent().empty()) ShowChange();
+}
+
+QString CReadingChart::FrequencyText(double hertz) const {
+    return QString::fromStdString(text::FixedDecimals(hertz, ResolutionDecimals(m_series.Choices())) + " Hz");
+}
+
+QString CReadingChart::Summary() const {
+    const std::deque<double>& recent = m_series.Recent();
+    if (recent.empty()) return QStringLiteral("Chart of readings: ") + m_emptyText;
+    const auto [lowest, highest] = std::minmax_element(recent.begin(), recent.end());
+    if (recent.size() == 1) return QStringLiteral("Chart of the last reading: ") + FrequencyText(*lowest);
+    return QStringLiteral("Chart of the last %1 readings: %2 to %3")
+        .arg(recent.size())
+        .arg(FrequencyText(*lowest), FrequencyText(*highest));
+}
+
+QString CReadingChart::StatisticsText() const {
+    QStringList lines;
+    for (const std::string& line : FormatStatisticsLines(m_series)) lines.append(QString::fromStdString(line));
+    return lines.join(QStringLiteral(", "));
+}
+
+void CReadingChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Where the statistics are written, at their narrowest.
+    m_statistics->setGeometry(width() - MARGIN - MINIMUM_STATISTICS_WIDTH, MARGIN, MINIMUM_STATISTICS_WIDTH,
+                              height() - 2 * MARGIN);
 }
 
 void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(CHART_BACKGROUND));
+    if (hasFocus()) PaintFocusFrame(*this, painter, QColor(CHART_FOCUS));
     const QFontMetrics metrics(font());
     const int line = metrics.height();
 
@@ -98,11 +138,8 @@ void CReadingChart::paintEvent(QPaintEvent* /*event*/) {
     const auto [lowest, highest] = std::minmax_element(recent.begin(), recent.end());
     const double low = *lowest;
     const double span = *highest - low;
-    const int decimals = ResolutionDecimals(m_series.Choices());
-    painter.drawText(plot.left(), plot.top() - metrics.descent() - 1,
-                     QString::fromStdString(text::FixedDecimals(*highest, decimals) + " Hz"));
-    painter.drawText(plot.left(), plot.bottom() + metrics.ascent() + 2,
-                     QString::fromStdString(text::FixedDecimals(low, decimals) + " Hz"));
+    painter.drawText(plot.left(), plot.top() - metrics.descent() - 1, FrequencyText(*highest));
+    painter.drawText(plot.left(), plot.bottom() + metrics.ascent() + 2, FrequencyText(low));
 
     // Room for every reading the chart keeps, so the line grows from the left and then scrolls.
     const QRectF inner = QRectF(plot).adjusted(2, 4, -2, -4);

@@ -4,9 +4,12 @@
 
 #include "common/atomic_file.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -170,6 +173,61 @@ private slots:
         }
         // Greyed, not blanked: the last count stays readable.
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
+    }
+
+    // At every screen scale (the test runs at 1, 1.25, 1.5 and 2) each caption's words fit its label, each
+    // label and lamp lies inside its group, and no two controls of the page cover each other, apart from
+    // the reading laid over the digits and the chart over the black area.
+    void nothingIsClippedOrOverlaps() {
+        counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QRect pageRect = page.rect();
+        QList<QWidget*> controls;
+        QList<QGroupBox*> groups;
+        for (QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible()) continue;
+            QVERIFY2(pageRect.contains(child->geometry()), qPrintable(child->objectName()));
+            if (auto* group = qobject_cast<QGroupBox*>(child)) {
+                groups << group;
+                QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) + 16 <= group->width(),
+                         qPrintable(group->title()));
+                continue;
+            }
+            if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().isEmpty() && !label->wordWrap())
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(label->text()));
+            controls << child;
+        }
+        const auto layered = [](const QWidget* a, const QWidget* b) {
+            const auto over = [](const QWidget* top, const QWidget* under) {
+                return (top->objectName() == "reading" && qobject_cast<const QLabel*>(under)) ||
+                       (top->inherits("counter::CReadingChart") && !qobject_cast<const QLabel*>(under));
+            };
+            return over(a, b) || over(b, a);
+        };
+        // The digit cells are 50 pixels wide at a pitch of 33 dialog units (49.5 pixels; 32 once, 48 pixels):
+        // neighbours share at most two columns of their blue margin.
+        const auto neighbouringDigits = [](const QWidget* a, const QWidget* b) {
+            const int first = a->objectName().toInt(), second = b->objectName().toInt();
+            return std::abs(first - second) == 1 && std::min(first, second) >= 1045 && std::max(first, second) <= 1054 &&
+                   a->geometry().intersected(b->geometry()).width() <= 2;
+        };
+        for (int i = 0; i < controls.size(); ++i) {
+            for (int j = i + 1; j < controls.size(); ++j) {
+                if (layered(controls[i], controls[j]) || neighbouringDigits(controls[i], controls[j])) continue;
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
+            }
+        }
+        // The choices inside the group box that frames them.
+        for (int id = 1026; id <= 1037; ++id) {
+            const QRect control = page.findChild<QWidget*>(QString::number(id))->geometry();
+            const bool inside = std::any_of(groups.begin(), groups.end(), [&](const QGroupBox* group) {
+                return group->geometry().adjusted(2, 2, -2, -2).contains(control);
+            });
+            QVERIFY2(inside, qPrintable(QString::number(id)));
+        }
     }
 
     void typeSurvivesAPageClose() {

@@ -3,9 +3,12 @@
 // What the FREQ page's widget tests share: a settings file in a fresh folder, and counting paints.
 
 // Project
+#include "counter/ui/spoken_text.h"
 #include "support/settings_file.h"
+#include "support/ui/accessibility.h"
 
 // Qt
+#include <QAccessible>
 #include <QEvent>
 #include <QObject>
 
@@ -21,6 +24,20 @@ public:
         if (event->type() == QEvent::Paint) ++paints;
         return false;
     }
+};
+
+// A spy on the page's announcements. Qt drops accessibility events while no screen reader's bridge is
+// active, as on the offscreen platform; the page then hands them to the spy's recorder directly.
+class PageAnnouncementSpy : public support::AccessibleEventSpy {
+public:
+    PageAnnouncementSpy() {
+        const QAccessible::UpdateHandler record = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::installUpdateHandler(record);
+        counter::SetAnnouncementHandler(record);
+    }
+    ~PageAnnouncementSpy() { counter::SetAnnouncementHandler(nullptr); }
+    PageAnnouncementSpy(const PageAnnouncementSpy&) = delete;
+    PageAnnouncementSpy& operator=(const PageAnnouncementSpy&) = delete;
 };
 
 }  // namespace freqtest
