@@ -23,7 +23,7 @@ import pyatspi
 
 INPUT_HZ = 999994
 # The reading as the counter shows it, the input wandering by a few hertz from one gate to the next.
-READING = re.compile(r"999 99\d Hz")
+READING = re.compile(r"\b99999\d(\.\d+)? Hz")
 
 # Roles that only hold other controls; a screen reader announces what they hold.
 CONTAINERS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_APPLICATION, pyatspi.ROLE_SCROLL_PANE,

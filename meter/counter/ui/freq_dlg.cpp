@@ -7,6 +7,7 @@
 #include "counter/ui/spoken_text.h"
 #include "protocol/reply_payloads.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/picture.h"
 #include "common/dialog_units.h"
 #include "pages/page_size.h"
 
@@ -81,10 +82,10 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
       m_settings(CCounterSettings::Load(m_profile)),
       m_series(Choices()) {
     setObjectName("137");
-    for (int id = IMAGE_KHZ; id <= IMAGE_HZ; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
-    for (int id = IMAGE_POINT; id <= IMAGE_BLANK; ++id) m_images[id] = QPixmap(QString(":/meter/%1.png").arg(id));
-    m_images[IMAGE_LAMP_ON] = QPixmap(":/meter/148.png");
-    m_images[IMAGE_LAMP_OFF] = QPixmap(":/meter/149.png");
+    for (int id = IMAGE_KHZ; id <= IMAGE_HZ; ++id) m_images[id] = dialogs::LoadPicture(QString(":/meter/%1.png").arg(id));
+    for (int id = IMAGE_POINT; id <= IMAGE_BLANK; ++id) m_images[id] = dialogs::LoadPicture(QString(":/meter/%1.png").arg(id));
+    m_images[IMAGE_LAMP_ON] = dialogs::LoadPicture(":/meter/148.png");
+    m_images[IMAGE_LAMP_OFF] = dialogs::LoadPicture(":/meter/149.png");
 
     InstallFreqAccessibility();
     dialogs::BuildControls(this, kControls);
