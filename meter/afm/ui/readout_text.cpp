@@ -1,13 +1,42 @@
 #include "afm/ui/readout_text.h"
 
 // Qt
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 
 namespace afm {
 
-CReadoutText::CReadoutText(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// Static text whose name is the text shown, line breaks and trailing spaces included.
+class CReadoutAccessible : public QAccessibleWidget {
+public:
+    explicit CReadoutAccessible(CReadoutText* readout) : QAccessibleWidget(readout, QAccessible::StaticText) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return static_cast<const CReadoutText*>(widget())->Text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* MakeReadoutAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(CReadoutText::staticMetaObject.className()) && object && object->isWidgetType())
+        return new CReadoutAccessible(static_cast<CReadoutText*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+CReadoutText::CReadoutText(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MakeReadoutAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
+}
 
 void CReadoutText::SetText(std::string_view text) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -15,6 +44,10 @@ void CReadoutText::SetText(std::string_view text) {
     if (shown == m_text) return;
     m_text = shown;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CReadoutText::paintEvent(QPaintEvent*) {
