@@ -1,5 +1,8 @@
 #include "common/ui/arrow_spin.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -61,20 +64,10 @@ private:
     [[nodiscard]] CArrowSpin* Spin() const { return static_cast<CArrowSpin*>(widget()); }
 };
 
-QAccessibleInterface* MakeArrowSpinAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(CArrowSpin::staticMetaObject.className()) && object && object->isWidgetType())
-        return new CArrowSpinAccessible(static_cast<CArrowSpin*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 CArrowSpin::CArrowSpin(QWidget* parent) : QWidget(parent) {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(MakeArrowSpinAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
+    InstallAccessible<CArrowSpin, CArrowSpinAccessible>();
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -1,5 +1,8 @@
 #include "afm/ui/readout_text.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,20 +25,10 @@ public:
     }
 };
 
-QAccessibleInterface* MakeReadoutAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(CReadoutText::staticMetaObject.className()) && object && object->isWidgetType())
-        return new CReadoutAccessible(static_cast<CReadoutText*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 CReadoutText::CReadoutText(QWidget* parent) : QWidget(parent) {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(MakeReadoutAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
+    dialogs::InstallAccessible<CReadoutText, CReadoutAccessible>();
 }
 
 void CReadoutText::SetText(std::string_view text) {

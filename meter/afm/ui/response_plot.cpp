@@ -1,5 +1,8 @@
 #include "afm/ui/response_plot.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,21 +25,11 @@ public:
     }
 };
 
-QAccessibleInterface* MakePlotAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(CResponsePlot::staticMetaObject.className()) && object && object->isWidgetType())
-        return new CResponsePlotAccessible(static_cast<CResponsePlot*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 CResponsePlot::CResponsePlot(std::uint16_t marker, QWidget* parent)
     : QWidget(parent), m_picture(QSize(), marker) {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(MakePlotAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
+    dialogs::InstallAccessible<CResponsePlot, CResponsePlotAccessible>();
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the picture, so nothing needs to be erased before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
