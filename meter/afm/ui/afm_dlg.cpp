@@ -18,8 +18,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>

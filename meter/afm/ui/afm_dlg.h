@@ -4,6 +4,10 @@
 // for the plot's gain, the spin buttons that step the bytes of the sweep's start and step words, and ENTER,
 // which sets both words from frequencies typed in hertz. The main window gives the state machine this
 // page's sweep bytes, hands it every block that arrives and has it redrawn.
+//
+// Everything works from the keyboard: the plot takes the focus, its marker follows the arrow keys, and the
+// Menu key opens the plot's menu at the marker. A screen reader hears the readouts as they read, the plot as
+// a summary of the sweep and the marker, the spins and the gain as values.
 
 // Project
 #include "afm/sweep_data.h"
