@@ -1,6 +1,12 @@
 #include "common/ui/arrow_spin.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,17 +28,71 @@ constexpr int REPEAT_INTERVAL_MS = 100;
 // Room between an arrow and the edges of its half.
 constexpr int ARROW_MARGIN = 3;
 
+// A spin box to a screen reader: its value is the position, set and stepped as the user's arrows do.
+class CArrowSpinAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CArrowSpinAccessible(CArrowSpin* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return QString::number(Spin()->Position());
+        return QAccessibleWidget::text(kind);
+    }
+
+    [[nodiscard]] QVariant currentValue() const override { return Spin()->Position(); }
+    void setCurrentValue(const QVariant& value) override { Spin()->MoveTo(value.toInt()); }
+    [[nodiscard]] QVariant maximumValue() const override { return Spin()->Maximum(); }
+    [[nodiscard]] QVariant minimumValue() const override { return Spin()->Minimum(); }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 1; }
+
+    [[nodiscard]] QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == increaseAction())
+            Spin()->MoveTo(Spin()->Position() + 1);
+        else if (name == decreaseAction())
+            Spin()->MoveTo(Spin()->Position() - 1);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    [[nodiscard]] CArrowSpin* Spin() const { return static_cast<CArrowSpin*>(widget()); }
+};
+
 }  // namespace
 
-CArrowSpin::CArrowSpin(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+CArrowSpin::CArrowSpin(QWidget* parent) : QWidget(parent) {
+    InstallAccessible<CArrowSpin, CArrowSpinAccessible>();
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void CArrowSpin::SetRange(int minimum, int maximum) {
     m_minimum = minimum;
     m_maximum = std::max(minimum, maximum);
-    m_position = std::clamp(m_position, m_minimum, m_maximum);
+    TakePosition(std::clamp(m_position, m_minimum, m_maximum));
 }
 
-void CArrowSpin::SetPosition(int position) { m_position = std::clamp(position, m_minimum, m_maximum); }
+void CArrowSpin::SetPosition(int position) { TakePosition(std::clamp(position, m_minimum, m_maximum)); }
+
+void CArrowSpin::MoveTo(int position) {
+    if (TakePosition(std::clamp(position, m_minimum, m_maximum))) emit positionMoved(m_position);
+}
+
+bool CArrowSpin::TakePosition(int position) {
+    if (position == m_position) return false;
+    m_position = position;
+    // Only a screen reader that is listening pays for the news.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_position);
+        QAccessible::updateAccessibility(&event);
+    }
+    return true;
+}
 
 QSize CArrowSpin::sizeHint() const {
     const int side = style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, this) + 2 * ARROW_MARGIN;
@@ -50,12 +110,7 @@ CArrowSpin::Arrow CArrowSpin::ArrowAt(QPoint point) const {
     return Arrow::None;
 }
 
-void CArrowSpin::Step(Arrow arrow) {
-    const int next = std::clamp(m_position + (arrow == Arrow::Right ? 1 : -1), m_minimum, m_maximum);
-    if (next == m_position) return;
-    m_position = next;
-    emit positionMoved(m_position);
-}
+void CArrowSpin::Step(Arrow arrow) { MoveTo(m_position + (arrow == Arrow::Right ? 1 : -1)); }
 
 void CArrowSpin::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_repeat.timerId()) {
@@ -132,8 +187,10 @@ void CArrowSpin::mouseReleaseEvent(QMouseEvent* event) {
 
 void CArrowSpin::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Left: Step(Arrow::Left); break;
-    case Qt::Key_Right: Step(Arrow::Right); break;
+    case Qt::Key_Left:
+    case Qt::Key_Down: Step(Arrow::Left); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: Step(Arrow::Right); break;
     default: QWidget::keyPressEvent(event); break;
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // A spin button with no number beside it: a left and a right arrow that step a position within a range,
-// one step per click or per Left or Right key while it has the focus. The position stops at the ends of the
-// range; it never wraps. Holding an arrow down repeats its step, as on any desktop spin button.
+// one step per click or per Left or Right key (Down and Up, as on any spin box) while it has the focus. The
+// position stops at the ends of the range; it never wraps. Holding an arrow down repeats its step, as on any
+// desktop spin button. A screen reader meets it as a spin box whose value is the position; the owner names it.
 
 // Qt
 #include <QBasicTimer>
@@ -20,6 +21,9 @@ public:
     // Moved into the range. Only the user's steps are signalled, so the owner can set a position from its own
     // state without hearing it back.
     void SetPosition(int position);
+    // Moved into the range as if by the user's steps: signalled when the position changes. What assistive
+    // technology does when it sets the value.
+    void MoveTo(int position);
 
     [[nodiscard]] int Position() const { return m_position; }
     [[nodiscard]] int Minimum() const { return m_minimum; }
@@ -47,6 +51,8 @@ private:
     [[nodiscard]] Arrow ArrowAt(QPoint point) const;
     void Step(Arrow arrow);
     void SetHeld(Arrow arrow);
+    // Takes a new position, already within the range; false when it is the one held already.
+    bool TakePosition(int position);
 
     int m_minimum = 0;
     int m_maximum = 100;

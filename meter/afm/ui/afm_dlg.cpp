@@ -2,6 +2,8 @@
 
 // Project
 #include "afm/plot_frame.h"
+#include "afm/ui/gain_track.h"
+#include "afm/ui/plot_summary.h"
 #include "afm/ui/readout_text.h"
 #include "afm/ui/response_plot.h"
 #include "afm/ui/start_freq_dlg.h"
@@ -12,17 +14,20 @@
 
 // Qt
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
 // Standard
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace afm {
@@ -37,17 +42,19 @@ constexpr int ID_MARKER_READOUT = 1024;
 constexpr int ID_EXTREMES_READOUT = 1044;
 constexpr int ID_GAIN = 1043;
 constexpr int ID_ENTER = 1042;
+constexpr const char* START_GROUP = "Start frequency";
+constexpr const char* STEP_GROUP = "Deviation";
 
 constexpr dialogs::ControlTemplate kControls[] = {
     {ID_PLOT, ControlKind::Custom, "", 7, 7, 512, 256},
     {ID_MARKER_READOUT, ControlKind::Custom, "", 7, 267, 141, 92},
     {ID_GAIN, ControlKind::VerticalTrackBar, "", 153, 268, 25, 91},
-    {-1, ControlKind::GroupBox, "Start frequency", 183, 273, 71, 85},
+    {-1, ControlKind::GroupBox, START_GROUP, 183, 273, 71, 85},
     {1017, ControlKind::ArrowSpin, "", 191, 289, 54, 14},
     {1016, ControlKind::ArrowSpin, "", 191, 305, 54, 14},
     {1014, ControlKind::ArrowSpin, "", 191, 321, 54, 14},
     {1020, ControlKind::ArrowSpin, "", 191, 337, 54, 14},
-    {-1, ControlKind::GroupBox, "Deviation", 258, 274, 71, 85},
+    {-1, ControlKind::GroupBox, STEP_GROUP, 258, 274, 71, 85},
     {1013, ControlKind::ArrowSpin, "", 265, 290, 54, 18},
     {1011, ControlKind::ArrowSpin, "", 265, 312, 54, 18},
     {1012, ControlKind::ArrowSpin, "", 265, 334, 54, 18},
@@ -56,28 +63,32 @@ constexpr dialogs::ControlTemplate kControls[] = {
 };
 
 // Each spin button steps one byte of the start or step word, the most significant byte at the top of its
-// group. Listed in the order in which the spins are set after the start frequency dialog.
+// group. Listed in the order in which the spins are set after the start frequency dialog. A screen reader
+// names a spin by its group and the byte's place from the top ("Start frequency byte 1"), as the user sees
+// them.
 struct SpinBinding {
     int id;
     int maximum;  // the spins start at 0
+    const char* group;
+    int number;  // from 1 at the top of the group
+    int count;   // the bytes of the group
     std::uint8_t& (*byte)(CSweepSettings& settings);
 };
 constexpr SpinBinding SPINS[] = {
-    {1013, 42, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[0]; }},
-    {1011, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[1]; }},
-    {1012, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[2]; }},
-    {1017, 84, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[0]; }},
-    {1016, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[1]; }},
-    {1014, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[2]; }},
-    {1020, 255, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[3]; }},
+    {1013, 42, STEP_GROUP, 1, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[0]; }},
+    {1011, 255, STEP_GROUP, 2, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[1]; }},
+    {1012, 255, STEP_GROUP, 3, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[2]; }},
+    {1017, 84, START_GROUP, 1, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[0]; }},
+    {1016, 255, START_GROUP, 2, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[1]; }},
+    {1014, 255, START_GROUP, 3, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[2]; }},
+    {1020, 255, START_GROUP, 4, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[3]; }},
 };
 
-// The track bar's positions run from the top, gain 5.0, down in tenths to gain 0.1 at the bottom.
-constexpr int GAIN_POSITIONS = 50;
-constexpr double GAIN_TENTHS = 10.0;
-
-int TrackPosition(double gain) { return GAIN_POSITIONS - static_cast<int>(std::floor(gain * GAIN_TENTHS)); }
-double GainAt(int position) { return (GAIN_POSITIONS - position) / GAIN_TENTHS; }
+// Shift with an arrow key moves the marker this many points at a time.
+constexpr int MARKER_BIG_STEP = 10;
+// The focus ring around the plot: in the page's margin, clear of the picture.
+constexpr int FOCUS_RING_GAP = 1;
+constexpr int FOCUS_RING_WIDTH = 2;
 
 constexpr int READOUT_CELL_HEIGHT = 23;
 // The notice sits in the plot's top-left corner, in the plot's own yellow on black.
@@ -110,10 +121,13 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
         if (control.id == ID_PLOT) return m_plot = new CResponsePlot(m_settings.marker, parent);
         auto* readout = new CReadoutText(parent);
         readout->setFont(m_readoutFont);
-        if (control.id == ID_MARKER_READOUT)
+        if (control.id == ID_MARKER_READOUT) {
             m_markerReadout = readout;
-        else
+            readout->setAccessibleDescription(QStringLiteral("Marker readout"));
+        } else {
             m_extremesReadout = readout;
+            readout->setAccessibleDescription(QStringLiteral("Maximum and minimum readout"));
+        }
         return readout;
     };
     dialogs::BuildControls(this, kControls, makeCustom);
@@ -121,6 +135,9 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
 
     for (const SpinBinding& binding : SPINS) {
         auto* spin = dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id);
+        spin->setAccessibleName(QStringLiteral("%1 byte %2").arg(binding.group).arg(binding.number));
+        spin->setAccessibleDescription(
+            QStringLiteral("Byte %1 of %2, the most significant first").arg(binding.number).arg(binding.count));
         spin->SetRange(0, binding.maximum);
         std::uint8_t& byte = binding.byte(m_settings);
         connect(spin, &dialogs::CArrowSpin::positionMoved, this,
@@ -129,14 +146,20 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     ShowSpinPositions();
 
     auto* gain = dialogs::ControlAs<QSlider>(this, ID_GAIN);
+    ExposeGainTrackBar(gain);
     gain->setRange(0, GAIN_POSITIONS - 1);
     gain->setValue(TrackPosition(m_settings.gain));
     connect(gain, &QSlider::valueChanged, this, &CAfmDlg::OnGainMoved);
 
-    connect(dialogs::ControlAs<QPushButton>(this, ID_ENTER), &QPushButton::clicked, this, &CAfmDlg::OnEnter);
+    auto* enter = dialogs::ControlAs<QPushButton>(this, ID_ENTER);
+    enter->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+    enter->setToolTip(QStringLiteral("Type the start frequency and the deviation in hertz (Alt+E)"));
+    connect(enter, &QPushButton::clicked, this, &CAfmDlg::OnEnter);
 
     m_plotRect = m_plot->geometry();
     m_plot->installEventFilter(this);
+    m_plot->setAccessibleName(QStringLiteral("Response plot"));
+    m_plot->SetDescribe([this] { return QString::fromStdString(PlotSummary(m_data, m_settings)); });
     connect(m_plot, &CResponsePlot::cleared, this, &CAfmDlg::DrawResponse);
 
     // The plot's own actions: the main window lists them in its context menu over the plot, and Ctrl+S
@@ -218,8 +241,10 @@ void CAfmDlg::DrawResponse() {
     UpdateReadouts();
 }
 
-void CAfmDlg::MoveMarker(int x) {
-    m_settings.marker = MarkerForX(x, m_plotRect.left(), m_plotRect.left() + m_plotRect.width());
+void CAfmDlg::MoveMarker(int x) { MoveMarkerTo(MarkerForX(x, m_plotRect.left(), m_plotRect.left() + m_plotRect.width())); }
+
+void CAfmDlg::MoveMarkerTo(std::uint16_t point) {
+    m_settings.marker = point;
     m_plot->MoveMarker(m_settings.marker);
     UpdateReadouts();
 }
@@ -227,6 +252,7 @@ void CAfmDlg::MoveMarker(int x) {
 void CAfmDlg::UpdateReadouts() {
     m_markerReadout->SetText(m_data.FormatMarkerText(m_settings));
     m_extremesReadout->SetText(m_data.FormatExtremesText(m_settings));
+    m_plot->AnnounceSummary();
 }
 
 void CAfmDlg::ShowSpinPositions() {
@@ -288,10 +314,27 @@ QString CAfmDlg::ChooseFile(SweepFile kind) {
     return dialog.selectedFiles().front();
 }
 
-// ---- marker dragging ----------------------------------------------------------------------------------
+// ---- the marker by mouse and by key -------------------------------------------------------------------
 
 bool CAfmDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_plot) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (OnPlotKey(*static_cast<QKeyEvent*>(event))) return true;
+        break;
+    case QEvent::ContextMenu:
+        if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            RaiseMenuAtMarker(static_cast<QContextMenuEvent*>(event)->modifiers());
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        update(FocusRing());
+        break;
+    default:
+        break;
+    }
     const auto pagePoint = [this, event] {
         return m_plot->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint());
     };
@@ -330,6 +373,52 @@ void CAfmDlg::OnLButtonUp() {
     if (!m_dragging) return;
     m_dragging = false;
     m_plot->unsetCursor();
+}
+
+// Left and Right move the marker by a point, with Shift by ten, Home and End to the ends: the same move as
+// a press on that point, stopping at the ends.
+bool CAfmDlg::OnPlotKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
+    const int step = modifiers == Qt::ShiftModifier ? MARKER_BIG_STEP : 1;
+    int point = m_settings.marker;
+    switch (key.key()) {
+    case Qt::Key_Left: point -= step; break;
+    case Qt::Key_Right: point += step; break;
+    case Qt::Key_Home: point = 0; break;
+    case Qt::Key_End: point = PLOT_POINTS - 1; break;
+    default: return false;
+    }
+    point = std::clamp(point, 0, PLOT_POINTS - 1);
+    if (point != m_settings.marker) MoveMarkerTo(static_cast<std::uint16_t>(point));
+    return true;
+}
+
+// The Menu key (or Shift+F10) asks for the menu where the focus is: the plot's menu comes up at the marker,
+// from the same handler as a right click there, wherever the pointer happens to be.
+void CAfmDlg::RaiseMenuAtMarker(Qt::KeyboardModifiers modifiers) {
+    const CPlotFrame frame(m_plot->width(), m_plot->height(), PLOT_FULL_RANGE);
+    const QPoint atMarker(std::clamp(frame.DeviceX(m_settings.marker), 0, std::max(0, m_plot->width() - 1)),
+                          m_plot->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, m_plot->mapToParent(atMarker), m_plot->mapToGlobal(atMarker),
+                           modifiers);
+    QCoreApplication::sendEvent(this, &menu);
+}
+
+QRegion CAfmDlg::FocusRing() const {
+    const int outside = FOCUS_RING_GAP + FOCUS_RING_WIDTH;
+    return QRegion(m_plotRect.adjusted(-outside, -outside, outside, outside)) - QRegion(m_plotRect);
+}
+
+void CAfmDlg::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_plot->hasFocus()) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Highlight), FOCUS_RING_WIDTH);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    const int middle = FOCUS_RING_GAP + FOCUS_RING_WIDTH / 2;
+    painter.drawRect(QRectF(m_plotRect).adjusted(-middle, -middle, middle, middle));
 }
 
 }  // namespace afm

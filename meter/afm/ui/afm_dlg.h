@@ -4,6 +4,10 @@
 // for the plot's gain, the spin buttons that step the bytes of the sweep's start and step words, and ENTER,
 // which sets both words from frequencies typed in hertz. The main window gives the state machine this
 // page's sweep bytes, hands it every block that arrives and has it redrawn.
+//
+// Everything works from the keyboard: the plot takes the focus, its marker follows the arrow keys, and the
+// Menu key opens the plot's menu at the marker. A screen reader hears the readouts as they read, the plot as
+// a summary of the sweep and the marker, the spins and the gain as values.
 
 // Project
 #include "afm/sweep_data.h"
@@ -16,6 +20,7 @@
 // Qt
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 // Standard
@@ -24,6 +29,7 @@
 #include <functional>
 #include <span>
 
+class QKeyEvent;
 class QLabel;
 
 namespace afm {
@@ -44,6 +50,8 @@ public:
     void DrawResponse();
     // The marker to the point under page x coordinate `x`, then the readouts.
     void MoveMarker(int x);
+    // The marker to `point` (0 to 511), then the readouts.
+    void MoveMarkerTo(std::uint16_t point);
     void UpdateReadouts();
     // Whether the sweep is being measured: the curve and readouts are live only while it is and a block of
     // this run of the link has come; otherwise the readouts are greyed and the plot says what it shows
@@ -70,6 +78,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnSpinMoved(std::uint8_t& byte, int position);
@@ -78,6 +87,11 @@ private:
     void OnLButtonDown(QPoint point);
     void OnMouseMove(QPoint point);
     void OnLButtonUp();
+    // A key pressed in the plot; false for a key that is not the marker's.
+    bool OnPlotKey(const QKeyEvent& key);
+    void RaiseMenuAtMarker(Qt::KeyboardModifiers modifiers);
+    // Around the plot, where the page shows that the plot has the focus.
+    [[nodiscard]] QRegion FocusRing() const;
     [[nodiscard]] QString ChooseFile(SweepFile kind);
     void ShowNotice();
 

@@ -1,13 +1,35 @@
 #include "afm/ui/readout_text.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 
 namespace afm {
 
-CReadoutText::CReadoutText(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// Static text whose name is the text shown, line breaks and trailing spaces included.
+class CReadoutAccessible : public QAccessibleWidget {
+public:
+    explicit CReadoutAccessible(CReadoutText* readout) : QAccessibleWidget(readout, QAccessible::StaticText) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return static_cast<const CReadoutText*>(widget())->Text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+}  // namespace
+
+CReadoutText::CReadoutText(QWidget* parent) : QWidget(parent) {
+    dialogs::InstallAccessible<CReadoutText, CReadoutAccessible>();
+}
 
 void CReadoutText::SetText(std::string_view text) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -15,6 +37,10 @@ void CReadoutText::SetText(std::string_view text) {
     if (shown == m_text) return;
     m_text = shown;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CReadoutText::paintEvent(QPaintEvent*) {

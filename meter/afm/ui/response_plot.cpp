@@ -1,6 +1,11 @@
 #include "afm/ui/response_plot.h"
 
+// Project
+#include "common/ui/accessible_factory.h"
+
 // Qt
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -9,10 +14,23 @@ namespace afm {
 namespace {
 // About one frame of a 60 Hz screen.
 constexpr int SHOW_INTERVAL_MS = 16;
+
+class CResponsePlotAccessible : public QAccessibleWidget {
+public:
+    explicit CResponsePlotAccessible(CResponsePlot* plot) : QAccessibleWidget(plot, QAccessible::Chart) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description) return static_cast<const CResponsePlot*>(widget())->Summary();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 }  // namespace
 
 CResponsePlot::CResponsePlot(std::uint16_t marker, QWidget* parent)
     : QWidget(parent), m_picture(QSize(), marker) {
+    dialogs::InstallAccessible<CResponsePlot, CResponsePlotAccessible>();
+    setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the picture, so nothing needs to be erased before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_showPacer.setSingleShot(true);
@@ -50,6 +68,15 @@ void CResponsePlot::MoveMarker(std::uint16_t marker) {
         m_picture.MoveMarker(marker);
     }
     ShowPicture();
+}
+
+void CResponsePlot::AnnounceSummary() {
+    if (!QAccessible::isActive()) return;
+    QString summary = Summary();
+    if (summary == m_announcedSummary) return;
+    m_announcedSummary = std::move(summary);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CResponsePlot::DrawPending() const {

@@ -7,6 +7,9 @@
 // the window system asks for into one that the plot asked for and is still waiting for; that paint shows
 // the picture as it is, which is current, and only clears at the next uncovering the grid rows that a
 // change of gain may have left one pixel away.
+//
+// It takes the keyboard focus, for its owner to move the marker by key. A screen reader meets it as a chart
+// named by its owner and described by the summary its owner gives, asked for only when a reader asks.
 
 // Project
 #include "afm/sweep_data.h"
@@ -18,6 +21,7 @@
 
 // Standard
 #include <cstdint>
+#include <functional>
 
 namespace afm {
 
@@ -31,6 +35,14 @@ public:
 
     // The picture with every redraw asked for so far.
     [[nodiscard]] const CResponsePicture& Picture() const;
+
+    // What the plot shows, in words.
+    using Describe = std::function<QString()>;
+    void SetDescribe(Describe describe) { m_describe = std::move(describe); }
+    [[nodiscard]] QString Summary() const { return m_describe ? m_describe() : QString(); }
+    // Tells a listening screen reader when the summary is not the one it was told last. Without one listening
+    // it costs nothing: no summary is made for nobody.
+    void AnnounceSummary();
 
 signals:
     // The picture was cleared by a paint; the owner calls DrawResponse before the paint shows it.
@@ -64,6 +76,8 @@ private:
     // Shown since the last paint: the next paint is the first on a fresh area.
     bool m_shownSincePaint = true;
     bool m_painting = false;
+    Describe m_describe;
+    QString m_announcedSummary;
 };
 
 }  // namespace afm

@@ -4,6 +4,7 @@
 #include "common/ui/dialog_template.h"
 
 // Qt
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,18 +25,21 @@ constexpr int ID_START_HZ = 1048;
 constexpr int ID_DEVIATION_HZ = 1049;
 constexpr int ID_OK = 1;
 constexpr int ID_CANCEL = 2;
+constexpr const char* START_LABEL = "Start frequency";
+constexpr const char* DEVIATION_LABEL = "Deviation";
 
 constexpr dialogs::ControlTemplate kControls[] = {
-    {-1, ControlKind::Label, "Start frequency", 7, 13, 52, 8, dialogs::kFitText},
+    {-1, ControlKind::Label, START_LABEL, 7, 13, 52, 8, dialogs::kFitText},
     {ID_START_HZ, ControlKind::NumberEdit, "", 62, 7, 64, 14},
     {-1, ControlKind::Label, "Hz", 130, 13, 9, 8},
-    {-1, ControlKind::Label, "Deviation", 7, 31, 31, 8, dialogs::kFitText},
+    {-1, ControlKind::Label, DEVIATION_LABEL, 7, 31, 31, 8, dialogs::kFitText},
     {ID_DEVIATION_HZ, ControlKind::NumberEdit, "", 62, 25, 64, 14},
     {-1, ControlKind::Label, "Hz", 130, 31, 9, 8},
     {ID_OK, ControlKind::DefaultPushButton, "OK", 7, 53, 50, 14},
     {ID_CANCEL, ControlKind::PushButton, "Cancel", 89, 53, 50, 14},
 };
-constexpr dialogs::DialogTemplate kTemplate{204, "Dialog", 146, 74, kControls};
+// Named for what it asks, so that the window list and a screen reader say what is open.
+constexpr dialogs::DialogTemplate kTemplate{204, "Start Frequency", 146, 74, kControls};
 
 constexpr const char* MESSAGE_CAPTION = "Meter";
 constexpr const char* ENTER_POSITIVE_INTEGER = "Please enter a positive integer.";
@@ -64,6 +68,15 @@ ReadNumber UnsignedDecimal(const std::string& text) {
 
 CStartFreqDlg::CStartFreqDlg(Confirm confirm, QWidget* parent) : QDialog(parent), m_confirm(std::move(confirm)) {
     dialogs::BuildDialog(this, kTemplate);
+    // Each box is labelled by the text before it, for a screen reader; the unit after it goes in the
+    // description.
+    const std::pair<const char*, int> labels[] = {{START_LABEL, ID_START_HZ}, {DEVIATION_LABEL, ID_DEVIATION_HZ}};
+    for (const auto& [text, id] : labels) {
+        auto* box = dialogs::ControlAs<QLineEdit>(this, id);
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == QLatin1String(text)) label->setBuddy(box);
+        box->setAccessibleDescription(QStringLiteral("In whole hertz"));
+    }
     connect(dialogs::ControlAs<QPushButton>(this, ID_OK), &QPushButton::clicked, this, &CStartFreqDlg::accept);
     connect(dialogs::ControlAs<QPushButton>(this, ID_CANCEL), &QPushButton::clicked, this, &CStartFreqDlg::reject);
 }

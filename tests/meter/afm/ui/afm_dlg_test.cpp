@@ -384,7 +384,7 @@ private slots:
                 leave(dialog);
             });
             Press(&page, 1042);
-            QCOMPARE(shown, (QStringList{"Dialog", "703125", "5482"}));
+            QCOMPARE(shown, (QStringList{"Start Frequency", "703125", "5482"}));
             QCOMPARE(Bytes(page), WORKED_BYTES);
             QCOMPARE(afmtest::PlotImage(page), before);
         }
