@@ -2,6 +2,7 @@
 
 // Project
 #include "common/ui/accessible_factory.h"
+#include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
@@ -87,9 +88,9 @@ bool CArrowSpin::TakePosition(int position) {
     if (position == m_position) return false;
     m_position = position;
     // Only a screen reader that is listening pays for the news.
-    if (QAccessible::isActive()) {
+    if (dialogs::Announcing()) {
         QAccessibleValueChangeEvent event(this, m_position);
-        QAccessible::updateAccessibility(&event);
+        dialogs::Announce(event);
     }
     return true;
 }

@@ -67,12 +67,17 @@ private:
 // can run into its neighbour here; it is condensed just enough to fit its box instead.
 void CondenseToFit(QLabel* label) {
     constexpr int kNarrowest = 75;  // percent of the normal width; narrower becomes hard to read
-    const int width = label->fontMetrics().horizontalAdvance(label->text());
-    if (width <= label->width()) return;
+    // The room the text's ink takes, a glyph's overhang past its advance included.
+    const QRect room = label->contentsRect();
+    const auto needed = [&](const QFont& font) {
+        return QFontMetrics(font).boundingRect(room, int(label->alignment()) | Qt::TextSingleLine, label->text()).width();
+    };
+    const int width = needed(label->font());
+    if (width <= room.width()) return;
     QFont font = label->font();
-    for (int stretch = 100 * label->width() / width; stretch >= kNarrowest; --stretch) {
+    for (int stretch = 100 * room.width() / width; stretch >= kNarrowest; --stretch) {
         font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->width()) break;
+        if (needed(font) <= room.width()) break;
     }
     label->setFont(font);
 }

@@ -2,6 +2,7 @@
 
 // Project
 #include "common/ui/accessible_factory.h"
+#include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
@@ -37,9 +38,9 @@ void CReadoutText::SetText(std::string_view text) {
     if (shown == m_text) return;
     m_text = shown;
     update();
-    if (QAccessible::isActive()) {
+    if (dialogs::Announcing()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+        dialogs::Announce(event);
     }
 }
 

@@ -2,6 +2,7 @@
 
 // Project
 #include "common/ui/accessible_factory.h"
+#include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
@@ -71,12 +72,12 @@ void CResponsePlot::MoveMarker(std::uint16_t marker) {
 }
 
 void CResponsePlot::AnnounceSummary() {
-    if (!QAccessible::isActive()) return;
+    if (!dialogs::Announcing()) return;
     QString summary = Summary();
     if (summary == m_announcedSummary) return;
     m_announcedSummary = std::move(summary);
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    dialogs::Announce(event);
 }
 
 void CResponsePlot::DrawPending() const {

@@ -11,6 +11,7 @@
 #include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
+#include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
@@ -248,8 +249,10 @@ void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard) {
         QWidget* focus = focusWidget();
         control = focus && isAncestorOf(focus) ? focus : nullptr;
+        // Where the control itself chose a place inside it (the plot's marker, a text cursor), there.
         const QWidget* at = control ? control : this;
-        place = at->mapToGlobal(at->rect().center());
+        const QRect area(at->mapToGlobal(QPoint(0, 0)), at->size());
+        if (!area.contains(place)) place = area.center();
     }
     // A page offers its commands as the actions of the control under the pointer or of the page itself;
     // the hidden ones are those that do not apply now.
@@ -365,11 +368,7 @@ void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
         auto* picture = dialogs::ControlAs<QLabel>(this, words.id);
         picture->setPixmap(green ? m_greenLamp : m_redLamp);
         // Told to a screen reader as a change of name, only where the colour did change.
-        if (const QString name = green ? words.green : words.red; picture->accessibleName() != name) {
-            picture->setAccessibleName(name);
-            QAccessibleEvent changed(picture, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
+        dialogs::SetToldName(picture, green ? words.green : words.red);
     };
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [show, colour] { show(colour); }, Qt::QueuedConnection);

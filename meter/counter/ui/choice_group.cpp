@@ -50,7 +50,7 @@ void CChoiceGroup::ShowChosen(int index) {
         QAccessible::State state;
         state.checked = true;
         QAccessibleStateChangeEvent event(Caption(changed), state);
-        Announce(event);
+        dialogs::Announce(event);
     }
 }
 

@@ -67,7 +67,7 @@ void CReadingChart::Refresh() {
 
 void CReadingChart::ShowChange() {
     update();
-    AnnounceNameChange(this, m_announcedSummary, [this] { return Summary(); });
+    dialogs::AnnounceNameChange(this, m_announcedSummary, [this] { return Summary(); });
     m_statistics->Changed();
 }
 

@@ -6,31 +6,8 @@
 
 namespace counter {
 
-namespace {
-
-AnnouncementHandler announcementHandler = nullptr;
-
-}  // namespace
-
-void SetAnnouncementHandler(AnnouncementHandler handler) { announcementHandler = handler; }
-
-bool Announcing() { return QAccessible::isActive() || announcementHandler; }
-
-void Announce(QAccessibleEvent& event) {
-    if (QAccessible::isActive())
-        QAccessible::updateAccessibility(&event);
-    else if (announcementHandler)
-        announcementHandler(&event);
-}
-
-void AnnounceNameChange(QObject* object, QString& announced, const std::function<QString()>& text) {
-    if (!Announcing()) return;
-    QString now = text();
-    if (now == announced) return;
-    announced = std::move(now);
-    QAccessibleEvent event(object, QAccessible::NameChanged);
-    Announce(event);
-}
+using dialogs::AnnounceNameChange;
+using dialogs::Announcing;
 
 CSpokenText::CSpokenText(std::function<QString()> text, const QString& description, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)) {

@@ -8,6 +8,9 @@
 // or by Changed while accessibility is on, so that a page updated many times a second does no work for
 // screen readers while none listens.
 
+// Project
+#include "common/ui/announce.h"
+
 // Qt
 #include <QAccessible>
 #include <QColor>
@@ -20,18 +23,6 @@
 class QPainter;
 
 namespace counter {
-
-// Qt passes accessibility events on only while a screen reader's bridge is active. A program without one
-// (the tests, on the offscreen platform) can take the page's events with a handler of its own instead.
-using AnnouncementHandler = void (*)(QAccessibleEvent* event);
-void SetAnnouncementHandler(AnnouncementHandler handler);
-// Whether anyone hears of changes: when not, the page builds no text for them.
-[[nodiscard]] bool Announcing();
-void Announce(QAccessibleEvent& event);
-
-// Tells a screen reader that `object`'s name is now `text()`, when it listens and the name is not
-// `announced`, the one last told (which it then becomes).
-void AnnounceNameChange(QObject* object, QString& announced, const std::function<QString()>& text);
 
 // The mark of a widget that has the focus: a frame FOCUS_FRAME_WIDTH pixels wide along its edge.
 inline constexpr int FOCUS_FRAME_WIDTH = 2;

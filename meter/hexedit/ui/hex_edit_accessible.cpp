@@ -12,22 +12,7 @@ namespace {
 
 const QString DEFAULT_NAME = QStringLiteral("Hex editor");
 
-class CActivation : public QAccessible::ActivationObserver {
-public:
-    CActivation() { QAccessible::installActivationObserver(this); }
-    void accessibilityActiveChanged(bool active) override { m_bActive = active; }
-    [[nodiscard]] bool Active() const { return m_bActive; }
-
-private:
-    bool m_bActive = false;
-};
-
-// Installed as the program loads, so that it hears an activation that comes before the first view.
-const CActivation activation;
-
 }  // namespace
-
-bool CHexEditAccessible::Listening() { return activation.Active() || QAccessible::isActive(); }
 
 CHexEditAccessible::CHexEditAccessible(CHexEditWidget* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 

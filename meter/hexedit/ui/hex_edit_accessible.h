@@ -20,11 +20,6 @@ class CHexEditAccessible : public QAccessibleWidget, public QAccessibleTextInter
 public:
     explicit CHexEditAccessible(CHexEditWidget* view);
 
-    // Whether a screen reader listens. QAccessible::isActive asks the platform, which on a platform without
-    // an accessibility bridge never says yes even while QAccessible::setActive(true) has told every
-    // activation observer so; either answer counts. Cheap enough to ask on every caret move.
-    [[nodiscard]] static bool Listening();
-
     // For QAccessible::installFactory: the interface of every hex view.
     static QAccessibleInterface* Factory(const QString& className, QObject* object);
 

@@ -3,6 +3,7 @@
 // Project
 #include "hexedit/hex_spoken_text.h"
 #include "hexedit/ui/hex_edit_accessible.h"
+#include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
@@ -86,7 +87,7 @@ void ApplyScrollBar(QScrollBar& bar, const SScrollBar& setting) {
 CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m_model(*this) {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&CHexEditAccessible::Factory);
-        return CHexEditAccessible::Listening();
+        return true;
     }();
     (void)accessibleInstalled;
     m_font.setFamily(QStringLiteral("Courier New"));
@@ -205,12 +206,12 @@ QString CHexEditWidget::SpokenText() const {
 void CHexEditWidget::Announce() {
     // Every caret move, selection step and typed digit comes through here: nothing is built unless a
     // screen reader listens, and it hears only what changed.
-    if (!CHexEditAccessible::Listening()) return;
+    if (!dialogs::Announcing()) return;
     QString spoken = SpokenText();
     if (spoken == m_strSpoken) return;
     QAccessibleTextUpdateEvent event(this, 0, m_strSpoken, spoken);
     m_strSpoken = std::move(spoken);
-    QAccessible::updateAccessibility(&event);
+    dialogs::Announce(event);
     emit spokenTextChanged(m_strSpoken);
 }
 

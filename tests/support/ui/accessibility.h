@@ -2,6 +2,9 @@
 
 // A window as a screen reader sees it: the tree of accessible interfaces that Qt exports over AT-SPI.
 
+// Project
+#include "common/ui/announce.h"
+
 // Qt
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -73,9 +76,9 @@ inline QAccessibleInterface* AccessibleOf(QWidget* window, const QString& name) 
 }
 
 // Records the accessibility events that the program announces while it lives, as a screen reader
-// receives them. Qt hands events on only while a screen reader is listening (`Listening()`): under the
-// offscreen platform of the widget tests that is never, whatever `QAccessible::setActive` is told, so there
-// the spy hears nothing. The screen-reader end-to-end test hears the events over AT-SPI instead.
+// receives them. Qt hands events on only while a screen reader's bridge is active, which under the
+// offscreen platform of the widget tests it never is; the program's own announcements (dialogs::Announce)
+// then come to the spy directly. Events that Qt's own widgets send are heard only where a bridge is active.
 class AccessibleEventSpy {
 public:
     struct Event {
@@ -86,10 +89,11 @@ public:
     AccessibleEventSpy() {
         Current() = this;
         m_previous = QAccessible::installUpdateHandler(&AccessibleEventSpy::Record);
-        QAccessible::setActive(true);
+        dialogs::SetAnnouncementHandler(&AccessibleEventSpy::Record);
     }
     ~AccessibleEventSpy() {
         QAccessible::installUpdateHandler(m_previous);
+        dialogs::SetAnnouncementHandler(nullptr);
         Current() = nullptr;
     }
     AccessibleEventSpy(const AccessibleEventSpy&) = delete;
@@ -110,7 +114,6 @@ public:
         return count;
     }
     void Clear() { m_events.clear(); }
-    [[nodiscard]] static bool Listening() { return QAccessible::isActive(); }
 
 private:
     static AccessibleEventSpy*& Current() {

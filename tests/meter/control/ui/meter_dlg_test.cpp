@@ -356,10 +356,8 @@ private slots:
         const auto name = [&dialog](int id) {
             return support::AccessibleOf(&dialog, QString::number(id))->text(QAccessible::Name);
         };
-        // Qt delivers the events only where a platform can switch accessibility on; the offscreen platform of
-        // Qt 6.4 cannot, and there the names are checked alone.
         const auto announced = [&](int id, int times) {
-            return !QAccessible::isActive() || spy.Count(Find(&dialog, id), QAccessible::NameChanged) == times;
+            return spy.Count(Find(&dialog, id), QAccessible::NameChanged) == times;
         };
         dialog.OnConnect();  // writes the first byte of the handshake
         QCoreApplication::processEvents();

@@ -70,7 +70,7 @@ private slots:
     // The reading is one element with the digits' text and unit, and what the page says of a reading that
     // is not live; it is told anew when it changes, and only then.
     void theReadingIsTextThatFollowsTheDigits() {
-        freqtest::PageAnnouncementSpy spy;
+        support::AccessibleEventSpy spy;
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -111,7 +111,7 @@ private slots:
 
     // The statistics as their lines and the chart as a summary of what it draws, told as readings arrive.
     void statisticsAndChartFollowTheReadings() {
-        freqtest::PageAnnouncementSpy spy;
+        support::AccessibleEventSpy spy;
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\n"), nullptr);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -144,7 +144,7 @@ private slots:
     // From the keyboard alone: Tab reaches the reading, each group at its chosen choice and the chart; the
     // arrows choose within a group, as radio buttons do, and what they choose is what a click chooses.
     void theChoicesAreRadioButtonsForTheKeyboard() {
-        freqtest::PageAnnouncementSpy spy;
+        support::AccessibleEventSpy spy;
         counter::CFreqDlg page(Profile("[Counter]\nDevider=1\nInput=0\n"), nullptr);
         page.show();
         page.activateWindow();

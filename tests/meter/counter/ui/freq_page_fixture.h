@@ -26,18 +26,4 @@ public:
     }
 };
 
-// A spy on the page's announcements. Qt drops accessibility events while no screen reader's bridge is
-// active, as on the offscreen platform; the page then hands them to the spy's recorder directly.
-class PageAnnouncementSpy : public support::AccessibleEventSpy {
-public:
-    PageAnnouncementSpy() {
-        const QAccessible::UpdateHandler record = QAccessible::installUpdateHandler(nullptr);
-        QAccessible::installUpdateHandler(record);
-        counter::SetAnnouncementHandler(record);
-    }
-    ~PageAnnouncementSpy() { counter::SetAnnouncementHandler(nullptr); }
-    PageAnnouncementSpy(const PageAnnouncementSpy&) = delete;
-    PageAnnouncementSpy& operator=(const PageAnnouncementSpy&) = delete;
-};
-
 }  // namespace freqtest
