@@ -2,6 +2,7 @@
 // the keyboard alone, keys sent to whatever has the focus, menus and dialogs answered by keys too.
 
 #include "common/atomic_file.h"
+#include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "support/chip_catalogue.h"
@@ -131,19 +132,28 @@ private slots:
         QVERIFY(testsupport::WriteCatalogue(m_folder.Path(), {{"24C01", 128}, {"24C02", 256}}));
         const testsupport::CWorkingFolder working(m_folder.Path());
 
+        // As the program's application object does: Shift+F10 opens the focused control's menu.
+        dialogs::CKeyboardMenuFilter menuKey;
+        qApp->installEventFilter(&menuKey);
         MouseWatch mouse;
         KeyboardUser user;
         control::CMeterDlg dialog{settings::CProfile(settings)};
         dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // A window manager makes the window active when it opens and again when a dialog over it closes;
+        // the offscreen platform has none, so the test does.
+        const auto activate = [&dialog] {
+            QApplication::setActiveWindow(&dialog);
+            return QTest::qWaitForWindowActive(&dialog);
+        };
+        QVERIFY(activate());
 
+        const auto page = [&dialog] { return dialog.PageWidget() ? dialog.PageWidget()->objectName() : QString(); };
         Key(Qt::Key_C, Qt::AltModifier);  // Connect
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().endsWith("SIM 1.0"), 5000);
 
         // FREQ: another gate and the other input by arrow keys, then a log started from the context menu.
         Key(Qt::Key_F, Qt::AltModifier);
-        QTRY_COMPARE(dialog.PageWidget()->objectName(), QString("137"));
+        QTRY_COMPARE(page(), QString("137"));
         QVERIFY(TabTo([](QWidget*) { return FocusIsRadio(); }));
         const QString firstGate = FocusAccessible()->text(QAccessible::Name);
         Key(Qt::Key_Down);
@@ -168,10 +178,11 @@ private slots:
         Key(Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY2(user.Done(), qPrintable(user.seen.join(", ")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 5000);
+        QVERIFY(activate());
 
         // AFM: the plot takes the focus, arrows move the marker, the sweep saved from the context menu.
         Key(Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE(dialog.PageWidget()->objectName(), QString("136"));
+        QTRY_COMPARE(page(), QString("136"));
         QVERIFY(TabTo([](QWidget* focus) { return focus->objectName() == "1006"; }));
         QAccessibleInterface* plot = FocusAccessible();
         QTRY_VERIFY(!plot->text(QAccessible::Description).isEmpty() || !plot->text(QAccessible::Name).isEmpty());
@@ -189,14 +200,16 @@ private slots:
         Key(Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY2(user.Done(), qPrintable(user.seen.join(", ")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(csv).size() > 0, 5000);
+        QVERIFY(activate());
 
         // PROG: READ, a byte typed into the view, WRITE (which verifies).
         Key(Qt::Key_P, Qt::AltModifier);
-        QTRY_COMPARE(dialog.PageWidget()->objectName(), QString("154"));
+        QTRY_COMPARE(page(), QString("154"));
         user.Expect("Read chip OK", [] { Key(Qt::Key_Return); });
         Key(Qt::Key_R, Qt::AltModifier);
         QTRY_VERIFY2_WITH_TIMEOUT(user.Done(), qPrintable(user.seen.join(", ")), 5000);
         QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        QVERIFY(activate());
         QVERIFY(TabTo([](QWidget* focus) { return qobject_cast<hexedit::CHexEditWidget*>(focus) != nullptr; }));
         Type("5a");
         user.Expect("Verify chip OK", [] { Key(Qt::Key_Return); });
