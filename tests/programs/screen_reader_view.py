@@ -113,12 +113,12 @@ def all_text(app):
 
 
 def announcements(seconds):
-    """The names and texts that the programs announce as changed within `seconds`."""
+    """The names of the controls that the programs announce as changed within `seconds`."""
     heard = []
 
     def hear(event):
         try:
-            heard.append(f"{event.source.name} {text_of(event.source)} {event.any_data}")
+            heard.append(event.source.name)
         except Exception:  # the source went away meanwhile
             pass
 
@@ -151,16 +151,19 @@ def main():
         try:
             processes.append(subprocess.Popen([program], cwd=folder, env=env))
             app = application("meter")
-            press(app, "Connect")
             for page in ("FREQ", "AFM", "PROG"):
                 press(app, page)
+                if page == "FREQ":
+                    press(app, "Connect")  # a page measures from Connect on
                 time.sleep(1.0)  # the page is built and its first readings shown
                 if page == "FREQ":
                     try:
                         wait_for("the reading as text", lambda: READING.search(all_text(app)), timeout=15)
                     except AssertionError as error:
-                        failures.append(f"FREQ: {error}")
-                    if not any(READING.search(heard) for heard in announcements(3.0)):
+                        shown = " | ".join(line for line in all_text(app).split("\n") if line.strip())
+                        failures.append(f"FREQ: {error}; the page reads: {shown}")
+                    # The reading itself, not the chart's summary that quotes it.
+                    if not any(READING.match(heard) for heard in announcements(3.0)):
                         failures.append("FREQ: a new reading is not announced")
                 failures += [f"{page}: {item}" for item in unnamed(app)]
 
@@ -175,7 +178,7 @@ def main():
                     process.kill()
     for failure in failures:
         print(failure)
-    print(f"{len(failures)} controls a screen reader cannot name or read")
+    print(f"{len(failures)} things a screen reader does not get")
     return 1 if failures else 0
 
 
