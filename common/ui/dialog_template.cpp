@@ -21,6 +21,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
@@ -63,23 +64,34 @@ private:
     QLineEdit* m_edit;
 };
 
-// The dialog font is wider than the one the layouts were drawn for, so a label that fills its room there
-// can run into its neighbour here; it is condensed just enough to fit its box instead.
-void CondenseToFit(QLabel* label) {
+// The dialog font is wider than the one the layouts were drawn for, so a caption that fills its room there
+// can run into its neighbour or be cut here; it is condensed just enough to fit its room instead.
+void CondenseToFit(QWidget* control, const QString& text, const QRect& room, int alignment) {
     constexpr int kNarrowest = 75;  // percent of the normal width; narrower becomes hard to read
     // The room the text's ink takes, a glyph's overhang past its advance included.
-    const QRect room = label->contentsRect();
     const auto needed = [&](const QFont& font) {
-        return QFontMetrics(font).boundingRect(room, int(label->alignment()) | Qt::TextSingleLine, label->text()).width();
+        return QFontMetrics(font).boundingRect(room, alignment | Qt::TextSingleLine, text).width();
     };
-    const int width = needed(label->font());
+    const int width = needed(control->font());
     if (width <= room.width()) return;
-    QFont font = label->font();
+    QFont font = control->font();
     for (int stretch = 100 * room.width() / width; stretch >= kNarrowest; --stretch) {
         font.setStretch(stretch);
         if (needed(font) <= room.width()) break;
     }
-    label->setFont(font);
+    control->setFont(font);
+}
+
+void CondenseToFit(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        CondenseToFit(label, label->text(), label->contentsRect(), int(label->alignment()));
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        CondenseToFit(box, QString(box->text()).remove('&'), room, Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 QWidget* CreateWidget(QWidget* parent, const ControlTemplate& control, QButtonGroup*& radioGroup,
@@ -208,8 +220,7 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls, c
         } else {
             widget->setGeometry(rect);
         }
-        if (control.kind == ControlKind::Label && (control.flags & kFitText))
-            CondenseToFit(qobject_cast<QLabel*>(widget));
+        if (control.flags & kFitText) CondenseToFit(widget);
         widget->setEnabled(!(control.flags & kDisabled));
         if (control.accessibleName) widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
     }

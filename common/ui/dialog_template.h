@@ -42,7 +42,7 @@ enum ControlFlag : unsigned {
     kAutoSize = 1u << 1,         // size from the text (labels whose layout gives only a position)
     kDisabledPicture = 1u << 2,  // a bitmap button that has a picture for its disabled state
     kNoAutoScroll = 1u << 3,     // an edit field that takes no more text than it can show
-    kFitText = 1u << 4,          // a one-line label whose text is drawn narrower where it would not fit
+    kFitText = 1u << 4,          // a one-line label or check box whose caption is drawn narrower where it would not fit
 };
 
 // A control without a resource number (a label, a group box) has id -1 and no objectName.

@@ -2,11 +2,7 @@
 
 #include "common/ui/dialog_template.h"
 
-#include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace korvel {
@@ -22,21 +18,6 @@ QLabel* CaptionLabel(QWidget* dialog, const char* caption) {
 }
 
 }  // namespace
-
-void CondenseCaption(QCheckBox* box) {
-    constexpr int kNarrowest = 75;  // percent of the normal width; narrower becomes hard to read
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const int room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
-    const int width = box->fontMetrics().horizontalAdvance(box->text());
-    if (width <= room) return;
-    QFont font = box->font();
-    for (int stretch = 100 * room / width; stretch >= kNarrowest; --stretch) {
-        font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(box->text()) <= room) break;
-    }
-    box->setFont(font);
-}
 
 void TieCaptions(QWidget* dialog, std::span<const CaptionOf> ties) {
     for (const CaptionOf& tie : ties) {

@@ -8,7 +8,6 @@
 
 #include <span>
 
-class QCheckBox;
 class QWidget;
 
 namespace korvel {
@@ -24,9 +23,5 @@ void TieCaptions(QWidget* dialog, std::span<const CaptionOf> ties);
 // Names each read-out "caption value" (for example "Port Read 00010000") when that changed, which tells a
 // listening screen reader the new value.
 void NameReadouts(QWidget* dialog, std::span<const CaptionOf> readouts);
-
-// Draws a check box's caption just narrow enough to fit beside its indicator, where the font runs wider
-// than the one the window's layout was drawn for.
-void CondenseCaption(QCheckBox* box);
 
 }  // namespace korvel

@@ -6,7 +6,6 @@
 #include "korvel/core/setup_choice.h"
 #include "korvel/core/setup_displays.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 
 #include <utility>
@@ -47,7 +46,7 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {ID_PORT_WRITE, ControlKind::Label, "", 100, 38, 79, 8},
     {-1, ControlKind::Label, "Port Read", 63, 53, 35, 8, kFitText},
     {ID_PORT_READ, ControlKind::Label, "", 100, 53, 79, 8},
-    {ID_16_BITS, ControlKind::CheckBox, "16 bits", 142, 75, 37, 10, dialogs::kDisabled},
+    {ID_16_BITS, ControlKind::CheckBox, "16 bits", 142, 75, 37, 10, dialogs::kDisabled | kFitText},
     {-1, ControlKind::Label, "Bits address", 71, 79, 42, 8, kFitText},
     {ID_ADDRESS_BITS, ControlKind::NumberEdit, "", 115, 73, 12, 14},
     {-1, ControlKind::Label, "Lenght", 105, 102, 0, 0, kAutoSize},
@@ -70,9 +69,6 @@ CMicrowireSetupDlg::CMicrowireSetupDlg(catalogue::CataloguePlaces places, ChipSe
                                        QWidget* parent)
     : CChipSetupDlg(std::move(places), std::move(target), kTemplate, kReadouts, parent), m_nTypeCode(typeCode) {
     TieCaptions(this, kFieldCaptions);
-    // The box keeps its place and size by the window's right edge; its caption is drawn narrower instead of
-    // being cut.
-    CondenseCaption(dialogs::ControlAs<QCheckBox>(this, ID_16_BITS));
     const std::optional<catalogue::ChipParams> stored = OpenCatalogue();
     const auto type = static_cast<std::uint8_t>(m_nTypeCode);
     m_settings = stored ? catalogue::ReadMicrowireSettings(*stored) : catalogue::DefaultMicrowireSettings(type);
