@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -119,6 +120,20 @@ class KeyboardE2eTest : public QObject {
 
     testsupport::TempFolder m_folder;
 
+    // Shift+F10 on the focused control, the menu item by its key, a file named in the file dialog: the file
+    // is written.
+    void FileFromMenu(KeyboardUser& user, Qt::Key item, const char* name) {
+        const QString path = QString::fromStdString((m_folder / name).string());
+        user.Expect("menu", [item] { Key(item); });
+        user.Expect("file", [path] {
+            Type(path);
+            Key(Qt::Key_Return);
+        });
+        Key(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY2(user.Done(), qPrintable(user.seen.join(", ")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 5000);
+    }
+
 private slots:
     void everyPageWorksWithoutAMouse() {
         const auto chip = m_folder / "chip.bin";
@@ -169,37 +184,27 @@ private slots:
         QVERIFY(FocusAccessible()->text(QAccessible::Name) != firstInput);
         QVERIFY(FocusAccessible()->state().checked);
 
-        const QString log = QString::fromStdString((m_folder / "readings.csv").string());
-        user.Expect("menu", [] { Key(Qt::Key_L); });
-        user.Expect("file", [log] {
-            Type(log);
-            Key(Qt::Key_Return);
-        });
-        Key(Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY2(user.Done(), qPrintable(user.seen.join(", ")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 5000);
+        FileFromMenu(user, Qt::Key_L, "readings.csv");  // "Log..."
+        if (QTest::currentTestFailed()) return;
         QVERIFY(activate());
 
         // AFM: the plot takes the focus, arrows move the marker, the sweep saved from the context menu.
         Key(Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(page(), QString("136"));
         QVERIFY(TabTo([](QWidget* focus) { return focus->objectName() == "1006"; }));
+        // The plot's summary names the marker's point: eleven points on.
         QAccessibleInterface* plot = FocusAccessible();
-        QTRY_VERIFY(!plot->text(QAccessible::Description).isEmpty() || !plot->text(QAccessible::Name).isEmpty());
-        const QString before = plot->text(QAccessible::Description) + plot->text(QAccessible::Name);
+        const auto markerPoint = [plot] {
+            static const QRegularExpression point("point (\\d+) of");
+            return point.match(plot->text(QAccessible::Description)).captured(1).toInt();
+        };
+        const int before = markerPoint();
         Key(Qt::Key_Right, Qt::ShiftModifier);
         Key(Qt::Key_Right);
-        QVERIFY(plot->text(QAccessible::Description) + plot->text(QAccessible::Name) != before);
+        QCOMPARE(markerPoint(), before + 11);
 
-        const QString csv = QString::fromStdString((m_folder / "sweep.csv").string());
-        user.Expect("menu", [] { Key(Qt::Key_C); });
-        user.Expect("file", [csv] {
-            Type(csv);
-            Key(Qt::Key_Return);
-        });
-        Key(Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY2(user.Done(), qPrintable(user.seen.join(", ")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(csv).size() > 0, 5000);
+        FileFromMenu(user, Qt::Key_C, "sweep.csv");  // "Save Sweep as CSV..."
+        if (QTest::currentTestFailed()) return;
         QVERIFY(activate());
 
         // PROG: READ, a byte typed into the view, WRITE (which verifies).
