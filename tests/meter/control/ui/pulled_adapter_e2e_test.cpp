@@ -91,7 +91,9 @@ class PulledAdapterE2eTest : public QObject {
         QTimer::singleShot(std::chrono::milliseconds(500), Qt::PreciseTimer, &idle, &QEventLoop::quit);
         idle.exec();
         const double cpu = (ProcessCpuSeconds() - cpuBefore) / 0.5 * 100;
-        QVERIFY2(cpu < 1.0, qPrintable(QString("CPU %1 %").arg(cpu)));
+        // A receive thread that spins on the hung-up device takes a whole core; an idle window takes next to
+        // nothing, but a machine busy with other builds can stretch that past a percent or two.
+        QVERIFY2(cpu < 20.0, qPrintable(QString("CPU %1 %").arg(cpu)));
 
         dialog.OnConnect();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle,
