@@ -73,6 +73,7 @@ TEST(JsonLineTest, EscapesStringsAndKeepsThemValidUtf8) {
         {"\xF0\x9F\x98", replacement},
         {"\xC0\xAF", replacement + replacement},
         {"\xE0\x80\xAF", replacement + replacement + replacement},
+        {"\xF0\x80\x80\xAF", replacement + replacement + replacement + replacement},
         {"\xED\xA0\x80", replacement + replacement + replacement},
         {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
         {"\xED\x9F\xBF\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xF4\x8F\xBF\xBF"},  // just below each limit

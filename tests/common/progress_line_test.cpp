@@ -91,9 +91,11 @@ TEST(ProgressLineTest, NarrowTerminalsDropTheLeastUsefulPartsFirst) {
         {0, kLabel, ""},
         {-1, kLabel, ""},
         // A character of the label counts one column, and is never cut in two.
+        {23, "ZÄHLEN", "ZÄHLEN  50%  1.2 KiB/s"},
         {9, "ZÄHLEN", "ZÄH  50%"},
         {50, "", "[##########..........]  50%  1.2 KiB/s  0:10 left"},
         {20, "", " 50%  1.2 KiB/s"},
+        {8, "", "50%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatProgressLine(12 * kKiB, 24 * kKiB, 10s, c.columns, c.label), c.line)
