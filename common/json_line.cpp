@@ -77,85 +77,60 @@ void AppendString(std::string& out, std::string_view text) {
 }
 
 template <typename Number>
-void AppendNumber(std::string& out, Number value) {
+std::string NumberText(Number value) {
     // Room for the longest shortest form of a double ("-2.2250738585072014e-308") and any 64-bit integer.
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
+    return std::string(buffer.data(), result.ptr);
 }
 
-void AppendDouble(std::string& out, double value) {
-    if (std::isfinite(value)) {
-        AppendNumber(out, value);
-    } else {
-        out += "null";
-    }
-}
+std::string DoubleText(double value) { return std::isfinite(value) ? NumberText(value) : "null"; }
 
 }  // namespace
 
-void CJsonLine::StartMember(std::string_view name) {
+CJsonLine& CJsonLine::AddMember(std::string_view name, std::string_view value) {
     if (!m_members.empty()) m_members += ',';
     AppendString(m_members, name);
     m_members += ':';
+    m_members += value;
+    return *this;
 }
 
 CJsonLine& CJsonLine::Add(std::string_view name, std::string_view value) {
-    StartMember(name);
-    AppendString(m_members, value);
-    return *this;
+    std::string quoted;
+    AppendString(quoted, value);
+    return AddMember(name, quoted);
 }
 
-CJsonLine& CJsonLine::Add(std::string_view name, bool value) {
-    StartMember(name);
-    m_members += value ? "true" : "false";
-    return *this;
-}
+CJsonLine& CJsonLine::Add(std::string_view name, bool value) { return AddMember(name, value ? "true" : "false"); }
 
 CJsonLine& CJsonLine::AddSigned(std::string_view name, std::int64_t value) {
-    StartMember(name);
-    AppendNumber(m_members, value);
-    return *this;
+    return AddMember(name, NumberText(value));
 }
 
 CJsonLine& CJsonLine::AddUnsigned(std::string_view name, std::uint64_t value) {
-    StartMember(name);
-    AppendNumber(m_members, value);
-    return *this;
+    return AddMember(name, NumberText(value));
 }
 
-CJsonLine& CJsonLine::Add(std::string_view name, double value) {
-    StartMember(name);
-    AppendDouble(m_members, value);
-    return *this;
-}
+CJsonLine& CJsonLine::Add(std::string_view name, double value) { return AddMember(name, DoubleText(value)); }
 
 CJsonLine& CJsonLine::Add(std::string_view name, std::optional<double> value) {
     if (!value) return AddNull(name);
     return Add(name, *value);
 }
 
-CJsonLine& CJsonLine::Add(std::string_view name, const CJsonLine& object) {
-    StartMember(name);
-    m_members += object.Text();
-    return *this;
-}
+CJsonLine& CJsonLine::Add(std::string_view name, const CJsonLine& object) { return AddMember(name, object.Text()); }
 
-CJsonLine& CJsonLine::AddNull(std::string_view name) {
-    StartMember(name);
-    m_members += "null";
-    return *this;
-}
+CJsonLine& CJsonLine::AddNull(std::string_view name) { return AddMember(name, "null"); }
 
 CJsonLine& CJsonLine::AddArray(std::string_view name, std::span<const double> values) {
-    StartMember(name);
-    m_members += '[';
+    std::string array = "[";
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) m_members += ',';
-        AppendDouble(m_members, values[i]);
+        if (i > 0) array += ',';
+        array += DoubleText(values[i]);
     }
-    m_members += ']';
-    return *this;
+    array += ']';
+    return AddMember(name, array);
 }
 
 std::string CJsonLine::Text() const { return "{" + m_members + "}"; }

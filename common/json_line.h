@@ -50,8 +50,8 @@ public:
 private:
     CJsonLine& AddSigned(std::string_view name, std::int64_t value);
     CJsonLine& AddUnsigned(std::string_view name, std::uint64_t value);
-    // Starts the member `name`; its value is appended after.
-    void StartMember(std::string_view name);
+    // `value` is already JSON.
+    CJsonLine& AddMember(std::string_view name, std::string_view value);
 
     std::string m_members;
 };
