@@ -38,8 +38,9 @@ int Utf8Length(std::string_view text, std::size_t at) {
     }
     for (int i = 1; i < length; ++i) {
         const std::size_t next = at + static_cast<std::size_t>(i);
-        const bool fits = next < text.size() && byte(next) >= (i == 1 ? low : 0x80) && byte(next) <= (i == 1 ? high : 0xBF);
-        if (!fits) return -i;
+        if (next >= text.size()) return -i;
+        const unsigned char continuation = byte(next);
+        if (continuation < (i == 1 ? low : 0x80) || continuation > (i == 1 ? high : 0xBF)) return -i;
     }
     return length;
 }
