@@ -73,7 +73,8 @@ std::string FormatProgressLine(std::uint64_t done, std::uint64_t total, std::chr
 
     const bool complete = done >= total;
     const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-    // A double rounds 65535 of 65536 up to 100%; only a complete job shows it.
+    // Rounded down, so that 100% and a full bar mean done; the cap keeps it so where a total beyond a double's
+    // precision makes the quotient itself round up to 1.
     const int percent = complete ? 100 : std::min(99, static_cast<int>(fraction * 100.0));
     std::string percentText = std::to_string(percent) + "%";
     percentText.insert(0, 4 - percentText.size(), ' ');

@@ -41,6 +41,8 @@ TEST(ProgressLineTest, ShowsShareRateAndTimeLeft) {
         // Full only when done.
         {255, 256, 1s, "WRITE TO CHIP [###################.]  99%  255 B/s  0:01 left"},
         {65535, 65536, 1s, "WRITE TO CHIP [###################.]  99%  64.0 KiB/s  0:01 left"},
+        {(std::uint64_t{1} << 60) - 1, std::uint64_t{1} << 60, 0s,
+         "WRITE TO CHIP [###################.]  99%  --  -- left"},
         {256, 256, 1s, "WRITE TO CHIP [####################] 100%  256 B/s  0:00 left"},
         {300, 256, 1s, "WRITE TO CHIP [####################] 100%  300 B/s  0:00 left"},
         {0, 0, 1s, "WRITE TO CHIP [####################] 100%  --  -- left"},
