@@ -2,7 +2,7 @@
 #   cmake --install <build> --prefix <prefix>
 #   cpack --config <build>/CPackConfig.cmake      (writes instrument-suite_<version>_<arch>.deb)
 #
-# <prefix>/bin holds meter, korvel and the simulated instrument; share/applications their desktop entries,
+# <prefix>/bin holds meter, meter-cli, korvel and the simulated instrument, share/man/man1 meter-cli's manual; share/applications their desktop entries,
 # share/icons/hicolor the icons in every size, share/instrument-suite the starting chip catalogue.
 # An installed meter keeps each user's settings in ~/.config/meter/meter.ini (see
 # settings/settings_location.h). Both programs find the catalogue installed here when the folder they are
@@ -15,7 +15,14 @@ endif()
 include(GNUInstallDirs)
 set(SUITE_PACKAGE_NAME instrument-suite)
 
-install(TARGETS meter korvel instrument-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS meter meter-cli korvel instrument-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Manual pages go compressed, as Debian keeps them; -n leaves out the time, so that the build repeats.
+set(SUITE_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/meter-cli.1.gz)
+add_custom_command(OUTPUT ${SUITE_MAN_PAGE}
+                   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/resources/man/meter-cli.1 > ${SUITE_MAN_PAGE}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/resources/man/meter-cli.1 VERBATIM)
+add_custom_target(manual-pages ALL DEPENDS ${SUITE_MAN_PAGE})
+install(FILES ${SUITE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/meter.desktop ${PROJECT_SOURCE_DIR}/resources/desktop/korvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${DESKTOP_ICON_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -377,7 +377,7 @@ void CProtocolEngine::HandleCommResponse() {
         acknowledge(REPLY_HELLO, State::Identify);
         break;
     case State::Identify: {
-        m_host.AppendStatusText("\r\n" + IdentificationText(reply));
+        m_host.ShowIdentification(IdentificationText(reply));
         ContinueWithPage();
         break;
     }
@@ -563,7 +563,7 @@ void CProtocolEngine::LinkLost(std::optional<commlink::LinkLoss> why) {
     StopTimer();
     if (m_nState == State::UpgradeDone) {
         m_host.ProgressClose();
-        m_host.ShowMessage("Upgrade completed");
+        m_host.ShowMessage(std::string(UPGRADE_COMPLETED_TEXT));
         EnterState(State::Idle);
     }
 }

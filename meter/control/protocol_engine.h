@@ -15,9 +15,13 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace control {
+
+// What the state machine shows when the loader has taken the whole firmware file.
+inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
 
 class CProtocolEngine {
 public:
@@ -66,6 +70,8 @@ public:
         int total;
     };
     [[nodiscard]] std::optional<Transfer> RunningTransfer() const;
+    // A reply is awaited for the exchange in flight.
+    [[nodiscard]] bool ExchangeInFlight() const;
 
     void EnterState(State state);
 
@@ -83,8 +89,6 @@ private:
     [[nodiscard]] bool ChipReadStillComing();
     // `why` when it is known better than by the state: the device itself went away.
     void LinkLost(std::optional<commlink::LinkLoss> why = std::nullopt);
-    // A reply is awaited for the exchange in flight.
-    [[nodiscard]] bool ExchangeInFlight() const;
     // Tells the host when GetMeasuring has changed.
     void ShowMeasuringIfChanged();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last

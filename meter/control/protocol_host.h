@@ -90,7 +90,9 @@ public:
     virtual void SetLamp(Lamp lamp, bool green) = 0;
     virtual void EnableConfig(bool enabled) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
-    virtual void AppendStatusText(const std::string& text) = 0;
+    // The instrument's identification, as it answered the identification command; the window shows it below
+    // the port lines of the status text.
+    virtual void ShowIdentification(const std::string& text) = 0;
     // Adds to "No device" what became of the exchange and what the user can check.
     virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;

@@ -26,4 +26,8 @@ enum class LinkLoss {
 // The lines under "No device": what the instrument on `port` did and what to check.
 [[nodiscard]] std::string LinkLostAdvice(LinkLoss why, const std::string& port);
 
+// The advice above as a command line gives it: the port is chosen with --port, and the user runs the
+// command again where the window has Connect pressed.
+[[nodiscard]] std::string AdviceForCommandLine(std::string windowAdvice);
+
 }  // namespace commlink

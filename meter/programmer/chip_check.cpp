@@ -4,6 +4,7 @@
 #include "programmer/verify_result.h"
 
 // Standard
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::string AddressList(const VerifyResult& result) {
 }
 
 }  // namespace
+
+bool IsBlank(std::span<const std::uint8_t> chip) {
+    return std::all_of(chip.begin(), chip.end(), [](std::uint8_t byte) { return byte == BLANK; });
+}
 
 std::string BlankCheckText(std::span<const std::uint8_t> chip) {
     const VerifyResult result = CompareImages(std::vector<std::uint8_t>(chip.size(), BLANK), chip);

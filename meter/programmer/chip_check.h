@@ -19,6 +19,8 @@ inline constexpr std::string_view CHIP_CHANGED_DURING_READ =
 [[nodiscard]] std::string NoSizeText(const std::string& chipName);
 
 // "The chip is blank", or how many bytes are not 0xFF and where the first is.
+// Whether every byte of the chip is a blank one (0xFF).
+[[nodiscard]] bool IsBlank(std::span<const std::uint8_t> chip);
 [[nodiscard]] std::string BlankCheckText(std::span<const std::uint8_t> chip);
 
 // "The chip holds the image", or how many bytes differ and the first few addresses.

@@ -39,12 +39,21 @@ SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable,
     return {file.lexically_normal(), beside};
 }
 
-SettingsLocation SettingsLocationOfThisProgram() {
-    const std::filesystem::path executable = RunningExecutable();
+namespace {
+
+SettingsLocation SettingsLocationOf(const std::filesystem::path& executable) {
     std::filesystem::path beside = executable;
     beside += ".ini";
     return ChooseSettingsLocation(executable, CanWrite(beside), folders::EnvironmentValue("XDG_CONFIG_HOME"),
                                   folders::EnvironmentValue("HOME"));
+}
+
+}  // namespace
+
+SettingsLocation SettingsLocationOfThisProgram() { return SettingsLocationOf(RunningExecutable()); }
+
+SettingsLocation SettingsLocationOfProgramBeside(std::string_view name) {
+    return SettingsLocationOf(RunningExecutable().parent_path() / name);
 }
 
 }  // namespace settings

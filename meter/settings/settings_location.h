@@ -32,5 +32,8 @@ struct SettingsLocation {
 // The location for this process: its executable from /proc/self/exe, the place beside it tested for
 // writing as this user, the environment read.
 [[nodiscard]] SettingsLocation SettingsLocationOfThisProgram();
+// The settings of the program `name` installed beside the running one, found as that program finds them: the
+// command line uses meter's settings, not a file of its own.
+[[nodiscard]] SettingsLocation SettingsLocationOfProgramBeside(std::string_view name);
 
 }  // namespace settings

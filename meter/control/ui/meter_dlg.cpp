@@ -434,6 +434,8 @@ void CMeterDlg::AppendStatusText(const std::string& text) {
     ShowStatus();
 }
 
+void CMeterDlg::ShowIdentification(const std::string& text) { AppendStatusText("\r\n" + text); }
+
 void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     // The column is narrow: it names the port by its own name; the tip has the whole path.
     AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(m_portSettings.m_strPort)));

@@ -96,7 +96,7 @@ private:
     void EnableConfig(bool enabled) override;
     void ShowMeasuring(Measuring measuring) override;
     void SetStatusText(const std::string& text) override;
-    void AppendStatusText(const std::string& text) override;
+    void ShowIdentification(const std::string& text) override;
     void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override;
     void EndDialog() override;
@@ -123,6 +123,7 @@ private:
     // one.
     void ShowChipExchange();
     void DeletePage();
+    void AppendStatusText(const std::string& text);
     void ShowStatus();
 
     settings::CProfile m_profile;

@@ -97,7 +97,7 @@ private:
     void SetLamp(Lamp, bool) override {}
     void EnableConfig(bool) override {}
     void SetStatusText(const std::string& text) override { status = text; }
-    void AppendStatusText(const std::string& text) override { status += text; }
+    void ShowIdentification(const std::string& text) override { status += "\r\n" + text; }
     void ExplainLinkLost(commlink::LinkLoss) override {}
     void ShowMessage(const std::string& text) override { log.push_back(text); }
     void ShowMeasuring(Measuring) override {}

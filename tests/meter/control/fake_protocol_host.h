@@ -171,7 +171,7 @@ public:
     void SetLamp(Lamp lamp, bool green) override { lamps[lamp] = green; }
     void EnableConfig(bool enabled) override { configEnabled = enabled; }
     void SetStatusText(const std::string& text) override { status = text; }
-    void AppendStatusText(const std::string& text) override { status += text; }
+    void ShowIdentification(const std::string& text) override { status += "\r\n" + text; }
     void ExplainLinkLost(commlink::LinkLoss why) override { linkLoss = why; }
     void ShowMessage(const std::string& text) override {
         messages.push_back(text);

@@ -54,5 +54,13 @@ TEST(PortAdvice, ALostLinkSaysWhatCameAndWhatToCheck) {
               "ttyUSB0 went away: adapter pulled out or device off. Plug it in again, then press Connect.");
 }
 
+TEST(PortAdvice, TheCommandLineIsToldItsOwnNextStep) {
+    EXPECT_EQ(AdviceForCommandLine(LinkLostAdvice(LinkLoss::DeviceGone, "ttyUSB0")),
+              "ttyUSB0 went away: adapter pulled out or device off. Plug it in again, then run the command again.");
+    EXPECT_EQ(AdviceForCommandLine(OpenFailureText(EBUSY, "COM1", "/dev/ttyS0", "")),
+              std::string(std::strerror(EBUSY)) +
+                  ": another program has COM1 (/dev/ttyS0) open. Close it, or choose another port with --port.");
+}
+
 }  // namespace
 }  // namespace commlink

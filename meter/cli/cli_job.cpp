@@ -1,0 +1,105 @@
+#include "cli/cli_job.h"
+
+// Qt
+#include <QCoreApplication>
+
+// Standard
+#include <cstdio>
+
+namespace metercli {
+
+CJob::CJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
+    : m_options(options),
+      m_profile(profile),
+      m_pHost(std::make_unique<CCliHost>(std::move(portSettings), profile, *this)) {}
+
+CJob::~CJob() = default;
+
+int CJob::Run() {
+    if (Prepare()) {
+        // Handed to the event loop: the connect runs once the loop is there to carry its exchanges.
+        QMetaObject::invokeMethod(
+            m_pHost.get(), [this] { Host().Engine().OnConnect(); }, Qt::QueuedConnection);
+    }
+    if (!m_bQuitting) QCoreApplication::exec();
+    m_progress.End();
+    return m_status.value_or(EXIT_DONE);
+}
+
+void CJob::Interrupt(int exitStatus) {
+    if (Finished()) return;
+    m_progress.End();
+    Interrupted(exitStatus);
+}
+
+void CJob::Interrupted(int exitStatus) {
+    Warn("stopped");
+    Finish(exitStatus);
+}
+
+void CJob::Finish(int status) {
+    if (m_status) return;
+    m_status = status;
+    m_progress.End();
+    control::CProtocolEngine& engine = Host().Engine();
+    if (engine.ExchangeInFlight()) {
+        // The state machine closes the port once the reply has come or its short wait has passed, then
+        // ends (Ended).
+        engine.OnCloseRequest();
+        return;
+    }
+    Host().ClosePort();
+    Quit();
+}
+
+void CJob::Quit() {
+    m_bQuitting = true;
+    // Not from inside a handler that is still using the job: the loop ends after it has returned.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void CJob::Fail(int status, const std::string& why) {
+    if (Finished()) return;
+    m_progress.End();
+    std::fprintf(stderr, "meter-cli: %s\n", why.c_str());
+    Finish(status);
+}
+
+void CJob::PrintLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CJob::Warn(const std::string& text) {
+    m_progress.End();
+    std::fprintf(stderr, "meter-cli: %s\n", text.c_str());
+}
+
+// ---- events of the conversation -----------------------------------------------------------------------
+
+void CJob::Identified(const std::string& identification) {
+    if (!Finished()) Connected(identification);
+}
+
+void CJob::PortFailed(const std::string& error) { Fail(EXIT_NO_DEVICE, error); }
+
+void CJob::LinkLost(const std::string& advice) { Fail(EXIT_NO_DEVICE, "No device. " + advice); }
+
+void CJob::Message(const std::string& text) {
+    if (!Finished()) Warn(text);
+}
+
+void CJob::Progress(const std::string& label, int position, int upper) {
+    if (!Finished()) m_progress.Show(label, position, upper);
+}
+
+void CJob::ProgressEnded() { m_progress.End(); }
+
+void CJob::Ended() {
+    Host().ClosePort();
+    if (!m_status) m_status = EXIT_DONE;
+    Quit();
+}
+
+}  // namespace metercli

@@ -1,0 +1,76 @@
+#pragma once
+
+// One job of meter-cli on the event loop: it connects, runs its exchanges and ends with an exit status.
+// The base class keeps what every job shares: the end (the port closed, once), errors on standard error,
+// progress on a terminal, and Ctrl+C.
+
+// Project
+#include "cli/cli_host.h"
+#include "cli/cli_options.h"
+#include "cli/exit_status.h"
+#include "cli/progress_display.h"
+
+// Standard
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace metercli {
+
+class CJob : public IHostEvents {
+public:
+    CJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings);
+    ~CJob() override;
+    CJob(const CJob&) = delete;
+    CJob& operator=(const CJob&) = delete;
+
+    // Runs on the application's event loop until the job has ended; returns the exit status.
+    [[nodiscard]] int Run();
+    // Ctrl+C or a termination request, `exitStatus` the status it ends with unless the job says otherwise.
+    void Interrupt(int exitStatus);
+
+protected:
+    // Prepares what needs no instrument (files, the catalogue); false when the job has already ended.
+    [[nodiscard]] virtual bool Prepare() { return true; }
+    // The instrument has answered the identification.
+    virtual void Connected(const std::string& identification) = 0;
+    // Ctrl+C: the default stops with the interrupt's status.
+    virtual void Interrupted(int exitStatus);
+
+    // Ends the job with `status` (the first end counts); an exchange in flight is let finish first, as the
+    // window does when it closes, so that no reply is left on the line.
+    void Finish(int status);
+    // Ends the job, saying why on standard error.
+    void Fail(int status, const std::string& why);
+    [[nodiscard]] bool Finished() const { return m_status.has_value(); }
+    // A result line on standard output, written at once.
+    void PrintLine(const std::string& line);
+    // A remark on standard error that does not end the job.
+    void Warn(const std::string& text);
+
+    [[nodiscard]] CCliHost& Host() { return *m_pHost; }
+    [[nodiscard]] const CliOptions& Options() const { return m_options; }
+    [[nodiscard]] const settings::CProfile& Profile() const { return m_profile; }
+    [[nodiscard]] CProgressDisplay& ProgressShown() { return m_progress; }
+
+    // IHostEvents
+    void Identified(const std::string& identification) override;
+    void PortFailed(const std::string& error) override;
+    void LinkLost(const std::string& advice) override;
+    void Message(const std::string& text) override;
+    void Progress(const std::string& label, int position, int upper) override;
+    void ProgressEnded() override;
+    void Ended() override;
+
+private:
+    void Quit();
+
+    CliOptions m_options;
+    settings::CProfile m_profile;
+    std::unique_ptr<CCliHost> m_pHost;
+    CProgressDisplay m_progress;
+    std::optional<int> m_status;
+    bool m_bQuitting = false;
+};
+
+}  // namespace metercli

@@ -1,0 +1,368 @@
+#include "cli_options.h"
+
+// Project
+#include "common/ascii_case.h"
+#include "control/meter_options.h"
+#include "protocol/command_bytes.h"
+
+// Standard
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <functional>
+#include <limits>
+
+namespace metercli {
+
+namespace {
+
+struct CommandName {
+    std::string_view name;
+    Command command;
+    std::size_t leastArguments;
+    std::size_t mostArguments;
+    std::string_view argumentsText;  // for the usage error
+};
+constexpr CommandName kCommands[] = {
+    {"identify", Command::Identify, 0, 0, ""},
+    {"count", Command::Count, 0, 0, ""},
+    {"sweep", Command::Sweep, 0, 0, ""},
+    {"read", Command::Read, 1, 1, "CHIP"},
+    {"write", Command::Write, 2, 2, "CHIP FILE"},
+    {"verify", Command::Verify, 2, 2, "CHIP FILE"},
+    {"blank", Command::Blank, 1, 1, "CHIP"},
+    {"upgrade", Command::Upgrade, 1, 1, "FILE"},
+    {"chips", Command::Chips, 0, 1, "[PATTERN]"},
+};
+
+// The commands an option applies to, as bits of their Command values.
+using CommandSet = unsigned;
+constexpr CommandSet Bit(Command command) { return 1U << static_cast<unsigned>(command); }
+constexpr CommandSet kLink = Bit(Command::Identify) | Bit(Command::Count) | Bit(Command::Sweep) | Bit(Command::Read) |
+                             Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank) | Bit(Command::Upgrade);
+constexpr CommandSet kChip = Bit(Command::Read) | Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank);
+constexpr CommandSet kAll = kLink | Bit(Command::Chips);
+
+struct OptionRule {
+    std::string_view name;   // with its dashes
+    std::string_view alias;  // a short form, or empty
+    bool takesValue;
+    CommandSet commands;
+    // Takes the value; returns what is wrong with it, or nothing.
+    std::function<std::string(CliOptions&, const std::string&, const std::filesystem::path&)> apply;
+};
+
+std::optional<std::uint64_t> ParseWhole(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::string Bad(std::string_view option, const std::string& value, std::string_view expected) {
+    return "option '" + std::string(option) + "' takes " + std::string(expected) + ", not '" + value + "'";
+}
+
+std::vector<OptionRule> Rules() {
+    using Options = CliOptions;
+    using Path = std::filesystem::path;
+    return {
+        {"--port", "", true, kLink,
+         [](Options& o, const std::string& v, const Path& here) {
+             o.port = control::PortFromCommandLine(v, here);
+             return o.port.empty() ? std::string("option '--port' needs a device, for example /dev/ttyUSB0")
+                                   : std::string();
+         }},
+        {"--baud", "", true, kLink,
+         [](Options& o, const std::string& v, const Path&) {
+             const std::optional<std::uint64_t> baud = ParseWhole(v);
+             if (!baud || *baud == 0 || *baud > std::numeric_limits<std::uint32_t>::max())
+                 return Bad("--baud", v, "a speed in bits per second, such as 115200");
+             o.baud = static_cast<std::uint32_t>(*baud);
+             return std::string();
+         }},
+        {"--settings", "", true, kLink,
+         [](Options& o, const std::string& v, const Path&) {
+             o.settingsFile = v;
+             return std::string();
+         }},
+        {"--catalogue", "", true, kChip | Bit(Command::Chips),
+         [](Options& o, const std::string& v, const Path&) {
+             o.catalogueFile = v;
+             return std::string();
+         }},
+        {"--json", "", false, kAll,
+         [](Options& o, const std::string&, const Path&) {
+             o.json = true;
+             return std::string();
+         }},
+        {"--gate", "", true, Bit(Command::Count),
+         [](Options& o, const std::string& v, const Path&) {
+             o.gateIndex = ParseGate(v);
+             return o.gateIndex ? std::string() : Bad("--gate", v, "10ms, 100ms, 1s or 10s");
+         }},
+        {"--input", "", true, Bit(Command::Count),
+         [](Options& o, const std::string& v, const Path&) {
+             if (v == "1" || v == "1:1")
+                 o.inputIndex = 0;
+             else if (v == "10" || v == "10:1")
+                 o.inputIndex = protocol::COUNTER_DIVIDED_INPUT_INDEX;
+             else
+                 return Bad("--input", v, "1 (the 1:1 input) or 10 (the 10:1 input)");
+             return std::string();
+         }},
+        {"--count", "-n", true, Bit(Command::Count) | Bit(Command::Sweep),
+         [](Options& o, const std::string& v, const Path&) {
+             const std::optional<std::uint64_t> n = ParseWhole(v);
+             if (!n) return Bad("-n", v, "a number of readings (0 runs until interrupted)");
+             o.repeat = *n;
+             return std::string();
+         }},
+        {"--csv", "", true, Bit(Command::Count) | Bit(Command::Sweep),
+         [](Options& o, const std::string& v, const Path&) {
+             o.csvFile = v;
+             return std::string();
+         }},
+        {"--start", "", true, Bit(Command::Sweep),
+         [](Options& o, const std::string& v, const Path&) {
+             o.startHz = ParseFrequencyHz(v);
+             return o.startHz ? std::string() : Bad("--start", v, "a frequency such as 455000, 455k or 10.7M");
+         }},
+        {"--end", "", true, Bit(Command::Sweep),
+         [](Options& o, const std::string& v, const Path&) {
+             o.endHz = ParseFrequencyHz(v);
+             return o.endHz ? std::string() : Bad("--end", v, "a frequency such as 465000, 465k or 10.8M");
+         }},
+        {"--words", "", true, Bit(Command::Sweep),
+         [](Options& o, const std::string& v, const Path&) {
+             const std::size_t colon = v.find_first_of(":,");
+             const std::optional<std::uint64_t> start = ParseWhole(std::string_view(v).substr(0, colon));
+             const std::optional<std::uint64_t> step =
+                 colon == std::string::npos ? std::nullopt : ParseWhole(std::string_view(v).substr(colon + 1));
+             if (!start || !step || *start > 0xFFFFFFFF || *step > 0xFFFFFF)
+                 return Bad("--words", v, "START:STEP, a 32-bit start word and a 24-bit step word (0x for hex)");
+             o.words = SweepWords{static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*step)};
+             return std::string();
+         }},
+        {"--output", "-o", true, Bit(Command::Read),
+         [](Options& o, const std::string& v, const Path&) {
+             o.outputFile = v;
+             return std::string();
+         }},
+        {"--no-verify", "", false, Bit(Command::Write),
+         [](Options& o, const std::string&, const Path&) {
+             o.verify = false;
+             return std::string();
+         }},
+        {"--serial", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serial = v;
+             return std::string();
+         }},
+        {"--serial-format", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialFormat = v;
+             return std::string();
+         }},
+        {"--serial-state", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialStateFile = v;
+             return std::string();
+         }},
+        {"--repeat", "", false, Bit(Command::Write),
+         [](Options& o, const std::string&, const Path&) {
+             o.repeatChips = true;
+             return std::string();
+         }},
+    };
+}
+
+// What the options say together that each alone cannot.
+std::string CheckTogether(const CliOptions& options) {
+    if (options.command == Command::Read && options.outputFile.empty())
+        return "read needs the file to write: -o FILE (.bin for raw bytes, any other name for Intel HEX)";
+    if (options.command == Command::Sweep) {
+        if (options.words && (options.startHz || options.endHz)) return "give either --start and --end, or --words";
+        if (options.startHz.has_value() != options.endHz.has_value()) return "--start and --end go together";
+        if (options.startHz && *options.endHz < *options.startHz) return "the end frequency is below the start";
+    }
+    if (!options.serial.empty() && !options.verify)
+        return "--serial needs the verify: a serial number is used up only by a chip that verified";
+    if (options.serial.empty() && (!options.serialFormat.empty() || !options.serialStateFile.empty()))
+        return "--serial-format and --serial-state go with --serial";
+    return {};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments, const std::filesystem::path& currentFolder) {
+    if (arguments.empty()) return {std::nullopt, "no command given"};
+    CliOptions options;
+    const std::string& first = arguments.front();
+    if (first == "-h" || first == "--help" || first == "help") {
+        options.command = Command::Help;
+        return {options, {}};
+    }
+    if (first == "-v" || first == "--version") {
+        options.command = Command::Version;
+        return {options, {}};
+    }
+    const auto named = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&first](const CommandName& entry) { return entry.name == first; });
+    if (named == std::end(kCommands)) return {std::nullopt, "unknown command '" + first + "'"};
+    options.command = named->command;
+
+    const std::vector<OptionRule> rules = Rules();
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+            options.arguments.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") {
+            options.command = Command::Help;
+            return {options, {}};
+        }
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&name](const OptionRule& r) {
+            return r.name == name || (!r.alias.empty() && r.alias == name);
+        });
+        if (rule == rules.end()) return {std::nullopt, "unknown option '" + name + "'"};
+        if (!(rule->commands & Bit(options.command)))
+            return {std::nullopt, "option '" + name + "' does not go with " + std::string(named->name)};
+        std::string value;
+        if (rule->takesValue) {
+            if (equals != std::string::npos)
+                value = argument.substr(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                return {std::nullopt, "option '" + name + "' needs a value"};
+        } else if (equals != std::string::npos) {
+            return {std::nullopt, "option '" + name + "' takes no value"};
+        }
+        if (std::string error = rule->apply(options, value, currentFolder); !error.empty()) return {std::nullopt, error};
+    }
+    if (options.arguments.size() < named->leastArguments || options.arguments.size() > named->mostArguments) {
+        std::string usage = std::string(named->name);
+        if (!named->argumentsText.empty()) usage += " " + std::string(named->argumentsText);
+        return {std::nullopt, "usage: meter-cli " + usage};
+    }
+    if (std::string error = CheckTogether(options); !error.empty()) return {std::nullopt, error};
+    return {options, {}};
+}
+
+std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    // The number: whole digits and decimals, kept as one whole number and the count of decimals.
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    bool anyDigit = false;
+    bool point = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (digits > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        anyDigit = true;
+        if (point) ++decimals;
+    }
+    if (!anyDigit) return std::nullopt;
+    std::string_view unit = text.substr(at);
+    while (!unit.empty() && isSpace(unit.front())) unit.remove_prefix(1);
+    std::uint64_t multiplier = 1;
+    if (!unit.empty() && (unit.front() == 'k' || unit.front() == 'K')) {
+        multiplier = 1000;
+        unit.remove_prefix(1);
+    } else if (!unit.empty() && unit.front() == 'M') {
+        multiplier = 1000000;
+        unit.remove_prefix(1);
+    }
+    if (!unit.empty() && !text::EqualIgnoringAsciiCase(unit, "hz")) return std::nullopt;
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    if (decimals > 18 || digits > std::numeric_limits<std::uint64_t>::max() / multiplier) return std::nullopt;
+    const std::uint64_t hz = (digits * multiplier + scale / 2) / scale;
+    if (hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(hz);
+}
+
+std::optional<std::uint8_t> ParseGate(std::string_view text) {
+    // Milliseconds, from "10ms", "10 ms", "1s" or seconds without a unit.
+    std::string compact;
+    for (char c : text)
+        if (c != ' ') compact += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::int64_t milliseconds = -1;
+    if (compact == "10ms" || compact == "0.01" || compact == "0.01s") milliseconds = 10;
+    if (compact == "100ms" || compact == "0.1" || compact == "0.1s") milliseconds = 100;
+    if (compact == "1s" || compact == "1" || compact == "1000ms") milliseconds = 1000;
+    if (compact == "10s" || compact == "10") milliseconds = 10000;
+    for (std::size_t index = 0; index < protocol::COUNTER_GATES.size(); ++index)
+        if (protocol::COUNTER_GATES[index].time.count() == milliseconds) return static_cast<std::uint8_t>(index);
+    return std::nullopt;
+}
+
+std::string CliHelpText(const std::filesystem::path& settingsFile) {
+    return "Usage: meter-cli COMMAND [ARGUMENT]... [OPTION]...\n"
+           "Runs one job of the bench instrument over its serial port and exits.\n"
+           "\n"
+           "Commands:\n"
+           "  identify                    connect and print the instrument's identification\n"
+           "  count [-n N] [--gate G] [--input 1|10] [--csv FILE]\n"
+           "                              N readings of the counter (default 1; 0 until Ctrl+C), then the\n"
+           "                              statistics; G is 10ms, 100ms, 1s or 10s\n"
+           "  sweep [-n N] [--start HZ --end HZ | --words START:STEP] [--csv FILE]\n"
+           "                              N frequency-response sweeps (default 1; 0 until Ctrl+C); HZ takes\n"
+           "                              k and M (455k, 10.7M); FILE holds the latest sweep\n"
+           "  read CHIP -o FILE           read the chip into FILE (.bin raw, else Intel HEX)\n"
+           "  write CHIP FILE [--no-verify]\n"
+           "                              write FILE to the chip, then verify it\n"
+           "  verify CHIP FILE            compare the chip with FILE\n"
+           "  blank CHIP                  check that the chip is blank (all bytes 0xFF)\n"
+           "  upgrade FILE                send a firmware file to the instrument's loader\n"
+           "  chips [PATTERN]             list the catalogue's chips (PATTERN as in the shell: 24C*)\n"
+           "\n"
+           "Production (write):\n"
+           "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR\n"
+           "  --serial-format le|be|ascii       how the number is written (default le)\n"
+           "  --serial-state FILE               where the next number is kept (default: FILE.serial)\n"
+           "  --repeat                          program chip after chip; Enter for the next, q to stop\n"
+           "\n"
+           "Options:\n"
+           "  --port DEVICE      the serial port for this run (/dev/ttyUSB0, ttyUSB0, COM1)\n"
+           "  --baud N           the line speed for this run\n"
+           "  --settings FILE    the settings file to use instead of meter's\n"
+           "  --catalogue FILE   the chip catalogue to use instead of the one meter finds\n"
+           "  --json             one JSON object per result line\n"
+           "  -h, --help         show this help and exit\n"
+           "  -v, --version      show the version and exit\n"
+           "\n"
+           "Exit status: 0 done; 1 the instrument answered but the job failed (verify error, chip not\n"
+           "blank, upgrade refused); 2 usage; 3 a file could not be read or written; 4 no device or the\n"
+           "link was lost; 130 stopped by Ctrl+C.\n"
+           "\n"
+           "Settings file: " +
+           settingsFile.string() +
+           "\n"
+           "The port and line settings and the AFM and counter settings are read from it and never written.\n";
+}
+
+}  // namespace metercli

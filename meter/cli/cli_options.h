@@ -1,0 +1,76 @@
+#pragma once
+
+// The command line of meter-cli: one command, its arguments and its options. Plain parsing; nothing is
+// opened or read here.
+
+// Project
+#include "counter/counter_reading.h"
+
+// Standard
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace metercli {
+
+enum class Command { Identify, Count, Sweep, Read, Write, Verify, Blank, Upgrade, Chips, Help, Version };
+
+// A sweep given by its two tuning words rather than by frequencies.
+struct SweepWords {
+    std::uint32_t start = 0;
+    std::uint32_t step = 0;
+};
+
+struct CliOptions {
+    Command command = Command::Help;
+    // The command's own arguments: the chip, the file, the pattern.
+    std::vector<std::string> arguments;
+
+    // For this run only; never written to the settings file.
+    std::string port;
+    std::optional<std::uint32_t> baud;
+    std::filesystem::path settingsFile;
+    std::filesystem::path catalogueFile;
+    bool json = false;
+
+    // count and sweep. Gate and input as the counter page numbers them; unset takes the settings file's.
+    std::optional<std::uint8_t> gateIndex;
+    std::optional<std::uint8_t> inputIndex;
+    std::uint64_t repeat = 1;  // -n; 0 runs until interrupted
+    std::filesystem::path csvFile;
+    std::optional<std::uint32_t> startHz;
+    std::optional<std::uint32_t> endHz;
+    std::optional<SweepWords> words;
+
+    // read
+    std::filesystem::path outputFile;
+    // write
+    bool verify = true;
+    std::string serial;        // --serial ADDR:BYTES:START[:STEP], parsed by the production code
+    std::string serialFormat;  // --serial-format
+    std::filesystem::path serialStateFile;
+    bool repeatChips = false;  // --repeat
+};
+
+struct ParsedCommandLine {
+    std::optional<CliOptions> options;
+    std::string error;  // set when options is empty
+};
+
+// `arguments` without the program name.
+[[nodiscard]] ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments,
+                                                const std::filesystem::path& currentFolder);
+
+// A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
+// is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
+[[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
+
+// A gate as "10ms", "100 ms", "1s", "10s", or in seconds ("0.01" … "10"): the counter page's gate index.
+[[nodiscard]] std::optional<std::uint8_t> ParseGate(std::string_view text);
+
+[[nodiscard]] std::string CliHelpText(const std::filesystem::path& settingsFile);
+
+}  // namespace metercli

@@ -1,0 +1,68 @@
+#include "cli/count_job.h"
+
+// Project
+#include "cli/result_lines.h"
+#include "counter/counter_settings.h"
+
+namespace metercli {
+
+namespace {
+
+// The settings file's choices, as the counter page starts with them, with the command line's over them.
+counter::CounterChoices ChoicesFor(const CliOptions& options, const settings::CProfile& profile) {
+    const counter::CCounterSettings saved = counter::CCounterSettings::Load(profile);
+    return {options.gateIndex.value_or(saved.gateIndex), options.inputIndex.value_or(saved.inputIndex)};
+}
+
+}  // namespace
+
+CCountJob::CCountJob(const CliOptions& options, const settings::CProfile& profile,
+                     commlink::CPortSettings portSettings)
+    : CJob(options, profile, std::move(portSettings)), m_page(ChoicesFor(options, profile)) {
+    m_page.OnReading([this](const counter::CounterReading& reading) { ShowReading(reading); });
+}
+
+bool CCountJob::Prepare() {
+    if (!counter::GateSeconds(m_page.Choices().gateIndex)) {
+        Fail(EXIT_USAGE, "the settings file names no gate the counter has: give one with --gate");
+        return false;
+    }
+    if (!Options().csvFile.empty()) {
+        if (const std::error_code error = m_log.Open(Options().csvFile)) {
+            Fail(EXIT_FILE, "Cannot write file " + Options().csvFile.string() + ": " + error.message());
+            return false;
+        }
+    }
+    if (!Options().json) PrintLine(CountHeader());
+    Host().SetPages(&m_page, nullptr, nullptr);
+    Host().Engine().SetPage(control::PAGE_FREQ);
+    return true;
+}
+
+void CCountJob::Connected(const std::string&) {}
+
+void CCountJob::ShowReading(const counter::CounterReading& reading) {
+    if (Finished()) return;
+    PrintLine(CountLine(reading, Options().json));
+    if (m_log.IsOpen()) {
+        if (const std::error_code error = m_log.Append(reading)) {
+            const std::string path = m_log.Path().string();
+            m_log.Close();
+            Fail(EXIT_FILE, "Cannot write file " + path + ": " + error.message());
+            return;
+        }
+    }
+    if (++m_nReadings == Options().repeat) EndWithStatistics(EXIT_DONE);
+}
+
+void CCountJob::Interrupted(int exitStatus) {
+    // Counting until interrupted ends normally with Ctrl+C.
+    EndWithStatistics(Options().repeat == 0 ? EXIT_DONE : exitStatus);
+}
+
+void CCountJob::EndWithStatistics(int status) {
+    for (const std::string& line : StatisticsLines(m_page.Series(), Options().json)) PrintLine(line);
+    Finish(status);
+}
+
+}  // namespace metercli

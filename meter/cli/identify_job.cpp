@@ -1,0 +1,13 @@
+#include "cli/identify_job.h"
+
+// Project
+#include "cli/result_lines.h"
+
+namespace metercli {
+
+void CIdentifyJob::Connected(const std::string& identification) {
+    PrintLine(IdentityLine(identification, Host().PortSettings().m_strPort, Options().json));
+    Finish(EXIT_DONE);
+}
+
+}  // namespace metercli

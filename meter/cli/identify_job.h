@@ -1,0 +1,17 @@
+#pragma once
+
+// meter-cli identify: connects and prints the instrument's identification.
+
+#include "cli/cli_job.h"
+
+namespace metercli {
+
+class CIdentifyJob final : public CJob {
+public:
+    using CJob::CJob;
+
+private:
+    void Connected(const std::string& identification) override;
+};
+
+}  // namespace metercli

@@ -1,0 +1,127 @@
+// meter-cli: one job of the instrument from a shell.
+
+// Project
+#include "cli/catalogue_choice.h"
+#include "cli/chip_commands.h"
+#include "cli/cli_options.h"
+#include "cli/count_job.h"
+#include "cli/exit_status.h"
+#include "cli/identify_job.h"
+#include "cli/interrupt_notice.h"
+#include "cli/result_lines.h"
+#include "cli/sweep_job.h"
+#include "cli/upgrade_job.h"
+#include "cli/write_job.h"
+#include "link/port_settings.h"
+#include "settings/profile.h"
+#include "settings/settings_location.h"
+
+// Qt
+#include <QCoreApplication>
+
+// Standard
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace metercli;
+
+constexpr const char* kProgram = "meter-cli";
+
+std::filesystem::path CurrentFolder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : folder;
+}
+
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, error.c_str(), kProgram);
+    return EXIT_USAGE;
+}
+
+int ListChipsCommand(const CliOptions& options) {
+    const ChipList list = ListChips(options.arguments.empty() ? std::string() : options.arguments.front(),
+                                    options.catalogueFile);
+    if (!list.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, list.error.c_str());
+        return EXIT_FILE;
+    }
+    if (!list.note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, list.note.c_str());
+    for (const std::string& line : ChipListLines(list.chips, options.json)) std::puts(line.c_str());
+    return EXIT_DONE;
+}
+
+std::unique_ptr<CJob> MakeJob(const CliOptions& options, const settings::CProfile& profile,
+                              commlink::CPortSettings port) {
+    switch (options.command) {
+    case Command::Identify:
+        return std::make_unique<CIdentifyJob>(options, profile, std::move(port));
+    case Command::Count:
+        return std::make_unique<CCountJob>(options, profile, std::move(port));
+    case Command::Sweep:
+        return std::make_unique<CSweepJob>(options, profile, std::move(port));
+    case Command::Read:
+        return std::make_unique<CReadJob>(options, profile, std::move(port));
+    case Command::Write:
+        return std::make_unique<CWriteJob>(options, profile, std::move(port));
+    case Command::Verify:
+        return std::make_unique<CVerifyJob>(options, profile, std::move(port));
+    case Command::Blank:
+        return std::make_unique<CBlankJob>(options, profile, std::move(port));
+    case Command::Upgrade:
+        return std::make_unique<CUpgradeJob>(options, profile, std::move(port));
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const ParsedCommandLine parsed = ParseCliOptions(arguments, CurrentFolder());
+    if (!parsed.options) return UsageError(parsed.error);
+    const CliOptions& options = *parsed.options;
+
+    const settings::SettingsLocation meterSettings = settings::SettingsLocationOfProgramBeside("meter");
+    switch (options.command) {
+    case Command::Help: {
+        const std::string help = CliHelpText(meterSettings.file);
+        std::fwrite(help.data(), 1, help.size(), stdout);
+        return EXIT_DONE;
+    }
+    case Command::Version:
+        std::printf("%s %s\n", kProgram, SUITE_VERSION);
+        return EXIT_DONE;
+    case Command::Chips:
+        return ListChipsCommand(options);
+    default:
+        break;
+    }
+
+    if (!options.settingsFile.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(options.settingsFile, error)) {
+            std::fprintf(stderr, "%s: Cannot read file %s: %s\n", kProgram, options.settingsFile.c_str(),
+                         error ? error.message().c_str() : "it is not a regular file or does not exist");
+            return EXIT_FILE;
+        }
+    }
+    const settings::CProfile profile =
+        options.settingsFile.empty() ? settings::CProfile(meterSettings) : settings::CProfile(options.settingsFile);
+    if (const std::string problem = profile.ReadProblem(); !problem.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+    commlink::CPortSettings port = commlink::CPortSettings::Read(profile);
+    if (!options.port.empty()) port.m_strPort = options.port;
+    if (options.baud) {
+        port.m_CommConfig.BaudRate = *options.baud;
+        port.m_strBadBaudRate.clear();
+    }
+
+    QCoreApplication application(argc, argv);
+    std::unique_ptr<CJob> job = MakeJob(options, profile, std::move(port));
+    if (!job) return UsageError("no command given");
+    const CInterruptNotice interrupts([&job](int signal) { job->Interrupt(EXIT_SIGNAL_BASE + signal); });
+    return job->Run();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// meter-cli sweep: frequency-response sweeps, a line each; the latest in the AFM page's CSV on request.
+
+// Project
+#include "cli/cli_job.h"
+#include "control/sweep_page_data.h"
+
+namespace metercli {
+
+class CSweepJob final : public CJob {
+public:
+    CSweepJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings);
+
+private:
+    bool Prepare() override;
+    void Connected(const std::string& identification) override;
+    void Interrupted(int exitStatus) override;
+    void ShowSweep();
+
+    std::optional<std::string> m_settingsProblem;
+    control::CSweepPageData m_page;
+    std::uint64_t m_nSweeps = 0;
+};
+
+}  // namespace metercli

@@ -1,0 +1,113 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace metercli {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+ParsedCommandLine Parse(const std::string& line) { return ParseCliOptions(Words(line), "/home/bench"); }
+
+TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
+    const auto count = Parse("count -n 0 --gate 10ms --input 10 --csv log.csv --port ttyUSB1 --baud 57600 --json");
+    ASSERT_TRUE(count.options) << count.error;
+    EXPECT_EQ(count.options->command, Command::Count);
+    EXPECT_EQ(count.options->repeat, 0U);
+    EXPECT_EQ(count.options->gateIndex, 3);  // the counter page numbers 10 s, 1 s, 100 ms, 10 ms
+    EXPECT_EQ(count.options->inputIndex, 1);
+    EXPECT_EQ(count.options->csvFile, "log.csv");
+    EXPECT_EQ(count.options->port, "ttyUSB1");
+    EXPECT_EQ(count.options->baud, 57600U);
+    EXPECT_TRUE(count.options->json);
+
+    const auto sweep = Parse("sweep --start=455k --end 10.7M -n 3");
+    ASSERT_TRUE(sweep.options) << sweep.error;
+    EXPECT_EQ(sweep.options->startHz, 455000U);
+    EXPECT_EQ(sweep.options->endHz, 10700000U);
+
+    const auto words = Parse("sweep --words 0x06000000:0x1234");
+    ASSERT_TRUE(words.options) << words.error;
+    EXPECT_EQ(words.options->words->start, 0x06000000U);
+    EXPECT_EQ(words.options->words->step, 0x1234U);
+
+    const auto write = Parse("write 24C02 image.hex --serial 0x10:4:1000 --serial-format be --repeat");
+    ASSERT_TRUE(write.options) << write.error;
+    EXPECT_EQ(write.options->arguments, (std::vector<std::string>{"24C02", "image.hex"}));
+    EXPECT_EQ(write.options->serial, "0x10:4:1000");
+    EXPECT_EQ(write.options->serialFormat, "be");
+    EXPECT_TRUE(write.options->repeatChips);
+
+    // A relative device path is taken from where the command was given.
+    EXPECT_EQ(Parse("identify --port ./pty").options->port, "/home/bench/pty");
+    EXPECT_EQ(Parse("read 24C02 -o out.bin").options->outputFile, "out.bin");
+    EXPECT_EQ(Parse("chips 24C*").options->arguments.front(), "24C*");
+    EXPECT_EQ(Parse("--help").options->command, Command::Help);
+    EXPECT_EQ(Parse("write 24C02 a.bin --help").options->command, Command::Help);
+}
+
+TEST(CliOptions, MistakesAreNamed) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"", "no command given"},
+        {"program 24C02", "unknown command 'program'"},
+        {"identify --gate 1s", "option '--gate' does not go with identify"},
+        {"count --gate 2s", "option '--gate' takes 10ms, 100ms, 1s or 10s, not '2s'"},
+        {"count --input 5", "option '--input' takes 1 (the 1:1 input) or 10 (the 10:1 input), not '5'"},
+        {"count -n", "option '-n' needs a value"},
+        {"count -n -3", "option '-n' takes a number of readings (0 runs until interrupted), not '-3'"},
+        {"count --baud 0", "option '--baud' takes a speed in bits per second, such as 115200, not '0'"},
+        {"count --json=yes", "option '--json' takes no value"},
+        {"read 24C02", "read needs the file to write: -o FILE (.bin for raw bytes, any other name for Intel HEX)"},
+        {"write 24C02", "usage: meter-cli write CHIP FILE"},
+        {"blank 24C02 extra", "usage: meter-cli blank CHIP"},
+        {"sweep --start 1M", "--start and --end go together"},
+        {"sweep --start 2M --end 1M", "the end frequency is below the start"},
+        {"sweep --start 1M --end 2M --words 1:2", "give either --start and --end, or --words"},
+        {"sweep --words 1", "option '--words' takes START:STEP, a 32-bit start word and a 24-bit step word (0x for hex), not '1'"},
+        {"sweep --words 1:0x1000000", "option '--words' takes START:STEP, a 32-bit start word and a 24-bit step word (0x for hex), not '1:0x1000000'"},
+        {"write 24C02 a.bin --serial 0:2:1 --no-verify",
+         "--serial needs the verify: a serial number is used up only by a chip that verified"},
+        {"write 24C02 a.bin --serial-format be", "--serial-format and --serial-state go with --serial"},
+        {"identify --port", "option '--port' needs a value"},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.line);
+        EXPECT_FALSE(parsed.options) << c.line;
+        EXPECT_EQ(parsed.error, c.error) << c.line;
+    }
+}
+
+TEST(CliOptions, FrequenciesAsPeopleWriteThem) {
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> hz;
+    } cases[] = {
+        {"455000", 455000},   {"455k", 455000},        {"455 kHz", 455000}, {"10.7M", 10700000},
+        {"10.7 MHz", 10700000}, {"1.5", 2},            {"0.4", 0},          {"4294967295", 4294967295U},
+        {"4294967296", std::nullopt}, {"4295M", std::nullopt}, {"", std::nullopt}, {"k", std::nullopt},
+        {"10m", std::nullopt}, {"1.2.3", std::nullopt}, {"12 Hz", 12},      {"-5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseFrequencyHz(c.text), c.hz) << c.text;
+}
+
+TEST(CliOptions, GatesByTimeOrSeconds) {
+    const struct {
+        const char* text;
+        std::optional<std::uint8_t> index;
+    } cases[] = {{"10s", 0}, {"1s", 1}, {"100ms", 2}, {"10ms", 3}, {"10 ms", 3}, {"0.01", 3},
+                 {"0.1", 2}, {"1", 1},  {"10", 0},    {"1ms", std::nullopt}, {"fast", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(ParseGate(c.text), c.index) << c.text;
+}
+
+}  // namespace
+}  // namespace metercli

@@ -1,0 +1,35 @@
+#include "cli/result_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace metercli {
+namespace {
+
+TEST(ResultLines, EveryDifferingAddressIsNamedThenTheSummary) {
+    const std::vector<std::uint8_t> expected{0x00, 0x11, 0x22, 0x33};
+    const std::vector<std::uint8_t> found{0x00, 0x10, 0x22, 0x30};
+    ChipOutcome outcome{"verify", "24C02", 4, false, "The chip differs.", "image.bin",
+                        DifferingAddresses(expected, found)};
+    ASSERT_EQ(outcome.differences, (std::vector<std::size_t>{1, 3}));
+
+    EXPECT_EQ(ChipLines(outcome, expected, found, false),
+              (std::vector<std::string>{"Verify error in addr: 000001: 0x11 <-> 0x10",
+                                        "Verify error in addr: 000003: 0x33 <-> 0x30", "The chip differs."}));
+    EXPECT_EQ(ChipLines(outcome, expected, found, true),
+              (std::vector<std::string>{
+                  R"({"address":1,"expected":17,"read":16})", R"({"address":3,"expected":51,"read":48})",
+                  R"({"job":"verify","chip":"24C02","bytes":4,"file":"image.bin","ok":false,"differences":2,"message":"The chip differs."})"}));
+}
+
+TEST(ResultLines, ChipListLinesUpItsColumns) {
+    const ChipListEntry chips[] = {{"24C02", "I2C", 256}, {"93C46", "Microwire 16", 128}};
+    EXPECT_EQ(ChipListLines(chips, false), (std::vector<std::string>{"CHIP   TYPE          BYTES",
+                                                                      "24C02  I2C           256",
+                                                                      "93C46  Microwire 16  128"}));
+    EXPECT_EQ(ChipListLines({}, false), std::vector<std::string>{});
+    EXPECT_EQ(ChipListLines(std::span(chips, 1), true),
+              std::vector<std::string>{R"({"chip":"24C02","type":"I2C","bytes":256})"});
+}
+
+}  // namespace
+}  // namespace metercli
