@@ -85,7 +85,15 @@ std::string NumberText(Number value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-std::string DoubleText(double value) { return std::isfinite(value) ? NumberText(value) : "null"; }
+std::string DoubleText(double value) {
+    if (!std::isfinite(value)) return "null";
+    // A whole number reads as one: 1000000 rather than the shortest form's 1e+06. Below 2^53 every whole
+    // double is exact as an integer.
+    constexpr double EXACT_LIMIT = 9007199254740992.0;
+    if (value != 0 && value == std::trunc(value) && std::fabs(value) < EXACT_LIMIT)
+        return NumberText(static_cast<std::int64_t>(value));
+    return NumberText(value);
+}
 
 }  // namespace
 

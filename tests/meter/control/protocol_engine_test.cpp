@@ -55,6 +55,25 @@ TEST_F(ProtocolEngineTest, ConnectWithNoPageIdentifiesAndStops) {
     EXPECT_EQ(host.status, "COM1\r\n115200\r\n8 bit\r\nSIM 1.0");
 }
 
+// A host that ends the conversation itself (the command line, after its last reading) closes at once only
+// when no reply is on its way.
+TEST_F(ProtocolEngineTest, AnExchangeIsInFlightFromItsCommandUntilItsReplyOrTheLinkIsLost) {
+    EXPECT_FALSE(engine.ExchangeInFlight());
+    engine.OnConnect();
+    EXPECT_TRUE(engine.ExchangeInFlight());
+    host.Receive({0xA0});
+    EXPECT_TRUE(engine.ExchangeInFlight());
+    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+    EXPECT_FALSE(engine.ExchangeInFlight());
+
+    Show(PAGE_FREQ);
+    engine.OnConnect();
+    EXPECT_TRUE(engine.ExchangeInFlight());
+    host.Advance(2000);
+    ASSERT_EQ(host.status, "No device");
+    EXPECT_FALSE(engine.ExchangeInFlight());
+}
+
 TEST_F(ProtocolEngineTest, FailedConnectStepChangesNothing) {
     host.openSucceeds = false;
     engine.OnConnect();
