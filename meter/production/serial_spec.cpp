@@ -22,7 +22,7 @@ unsigned MostBytes(SerialFormat format) {
     return format == SerialFormat::Ascii ? MOST_ASCII_BYTES : MOST_BINARY_BYTES;
 }
 
-// The largest number that BYTES hold in the spec's format.
+// The largest number that BYTES hold in the format.
 std::uint64_t LargestFitting(const SerialSpec& spec) {
     if (spec.format == SerialFormat::Ascii) {
         // Twenty digits hold every 64-bit number, though not twenty nines.

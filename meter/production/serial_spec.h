@@ -62,7 +62,7 @@ struct SerialSpecInput {
 // Empty when `number` fits in BYTES: below 2^(8*BYTES) in binary, at most BYTES digits in ascii.
 [[nodiscard]] std::string CheckSerialNumberFits(const SerialSpec& spec, std::uint64_t number);
 
-// A serial number counted from the spec; error not empty when it lies beyond 2^64 - 1.
+// A serial number counted from --serial; error not empty when it lies beyond 2^64 - 1.
 struct SerialNumber {
     std::uint64_t value = 0;
     std::string error;
@@ -71,10 +71,12 @@ struct SerialNumber {
 // START + chips*STEP: the number of the chip after `chips` verified chips.
 [[nodiscard]] SerialNumber SerialNumberAfter(const SerialSpec& spec, std::uint64_t chips);
 
-// number + STEP: the number that follows a verified chip stamped with `number`.
+// number + STEP: the number that follows a verified chip stamped with `number`. A run asks for it before
+// it stamps the chip: when there is none, the state file could not move past `number` once the chip
+// verifies, and the next run would stamp it again.
 [[nodiscard]] SerialNumber NextSerialNumber(const SerialSpec& spec, std::uint64_t number);
 
-// Writes `number` into image[ADDR .. ADDR+BYTES) in the spec's format and returns an empty text; when the
+// Writes `number` into image[ADDR .. ADDR+BYTES) in its format and returns an empty text; when the
 // bytes lie outside the image or the number does not fit in them, writes nothing and returns why.
 [[nodiscard]] std::string Stamp(const SerialSpec& spec, std::uint64_t number, std::span<std::uint8_t> image);
 

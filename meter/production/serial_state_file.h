@@ -4,7 +4,7 @@
 //
 // It is replaced whole after each verified chip, so a crash leaves either the old number or the new one:
 // no number is given twice and none is skipped. It also keeps the --serial it was counted for, so that a
-// run with another spec (another product, another address) does not carry on someone else's numbering.
+// run with another --serial (another product, another address) does not carry on someone else's numbering.
 //
 // The file is a few lines of key=value, which a person can read and, with care, edit:
 //   address=0x7FF0
@@ -31,13 +31,13 @@ enum class SerialStateStatus {
     // chip, so that a place that refuses it is found before a chip is stamped with a number it cannot record.
     Fresh,
     CannotRead,  // the file system refused the file
-    Refused,     // the file is damaged or was counted for another spec
+    Refused,     // the file is damaged or was counted for another --serial
 };
 
 struct SerialState {
     SerialStateStatus status = SerialStateStatus::Fresh;
     std::uint64_t next = 0;  // the number for the next chip, when Continued or Fresh
-    // When CannotRead or Refused: what is wrong, naming the file and, for another spec, every value that
+    // When CannotRead or Refused: what is wrong, naming the file and, for another --serial, every value that
     // differs; a refused file is left for the user to remove or to replace with --serial-state.
     std::string error;
 };

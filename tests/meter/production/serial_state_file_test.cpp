@@ -23,10 +23,10 @@ using testsupport::ChildIdentity;
 using testsupport::ChildOutcome;
 using testsupport::RunInChild;
 
-const SerialSpec kSpec{0x7FF0, 4, 1000, 3, SerialFormat::LittleEndian};
+const SerialSpec kSerial{0x7FF0, 4, 1000, 3, SerialFormat::LittleEndian};
 
-// A state file as a person would find it, for kSpec unless the test changes a line.
-const std::string kFileForSpec = "address=0x7FF0\nbytes=4\nformat=le\nstart=1000\nstep=3\nnext=1042\n";
+// A state file as a person would find it, for kSerial unless the test changes a line.
+const std::string kStateFile = "address=0x7FF0\nbytes=4\nformat=le\nstart=1000\nstep=3\nnext=1042\n";
 
 std::string ReplaceLine(std::string content, const std::string& line, const std::string& replacement) {
     return content.replace(content.find(line), line.size(), replacement);
@@ -37,31 +37,32 @@ TEST(SerialStateFile, StartsAtStartWithoutAFileAndCarriesOnFromWhatWasWritten) {
     const fs::path file = DefaultSerialStatePath(folder / "image.hex");
     EXPECT_EQ(file, folder / "image.hex.serial");
 
-    const SerialState fresh = ReadSerialState(file, kSpec);
+    const SerialState fresh = ReadSerialState(file, kSerial);
     EXPECT_EQ(fresh.status, SerialStateStatus::Fresh);
-    EXPECT_EQ(fresh.next, kSpec.start);
+    EXPECT_EQ(fresh.next, kSerial.start);
     EXPECT_EQ(fresh.error, "");
 
     for (std::uint64_t next : {std::uint64_t{1003}, std::uint64_t{1000} + 3 * 1'000'000'000'000}) {
-        ASSERT_EQ(WriteSerialState(file, kSpec, next), "");
-        const SerialState state = ReadSerialState(file, kSpec);
+        ASSERT_EQ(WriteSerialState(file, kSerial, next), "");
+        const SerialState state = ReadSerialState(file, kSerial);
         EXPECT_EQ(state.status, SerialStateStatus::Continued) << state.error;
         EXPECT_EQ(state.next, next);
     }
 }
 
-// A file written by hand, or by an earlier version, in another form of the same numbers is the same spec.
+// A file edited by hand, with the same numbers in another form, comments and blank lines, counts for the
+// same --serial.
 TEST(SerialStateFile, ReadsTheSameNumbersInAnyFormWithCommentsAndBlankLines) {
     testsupport::TempFolder folder;
     const fs::path file = folder / "state";
     ASSERT_FALSE(fileio::WriteFileAtomically(
         file, "# kept by hand\r\n\r\n address = 32752 \r\nbytes=0x4\nformat=le\nstart=0x3E8\nstep=3\nnext=1042"));
-    const SerialState state = ReadSerialState(file, kSpec);
+    const SerialState state = ReadSerialState(file, kSerial);
     EXPECT_EQ(state.status, SerialStateStatus::Continued) << state.error;
     EXPECT_EQ(state.next, 1042u);
 }
 
-TEST(SerialStateFile, RefusesAFileCountedForAnotherSpecNamingEveryDifference) {
+TEST(SerialStateFile, RefusesAFileCountedForAnotherSerialNamingEveryDifference) {
     testsupport::TempFolder folder;
     const fs::path file = folder / "state";
     const std::string start = "The serial-number state file " + file.string() + " was counted for another --serial: ";
@@ -81,8 +82,8 @@ TEST(SerialStateFile, RefusesAFileCountedForAnotherSpecNamingEveryDifference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replacement);
-        ASSERT_FALSE(fileio::WriteFileAtomically(file, ReplaceLine(kFileForSpec, c.line, c.replacement)));
-        const SerialState state = ReadSerialState(file, kSpec);
+        ASSERT_FALSE(fileio::WriteFileAtomically(file, ReplaceLine(kStateFile, c.line, c.replacement)));
+        const SerialState state = ReadSerialState(file, kSerial);
         EXPECT_EQ(state.status, SerialStateStatus::Refused);
         EXPECT_EQ(state.error, start + c.differences + end);
     }
@@ -96,22 +97,22 @@ TEST(SerialStateFile, RefusesADamagedFileSayingWhatIsWrong) {
         std::string why;
     } cases[] = {
         {"", "it has no address= line"},
-        {ReplaceLine(kFileForSpec, "next=1042\n", ""), "it has no next= line"},
-        {ReplaceLine(kFileForSpec, "step=3", "step 3"), "line 5 is not key=value"},
-        {ReplaceLine(kFileForSpec, "step=3", "stride=3"), "line 5 has the unknown key \"stride\""},
-        {kFileForSpec + "next=1045\n", "line 7 gives next a second time"},
-        {ReplaceLine(kFileForSpec, "next=1042", "next=10z2"), "next=10z2 is not a number"},
-        {ReplaceLine(kFileForSpec, "next=1042", "next="), "next= is not a number"},
-        {ReplaceLine(kFileForSpec, "format=le", "format=LE"), "format=LE is not le, be or ascii"},
-        // A next number off the spec's steps, or before its start, was not counted by it.
-        {ReplaceLine(kFileForSpec, "next=1042", "next=1043"), "next=1043 is not start plus a whole number of steps"},
-        {ReplaceLine(kFileForSpec, "next=1042", "next=999"), "next=999 is not start plus a whole number of steps"},
-        {kFileForSpec + std::string(5000, '#'), "it is larger than 4096 bytes"},
+        {ReplaceLine(kStateFile, "next=1042\n", ""), "it has no next= line"},
+        {ReplaceLine(kStateFile, "step=3", "step 3"), "line 5 is not key=value"},
+        {ReplaceLine(kStateFile, "step=3", "stride=3"), "line 5 has the unknown key \"stride\""},
+        {kStateFile + "next=1045\n", "line 7 gives next a second time"},
+        {ReplaceLine(kStateFile, "next=1042", "next=10z2"), "next=10z2 is not a number"},
+        {ReplaceLine(kStateFile, "next=1042", "next="), "next= is not a number"},
+        {ReplaceLine(kStateFile, "format=le", "format=LE"), "format=LE is not le, be or ascii"},
+        // A next number off the steps of --serial, or before its start, was not counted by it.
+        {ReplaceLine(kStateFile, "next=1042", "next=1043"), "next=1043 is not start plus a whole number of steps"},
+        {ReplaceLine(kStateFile, "next=1042", "next=999"), "next=999 is not start plus a whole number of steps"},
+        {kStateFile + std::string(5000, '#'), "it is larger than 4096 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_FALSE(fileio::WriteFileAtomically(file, c.content));
-        const SerialState state = ReadSerialState(file, kSpec);
+        const SerialState state = ReadSerialState(file, kSerial);
         EXPECT_EQ(state.status, SerialStateStatus::Refused);
         EXPECT_EQ(state.error, "The serial-number state file " + file.string() + " is damaged: " + c.why +
                                    ". Remove it to count from 1000 again, or name another file with --serial-state.");
@@ -120,7 +121,7 @@ TEST(SerialStateFile, RefusesADamagedFileSayingWhatIsWrong) {
 
 TEST(SerialStateFile, AFileTheSystemRefusesIsReportedNotTakenAsMissing) {
     testsupport::TempFolder folder;
-    const SerialState state = ReadSerialState(folder.Path(), kSpec);
+    const SerialState state = ReadSerialState(folder.Path(), kSerial);
     EXPECT_EQ(state.status, SerialStateStatus::CannotRead);
     EXPECT_EQ(state.error, "Cannot read file " + folder.Path().string() + ": " +
                                std::make_error_code(std::errc::is_a_directory).message());
@@ -132,19 +133,19 @@ TEST(SerialStateFile, AWriteTheFolderRefusesNamesTheFileAndTheReasonAndKeepsTheO
     const fs::path locked = folder / "locked";
     fs::create_directory(locked);
     const fs::path file = locked / "state";
-    ASSERT_EQ(WriteSerialState(file, kSpec, 1003), "");
+    ASSERT_EQ(WriteSerialState(file, kSerial, 1003), "");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
 
     const ChildOutcome outcome =
-        RunInChild([&] { return WriteSerialState(file, kSpec, 1006); }, ChildIdentity::Unprivileged);
+        RunInChild([&] { return WriteSerialState(file, kSerial, 1006); }, ChildIdentity::Unprivileged);
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
     if (outcome.status == ChildOutcome::Status::CannotDropPrivileges)
         GTEST_SKIP() << "running as root, and root cannot become an unprivileged user here";
     ASSERT_EQ(outcome.status, ChildOutcome::Status::Finished);
     EXPECT_EQ(outcome.text, "Cannot write file " + file.string() + ": " +
                                 std::make_error_code(std::errc::permission_denied).message());
-    EXPECT_EQ(ReadSerialState(file, kSpec).next, 1003u);
+    EXPECT_EQ(ReadSerialState(file, kSerial).next, 1003u);
 }
 
 }  // namespace
