@@ -396,19 +396,32 @@ class ErrorStatusTest(TestCase):
 class InterruptTest(TestCase):
     """Ctrl+C in the middle of a chip job, on a line paced so that a 24C256 takes half a minute."""
 
+    # Bytes of the chip on the line (one a transcript line at this pace) before the job is interrupted.
+    UNDER_WAY = 200
+
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.folder = folder.name
         self.chip = os.path.join(self.folder, "chip.bin")
-        self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip)
+        self.start_simulator()
+
+    def start_simulator(self):
+        self.transcript = os.path.join(self.folder, "transcript.txt")
+        self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip, "--transcript", self.transcript)
         self.addCleanup(self.sim.stop)
 
-    def interrupted(self, *arguments):
+    def interrupted(self, direction, *arguments):
+        """The job interrupted once `direction` ("PC>SIM" or "SIM>PC") has carried part of the chip."""
         job = start([METER_CLI, *arguments, "--catalogue", CATALOGUE, "--settings", self.sim.settings],
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(stop, job)
-        time.sleep(2)  # well into the transfer
+        deadline = time.monotonic() + LINE_TIMEOUT
+        while job.poll() is None and time.monotonic() < deadline:
+            with open(self.transcript) as transcript:
+                if transcript.read().count(direction) >= self.UNDER_WAY:
+                    break
+            time.sleep(0.1)
         self.assertIsNone(job.poll(), "the job ended before it was interrupted")
         job.send_signal(signal.SIGINT)
         stdout, stderr = job.communicate(timeout=RUN_TIMEOUT)
@@ -416,7 +429,7 @@ class InterruptTest(TestCase):
 
     def test_write_reports_where_it_stopped(self):
         image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 5))
-        run = self.interrupted("write", "24C256", image)
+        run = self.interrupted("PC>SIM", "write", "24C256", image)
         self.assertStatus(run, INTERRUPTED)
         stopped_at = re.search(r"incomplete\. (\d+) of 32768 bytes were sent; the first not written is at "
                                r"address 0x([0-9A-F]+)\.", run.stderr)
@@ -431,16 +444,15 @@ class InterruptTest(TestCase):
 
     def test_read_leaves_no_file(self):
         write_file(self.chip, random_bytes(CHIP_24C256, 6))
-        before = sorted(os.listdir(self.folder))
+        before = sorted(os.listdir(self.folder))  # the transcript among them
         for name in ("read.bin", "read.hex"):
             with self.subTest(name=name):
-                run = self.interrupted("read", "24C256", "-o", os.path.join(self.folder, name))
+                run = self.interrupted("SIM>PC", "read", "24C256", "-o", os.path.join(self.folder, name))
                 self.assertStatus(run, INTERRUPTED)
                 self.assertEqual(sorted(os.listdir(self.folder)), before)
-                # The instrument goes on sending the chip; a new one is in the socket for the next read.
+                # The instrument goes on sending the rest of the chip: the next read gets an instrument of its own.
                 self.sim.stop()
-                self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip)
-                self.addCleanup(self.sim.stop)
+                self.start_simulator()
 
 
 class ProductionTest(TestCase):
