@@ -24,6 +24,10 @@ namespace {
 
 // A blank chip's bytes: what a file that covers only part of the chip leaves in the rest.
 constexpr std::uint8_t BLANK = 0xFF;
+// A stopped write leaves the instrument waiting for the rest of the image; it gives up on a command left
+// half sent after a second without a byte. A program that connected sooner would have its first bytes
+// taken as chip data and find no answer, so the program ends only once the instrument listens again.
+constexpr std::chrono::milliseconds INSTRUMENT_GIVES_UP{1200};
 
 std::string Hex(std::size_t value, int digits) {
     char text[24];
@@ -126,6 +130,7 @@ void CChipJob::Interrupted(int exitStatus) {
         Warn("the write was stopped: the chip is incomplete. " + std::to_string(transfer->done) + " of " +
              std::to_string(transfer->total) + " bytes were sent; the first not written is at address " +
              Hex(static_cast<std::size_t>(transfer->done), 4) + ".");
+        HoldExitAfterClose(INSTRUMENT_GIVES_UP);
         Finish(exitStatus);
         return;
     }

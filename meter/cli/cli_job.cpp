@@ -2,6 +2,7 @@
 
 // Qt
 #include <QCoreApplication>
+#include <QTimer>
 
 // Standard
 #include <cstdio>
@@ -55,7 +56,7 @@ void CJob::Finish(int status) {
 void CJob::Quit() {
     m_bQuitting = true;
     // Not from inside a handler that is still using the job: the loop ends after it has returned.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QTimer::singleShot(m_exitHold, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
 void CJob::Fail(int status, const std::string& why) {

@@ -11,6 +11,7 @@
 #include "cli/progress_display.h"
 
 // Standard
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ protected:
     void PrintLine(const std::string& line);
     // A remark on standard error that does not end the job.
     void Warn(const std::string& text);
+    // The program ends `quiet` after the port has closed instead of at once: the line stays silent that long.
+    void HoldExitAfterClose(std::chrono::milliseconds quiet) { m_exitHold = quiet; }
 
     [[nodiscard]] CCliHost& Host() { return *m_pHost; }
     [[nodiscard]] const CliOptions& Options() const { return m_options; }
@@ -71,6 +74,7 @@ private:
     CProgressDisplay m_progress;
     std::optional<int> m_status;
     bool m_bQuitting = false;
+    std::chrono::milliseconds m_exitHold{0};
 };
 
 }  // namespace metercli

@@ -1,0 +1,513 @@
+#!/usr/bin/python3
+"""meter-cli run as a shell user runs it, against instrument-sim on a pseudo-terminal: what each job prints,
+the files it leaves and its exit status. The Intel HEX files meter-cli writes are read back with Debian's
+python3-intelhex, a reader nobody here wrote.
+
+    meter_cli_e2e.py METER_CLI INSTRUMENT_SIM CATALOGUE [unittest options]
+
+Every process started here is ended when its test or class ends, passed or failed.
+"""
+
+import json
+import os
+import queue
+import random
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from intelhex import IntelHex
+
+METER_CLI = SIM = CATALOGUE = None
+
+# Generous: the machine is shared and the programs carry the sanitizers.
+RUN_TIMEOUT = 60
+LINE_TIMEOUT = 30
+
+# Exit statuses as scripts test them.
+DONE, JOB_FAILED, USAGE, FILE_ERROR, NO_DEVICE, INTERRUPTED = 0, 1, 2, 3, 4, 130
+
+CHIP_24C02 = 256
+CHIP_24C256 = 32768
+VERIFY_ERROR = re.compile(r"^Verify error in addr: ([0-9A-F]{6}): 0x([0-9A-F]{2}) <-> 0x([0-9A-F]{2})$", re.M)
+
+children = []
+
+
+def start(command, **options):
+    """A child process that is ended at the latest when the module's tests end."""
+    process = subprocess.Popen(command, **options)
+    children.append(process)
+    return process
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream:
+            stream.close()
+
+
+def tearDownModule():
+    for process in children:
+        stop(process)
+
+
+class LineReader:
+    """The lines of a child's output as they come, so that a test can wait for one with a time limit."""
+
+    def __init__(self, stream):
+        self._lines = queue.Queue()
+        threading.Thread(target=self._pump, args=(stream,), daemon=True).start()
+
+    def _pump(self, stream):
+        for line in stream:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def next(self, timeout=LINE_TIMEOUT):
+        try:
+            line = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"no line within {timeout} s") from None
+        if line is None:
+            raise AssertionError("the output ended")
+        return line
+
+    def until(self, pattern):
+        """The lines up to and including the first that matches `pattern`."""
+        lines = []
+        while not lines or not re.search(pattern, lines[-1]):
+            lines.append(self.next())
+        return lines
+
+
+class Simulator:
+    """instrument-sim on a fixed link in `folder`, with a settings file for meter-cli that points at it."""
+
+    def __init__(self, folder, *options, name="instrument"):
+        self.link = os.path.join(folder, name)
+        self.process = start([SIM, "--link", self.link, *options], stdout=subprocess.PIPE, text=True)
+        LineReader(self.process.stdout).next()  # the device path: it is serving
+        self.settings = os.path.join(folder, name + ".ini")
+        with open(self.settings, "w") as out:
+            out.write(f"[COM Setting]\nPort={self.link}\n[Afm]\nGenerator=30000000\n")
+
+    def stop(self):
+        stop(self.process)
+
+
+def meter_cli(*arguments, sim=None, stdin=subprocess.DEVNULL):
+    command = [METER_CLI, *arguments]
+    if sim:
+        command += ["--settings", sim.settings]
+    return subprocess.run(command, stdin=stdin, capture_output=True, text=True, timeout=RUN_TIMEOUT)
+
+
+def chip_command(*arguments, sim=None):
+    return meter_cli(*arguments, "--catalogue", CATALOGUE, sim=sim)
+
+
+def random_bytes(size, seed):
+    return random.Random(seed).randbytes(size)
+
+
+def write_file(path, data):
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+def read_file(path):
+    with open(path, "rb") as image:
+        return image.read()
+
+
+class TestCase(unittest.TestCase):
+    def assertStatus(self, run, status):
+        self.assertEqual(run.returncode, status, f"stdout:\n{run.stdout}\nstderr:\n{run.stderr}")
+
+
+class IdentifyCountSweepTest(TestCase):
+    IDENTITY = "E2E 4.2"
+    INPUT_HZ = 1234567
+    CORNER_HZ = 455000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        # A narrow band-pass, so that its peak stands out of the detector's steps by more than a point.
+        cls.sim = Simulator(cls.folder.name, "--identity", cls.IDENTITY, "--input-hz", str(cls.INPUT_HZ),
+                            "--model", "band-pass", "--corner-hz", str(cls.CORNER_HZ), "--q", "200",
+                            "--time-scale", "0.01")
+        cls.addClassCleanup(cls.sim.stop)
+
+    def test_identify_prints_the_identity(self):
+        run = meter_cli("identify", sim=self.sim)
+        self.assertStatus(run, DONE)
+        self.assertEqual(run.stdout, self.IDENTITY + "\n")
+        run = meter_cli("identify", "--json", sim=self.sim)
+        self.assertStatus(run, DONE)
+        self.assertEqual(json.loads(run.stdout)["identification"], self.IDENTITY)
+
+    def test_count_prints_readings_then_statistics(self):
+        # A 1 s gate counts the input to the hertz.
+        run = meter_cli("count", "-n", "3", "--gate", "1s", sim=self.sim)
+        self.assertStatus(run, DONE)
+        lines = run.stdout.splitlines()
+        self.assertEqual(lines[0], "time,gate_s,input_divider,count,frequency_hz")
+        readings = [line.split(",") for line in lines[1:4]]
+        self.assertEqual([(gate, float(hz)) for _, gate, _, _, hz in readings], [("1", self.INPUT_HZ)] * 3)
+        statistics = lines[4:]
+        self.assertTrue(statistics and all(line.startswith("#") for line in statistics), run.stdout)
+        self.assertIn("# Readings: 3", statistics)
+
+        csv_file = os.path.join(self.folder.name, "counts.csv")
+        run = meter_cli("count", "-n", "3", "--gate", "1s", "--json", "--csv", csv_file, sim=self.sim)
+        self.assertStatus(run, DONE)
+        objects = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual(len(objects), 4, run.stdout)
+        self.assertEqual([reading["frequency_hz"] for reading in objects[:3]], [self.INPUT_HZ] * 3)
+        self.assertEqual(objects[-1]["statistics"]["readings"], 3)
+        self.assertEqual(objects[-1]["statistics"]["mean_hz"], self.INPUT_HZ)
+        with open(csv_file) as logged:
+            rows = logged.read().splitlines()
+        self.assertEqual(rows[0], "time,gate_s,input_divider,count,frequency_hz")
+        self.assertEqual([row.split(",")[0] for row in rows[1:]], [reading["time"] for reading in objects[:3]])
+        self.assertEqual([float(row.split(",")[4]) for row in rows[1:]], [self.INPUT_HZ] * 3)
+
+    def test_sweep_finds_the_band_pass_peak(self):
+        start_hz, end_hz = 400000, 510000
+        csv_file = os.path.join(self.folder.name, "sweep.csv")
+        run = meter_cli("sweep", "--start", "400k", "--end", "0.51M", "--csv", csv_file, sim=self.sim)
+        self.assertStatus(run, DONE)
+        header, line = run.stdout.splitlines()
+        self.assertEqual(header, "time,start_hz,end_hz,max_hz,max_volts,min_hz,min_volts")
+        _, start, end, max_hz, max_volts, _, _ = line.split(",")
+        # The generator's tuning words land within a hertz or two of what was asked.
+        self.assertAlmostEqual(int(start), start_hz, delta=2)
+        self.assertAlmostEqual(int(end), end_hz, delta=2)
+
+        with open(csv_file) as saved:
+            points = [row.split(",") for row in saved.read().splitlines() if row[:1].isdigit()]
+        self.assertEqual([int(point[0]) for point in points], list(range(512)))
+        peak = max(points, key=lambda point: float(point[3]))
+        self.assertEqual((max_hz, max_volts), (peak[1], peak[3]))
+        self.assertPeakAtCorner(int(peak[0]), int(start), int(end))
+
+        run = meter_cli("sweep", "--start", "400 kHz", "--end", "510k", "--json", sim=self.sim)
+        self.assertStatus(run, DONE)
+        sweep = json.loads(run.stdout)
+        self.assertEqual(len(sweep["volts"]), 512)
+        self.assertEqual(len(sweep["frequency_hz"]), 512)
+        peak = max(range(512), key=lambda point: sweep["volts"][point])
+        self.assertEqual((sweep["max_hz"], sweep["max_volts"]), (sweep["frequency_hz"][peak], sweep["volts"][peak]))
+        self.assertPeakAtCorner(peak, sweep["start_hz"], sweep["end_hz"])
+
+    def assertPeakAtCorner(self, point, start_hz, end_hz):
+        # The generator steps 511 times from start to end. The readouts divide by the 512 points instead, so
+        # their frequency lags the generator's by up to a step at the top: the index is what is compared.
+        spacing = (end_hz - start_hz) / 511
+        self.assertAlmostEqual(start_hz + point * spacing, self.CORNER_HZ, delta=spacing)
+
+
+class ChipJobsTest(TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        cls.chip = os.path.join(cls.folder.name, "chip.bin")
+        cls.sim = Simulator(cls.folder.name, "--chip-image", cls.chip)
+        cls.addClassCleanup(cls.sim.stop)
+
+    def setUp(self):
+        # No image file: a blank chip in the socket.
+        if os.path.exists(self.chip):
+            os.remove(self.chip)
+
+    def path(self, name):
+        return os.path.join(self.folder.name, name)
+
+    def test_read_into_bin_and_hex(self):
+        content = random_bytes(CHIP_24C02, 1)
+        write_file(self.chip, content)
+        run = chip_command("read", "24C02", "-o", self.path("read.bin"), sim=self.sim)
+        self.assertStatus(run, DONE)
+        self.assertEqual(read_file(self.path("read.bin")), content)
+
+        run = chip_command("read", "24c02", "-o", self.path("read.hex"), sim=self.sim)
+        self.assertStatus(run, DONE)
+        theirs = IntelHex(self.path("read.hex"))
+        self.assertEqual(theirs.segments(), [(0, CHIP_24C02)])
+        self.assertEqual(theirs.tobinarray(start=0, size=CHIP_24C02).tobytes(), content)
+
+    def test_write_then_verify_names_every_differing_address(self):
+        image = random_bytes(CHIP_24C02, 2)
+        run = chip_command("write", "24C02", write_file(self.path("image.bin"), image), sim=self.sim)
+        self.assertStatus(run, DONE)
+        self.assertIn("Verify chip OK", run.stdout)
+        self.assertEqual(read_file(self.chip), image)
+        self.assertStatus(chip_command("verify", "24C02", self.path("image.bin"), sim=self.sim), DONE)
+
+        differing = [0, 1, 0x7F, 0xFF]
+        other = bytearray(image)
+        for address in differing:
+            other[address] ^= 0x5A
+        run = chip_command("verify", "24C02", write_file(self.path("other.bin"), other), sim=self.sim)
+        self.assertStatus(run, JOB_FAILED)
+        reported = [(int(address, 16), int(expected, 16), int(found, 16))
+                    for address, expected, found in VERIFY_ERROR.findall(run.stdout)]
+        self.assertEqual(reported, [(address, other[address], image[address]) for address in differing])
+
+    def test_write_fills_what_the_file_leaves_out_with_ff(self):
+        part = IntelHex()
+        part.frombytes(b"\x01\x02\x03\x04", offset=0x40)
+        part.write_hex_file(self.path("part.hex"))
+        write_file(self.chip, random_bytes(CHIP_24C02, 3))
+        run = chip_command("write", "24C02", self.path("part.hex"), sim=self.sim)
+        self.assertStatus(run, DONE)
+        expected = bytearray(b"\xFF" * CHIP_24C02)
+        expected[0x40:0x44] = b"\x01\x02\x03\x04"
+        self.assertEqual(read_file(self.chip), expected)
+
+    def test_blank_check(self):
+        self.assertStatus(chip_command("blank", "24C02", sim=self.sim), DONE)
+        write_file(self.chip, b"\xFF" * 100 + b"\x00" + b"\xFF" * 155)
+        run = chip_command("blank", "24C02", sim=self.sim)
+        self.assertStatus(run, JOB_FAILED)
+        self.assertIn("0064", run.stdout)  # the first byte that is not blank
+
+
+class WriteProtectedChipTest(TestCase):
+    def test_write_fails_its_verify(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sim = Simulator(folder, "--chip-write-protected")
+            self.addCleanup(sim.stop)
+            image = random_bytes(CHIP_24C02, 4)
+            run = chip_command("write", "24C02", write_file(os.path.join(folder, "image.bin"), image), sim=sim)
+            self.assertStatus(run, JOB_FAILED)
+            # The chip stayed blank, so every byte that is not 0xFF in the image is named.
+            self.assertEqual([int(address, 16) for address, _, _ in VERIFY_ERROR.findall(run.stdout)],
+                             [address for address in range(CHIP_24C02) if image[address] != 0xFF])
+            self.assertNotIn("Verify chip OK", run.stdout)
+
+
+class UpgradeTest(TestCase):
+    FIRMWARE = ":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        cls.firmware = write_file(os.path.join(cls.folder.name, "firmware.hex"), cls.FIRMWARE.encode())
+
+    def simulator(self, *options):
+        sim = Simulator(self.folder.name, *options)
+        self.addCleanup(sim.stop)
+        return sim
+
+    def test_good_firmware_is_taken(self):
+        run = meter_cli("upgrade", self.firmware, sim=self.simulator())
+        self.assertStatus(run, DONE)
+        self.assertIn("Upgrade completed", run.stdout)
+
+    def test_refused_line_fails_the_upgrade(self):
+        # The loader takes the sync and refuses the first line: the count has moved on to the second.
+        run = meter_cli("upgrade", self.firmware, sim=self.simulator("--fault", "upgrade-sync:wrong-ack,skip=1"))
+        self.assertStatus(run, JOB_FAILED)
+        self.assertEqual(run.stdout, "Error Upgrade line 2\n")
+
+    def test_file_that_fails_the_check_is_not_sent(self):
+        not_hex = write_file(os.path.join(self.folder.name, "firmware.bin"), b"\x02\x00\x10\xFF" * 8)
+        broken = write_file(os.path.join(self.folder.name, "broken.hex"), self.FIRMWARE.replace("78", "79").encode())
+        missing = os.path.join(self.folder.name, "missing.hex")
+        # With no instrument at all the file's status still comes: the file is checked before the port opens.
+        nowhere = os.path.join(self.folder.name, "no-such-port")
+        for file in (not_hex, broken, missing):
+            with self.subTest(file=os.path.basename(file)):
+                self.assertStatus(meter_cli("upgrade", file, "--port", nowhere), FILE_ERROR)
+
+
+class ErrorStatusTest(TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.folder.name, name)
+
+    def test_usage_and_file_errors_come_before_the_port(self):
+        nowhere = ["--port", self.path("no-such-port")]
+        not_a_folder = write_file(self.path("plain-file"), b"")
+        image = write_file(self.path("image.bin"), b"\x00" * CHIP_24C02)
+        cases = [
+            (("verify", "24C02", self.path("missing.bin")), FILE_ERROR),
+            (("write", "24C02", self.path("missing.hex")), FILE_ERROR),
+            (("read", "24C02", "-o", os.path.join(not_a_folder, "read.bin")), FILE_ERROR),
+            (("read", "24C02", "-o", self.path("no-such-folder/read.hex")), FILE_ERROR),
+            (("read", "24X99", "-o", self.path("read.bin")), USAGE),
+            (("write", "nonsense", image), USAGE),
+        ]
+        if os.geteuid() != 0:  # root writes into any folder
+            locked = self.path("locked")
+            os.mkdir(locked, 0o500)
+            cases.append((("read", "24C02", "-o", os.path.join(locked, "read.bin")), FILE_ERROR))
+        for arguments, status in cases:
+            with self.subTest(arguments=arguments):
+                self.assertStatus(chip_command(*arguments, *nowhere), status)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["image.bin", "plain-file"] + (
+            ["locked"] if os.geteuid() != 0 else []))
+
+    def test_usage_errors(self):
+        for arguments in (("identify", "--frobnicate"), ("count", "-o", "x"), ("frobnicate",), ("read", "24C02"),
+                          ("sweep", "--start", "1k")):
+            with self.subTest(arguments=arguments):
+                run = meter_cli(*arguments)
+                self.assertStatus(run, USAGE)
+                self.assertIn("--help", run.stderr)
+
+    def test_no_device(self):
+        run = meter_cli("identify", "--port", self.path("no-such-port"))
+        self.assertStatus(run, NO_DEVICE)
+        self.assertIn("no-such-port", run.stderr)
+
+    def test_device_vanishing_in_a_read(self):
+        sim = Simulator(self.folder.name, "--fault", "chip-read:vanish", "--reappear-after", "never", name="vanishing")
+        self.addCleanup(sim.stop)
+        output = self.path("vanished.bin")
+        run = chip_command("read", "24C02", "-o", output, sim=sim)
+        self.assertStatus(run, NO_DEVICE)
+        self.assertIn("No device", run.stderr)
+        self.assertFalse(os.path.exists(output))
+
+
+class InterruptTest(TestCase):
+    """Ctrl+C in the middle of a chip job, on a line paced so that a 24C256 takes half a minute."""
+
+    # Bytes of the chip on the line (one a transcript line at this pace) before the job is interrupted.
+    UNDER_WAY = 200
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.chip = os.path.join(self.folder, "chip.bin")
+        self.start_simulator()
+
+    def start_simulator(self):
+        self.transcript = os.path.join(self.folder, "transcript.txt")
+        self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip, "--transcript", self.transcript)
+        self.addCleanup(self.sim.stop)
+
+    def interrupted(self, direction, *arguments):
+        """The job interrupted once `direction` ("PC>SIM" or "SIM>PC") has carried part of the chip."""
+        job = start([METER_CLI, *arguments, "--catalogue", CATALOGUE, "--settings", self.sim.settings],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(stop, job)
+        deadline = time.monotonic() + LINE_TIMEOUT
+        while job.poll() is None and time.monotonic() < deadline:
+            with open(self.transcript) as transcript:
+                if transcript.read().count(direction) >= self.UNDER_WAY:
+                    break
+            time.sleep(0.1)
+        self.assertIsNone(job.poll(), "the job ended before it was interrupted")
+        job.send_signal(signal.SIGINT)
+        stdout, stderr = job.communicate(timeout=RUN_TIMEOUT)
+        return subprocess.CompletedProcess(job.args, job.returncode, stdout, stderr)
+
+    def test_write_reports_where_it_stopped(self):
+        image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 5))
+        run = self.interrupted("PC>SIM", "write", "24C256", image)
+        self.assertStatus(run, INTERRUPTED)
+        stopped_at = re.search(r"incomplete\. (\d+) of 32768 bytes were sent; the first not written is at "
+                               r"address 0x([0-9A-F]+)\.", run.stderr)
+        self.assertTrue(stopped_at, run.stderr)
+        self.assertEqual(int(stopped_at[1]), int(stopped_at[2], 16))
+        self.assertGreater(int(stopped_at[1]), 0)
+        self.assertLess(int(stopped_at[1]), CHIP_24C256)
+        self.assertFalse(os.path.exists(self.chip))  # the simulated chip keeps only completed writes
+        # The port is free and the instrument listening for the next program.
+        run = meter_cli("identify", sim=self.sim)
+        self.assertStatus(run, DONE)
+
+    def test_read_leaves_no_file(self):
+        write_file(self.chip, random_bytes(CHIP_24C256, 6))
+        before = sorted(os.listdir(self.folder))  # the transcript among them
+        for name in ("read.bin", "read.hex"):
+            with self.subTest(name=name):
+                run = self.interrupted("SIM>PC", "read", "24C256", "-o", os.path.join(self.folder, name))
+                self.assertStatus(run, INTERRUPTED)
+                self.assertEqual(sorted(os.listdir(self.folder)), before)
+                # The instrument goes on sending the rest of the chip: the next read gets an instrument of its own.
+                self.sim.stop()
+                self.start_simulator()
+
+
+class ProductionTest(TestCase):
+    SERIAL_ADDRESS = 0xF0
+
+    def test_serial_numbers_over_several_chips(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        chip = os.path.join(folder.name, "chip.bin")
+        # The second chip's verify reads a wrong first byte.
+        sim = Simulator(folder.name, "--chip-image", chip, "--fault", "chip-read:wrong-ack,skip=1,times=1")
+        self.addCleanup(sim.stop)
+        image = random_bytes(CHIP_24C02, 7)
+        image_file = write_file(os.path.join(folder.name, "image.bin"), image)
+        state_file = image_file + ".serial"
+        errors = open(os.path.join(folder.name, "stderr.txt"), "w+")
+        self.addCleanup(errors.close)
+        job = start([METER_CLI, "write", "24C02", image_file, "--serial", f"{self.SERIAL_ADDRESS:#x}:4:1000",
+                     "--repeat", "--catalogue", CATALOGUE, "--settings", sim.settings],
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, text=True)
+        self.addCleanup(stop, job)
+        lines = LineReader(job.stdout)
+
+        def next_state():
+            with open(state_file) as state:
+                return int(re.search(r"^next=(\d+)$", state.read(), re.M)[1])
+
+        def chip_serial():
+            content = read_file(chip)
+            stamped = bytearray(image)
+            stamped[self.SERIAL_ADDRESS:self.SERIAL_ADDRESS + 4] = content[self.SERIAL_ADDRESS:self.SERIAL_ADDRESS + 4]
+            self.assertEqual(content, stamped, "the chip holds the image but for the serial number")
+            return int.from_bytes(content[self.SERIAL_ADDRESS:self.SERIAL_ADDRESS + 4], "little")
+
+        # (chip number, serial number, verified)
+        expected = [(1, 1000, True), (2, 1001, False), (3, 1001, True), (4, 1002, True)]
+        for number, serial, verified in expected:
+            if number > 1:
+                write_file(chip, random_bytes(CHIP_24C02, 100 + number))  # a new chip in the socket
+                job.stdin.write("\n")
+                job.stdin.flush()
+            result = lines.until(r"^chip \d+, serial")[-1]
+            self.assertTrue(result.startswith(f"chip {number}, serial {serial}: "), result)
+            self.assertEqual("verify failed" not in result, verified, result)
+            self.assertEqual(next_state(), serial + 1 if verified else serial)
+            if verified:
+                self.assertEqual(chip_serial(), serial)
+        job.stdin.write("q\n")
+        job.stdin.close()
+        self.assertEqual(job.wait(timeout=RUN_TIMEOUT), JOB_FAILED)  # one chip of the run failed
+        errors.seek(0)
+        self.assertIn("4 chips programmed, 3 verified, 1 failed", errors.read())
+        self.assertEqual(next_state(), 1003)
+
+
+if __name__ == "__main__":
+    METER_CLI, SIM, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]])
