@@ -9,9 +9,9 @@
 //  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
 //    what the wire (and the loader's pacing) allows;
-//  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, a 32 KiB chip
-//    write with its verify over the paced line beside the bare client's same exchange, and how long
-//    `meter-cli identify` takes from exec to exit.
+//  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
+//    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
+//    line beside the bare client's same exchange.
 // The window runs in this process as it does in the program (offscreen when there is no display); each
 // simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
