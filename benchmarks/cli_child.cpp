@@ -14,16 +14,20 @@
 
 // standard
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
 namespace bench {
 
 namespace {
+
+constexpr std::chrono::milliseconds kBatchTime{20};
 
 int MillisecondsUntil(CCliChild::Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - CCliChild::Clock::now()).count();
@@ -72,11 +76,12 @@ bool CCliChild::ReadSome(Clock::time_point deadline) {
         const int count = ::poll(&ready, 1, MillisecondsUntil(deadline));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return true;
-        char chunk[4096];
-        const ssize_t got = ::read(m_output, chunk, sizeof chunk);
+        // A pipe's whole default capacity at once.
+        std::array<char, 65536> chunk;
+        const ssize_t got = ::read(m_output, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
-        m_buffered.append(chunk, static_cast<std::size_t>(got));
+        m_buffered.append(chunk.data(), static_cast<std::size_t>(got));
         return true;
     }
 }
@@ -96,6 +101,10 @@ std::string CCliChild::ReadLine(Clock::time_point deadline, const std::string& s
 std::size_t CCliChild::CountLinesUntil(Clock::time_point deadline, const std::string& step) {
     std::size_t lines = 0;
     while (Clock::now() < deadline) {
+        // Read in batches: a wake-up for every line would take CPU time from meter-cli and the simulator on
+        // a machine with few cores, which the bare client it is compared with does not pay. A batch stays
+        // far below what the pipe holds.
+        std::this_thread::sleep_for(std::min<Clock::duration>(kBatchTime, deadline - Clock::now()));
         if (!ReadSome(deadline)) Fail(step, "meter-cli ended");
         // Only what has come is kept: a sweep's lines are long and many.
         const std::size_t lastEnd = m_buffered.rfind('\n');
