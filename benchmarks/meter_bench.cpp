@@ -8,23 +8,30 @@
 //    simulator;
 //  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
-//    what the wire (and the loader's pacing) allows.
+//    what the wire (and the loader's pacing) allows;
+//  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
+//    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
+//    line beside the bare client's same exchange.
 // The window runs in this process as it does in the program (offscreen when there is no display); each
 // simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
 //
-//   meter-bench [--seconds N]     N seconds a figure; the default, 20, gives the figures of record
+//   meter-bench [--seconds N] [--cli-only]   N seconds a figure; the default, 20, gives the figures of record;
+//                                            --cli-only measures meter-cli alone
 
 // project
 #include "benchmarks/bare_client.h"
+#include "benchmarks/cli_child.h"
 #include "benchmarks/process_clock.h"
 #include "benchmarks/simulator_child.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_app.h"
 #include "afm/sweep_settings.h"
+#include "catalogue/catalogue_file.h"
 #include "control/ui/meter_dlg.h"
 #include "counter/counter_settings.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "link/port_settings.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "protocol/command_bytes.h"
 #include "protocol/protocol.h"
@@ -40,6 +47,7 @@
 #include <QTimer>
 
 // system
+#include <signal.h>
 #include <unistd.h>
 
 // standard
@@ -91,6 +99,7 @@ constexpr int kLabelWidth = 23;
 
 struct Options {
     double seconds = 20;
+    bool cliOnly = false;
 };
 
 // A page on which connected meter waits, and the state it waits in.
@@ -582,9 +591,137 @@ void MeasureProgrammer(const testsupport::TempFolder& folder) {
     (void)RunUntilMessage(dialog, [] {}, "Upgrade completed", std::chrono::seconds(5), "after the upload");
 }
 
+// ---- meter-cli -------------------------------------------------------------------------------------------
+
+// Bounds of meter-cli's steps that are not measured.
+constexpr auto kCliPatience = std::chrono::seconds(10);
+constexpr int kIdentifyRuns = 21;
+
+std::string CliFailure(const bench::CCliChild& cli, const bench::CCliChild::Exit& exit, const std::string& step) {
+    const std::string errors = cli.Errors();
+    return step + ": meter-cli ended with status " + std::to_string(exit.status) +
+           (errors.empty() ? std::string() : "; it says: " + errors);
+}
+
+// `meter-cli sweep -n 0` until Ctrl+C: its result lines counted as they come, the cycles on the line beside
+// them, and its CPU share from the kernel's count for it.
+void MeasureCliSweep(const Options& options, const testsupport::TempFolder& folder) {
+    const std::string step = "meter-cli sweep";
+    double sweepsPerSecond = 0;
+    double cyclesPerSecond = 0;
+    double cpuShare = 0;
+    {
+        const CSimulatorChild simulator({"--baud", "0"});
+        const std::filesystem::path settingsFile = folder / "cli-unpaced.ini";
+        (void)MeterSettings(simulator, settingsFile);
+        bench::CCliChild cli({"sweep", "-n", "0", "--settings", settingsFile.string()}, folder / "cli-sweep.err");
+        const Clock::time_point patience = Clock::now() + kConnectPatience;
+        (void)cli.ReadLine(patience, step + ", its header");
+        (void)cli.ReadLine(patience, step + ", its first sweep");
+        const std::optional<double> cpuBefore = bench::ProcessCpuSeconds(cli.Pid());
+        const std::uint64_t bytesBefore = simulator.LineBytes();
+        const Clock::time_point start = Clock::now();
+        const std::size_t sweeps =
+            cli.CountLinesUntil(start + std::chrono::duration_cast<Clock::duration>(Seconds(options.seconds)), step);
+        const double seconds = Seconds(Clock::now() - start).count();
+        const std::uint64_t bytesAfter = simulator.LineBytes();
+        const std::optional<double> cpuAfter = bench::ProcessCpuSeconds(cli.Pid());
+        if (!cpuBefore || !cpuAfter) throw CBenchFailure(step + ": cannot read meter-cli's CPU time");
+        cli.Signal(SIGINT);
+        const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + kCliPatience, step + ", after Ctrl+C");
+        if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step + ", after Ctrl+C"));
+        sweepsPerSecond = static_cast<double>(sweeps) / seconds;
+        cyclesPerSecond = static_cast<double>(bytesAfter - bytesBefore) / kSweepCycleBytes / seconds;
+        cpuShare = 100 * (*cpuAfter - *cpuBefore) / seconds;
+    }
+    const double bare = MeasureBareClient(options);
+    std::printf("%-*s%5.0f sweeps/s (%.0f cycles/s on the line); bare client %.0f cycles/s; ratio %.2f "
+                "(meter-cli %.1f %% of a core)\n",
+                kLabelWidth, "cli sweep unpaced:", sweepsPerSecond, cyclesPerSecond, bare, sweepsPerSecond / bare,
+                cpuShare);
+}
+
+// The 24C256's block in the starting catalogue, which meter-cli is given too.
+std::vector<std::uint8_t> StartingCatalogueBlock(const std::string& chip) {
+    catalogue::CDataChips chips;
+    if (const catalogue::CatalogueResult result = catalogue::LoadCatalogueFile(STARTING_CATALOGUE, chips); !result)
+        throw CBenchFailure(std::string(STARTING_CATALOGUE) + ": " + catalogue::Describe(result));
+    std::string name;
+    const catalogue::ChipParams* params = chips.GetParams(chips.FindChip(chip), name);
+    if (!params || chips.GetLength(chips.FindChip(chip)) != kChipBytes)
+        throw CBenchFailure(std::string(STARTING_CATALOGUE) + " has no " + std::to_string(kChipBytes) + "-byte " + chip);
+    return {params->bytes.begin(), params->bytes.end()};
+}
+
+// `meter-cli write 24C256 FILE` over the paced line, from exec to exit, beside the bare client's same
+// exchange on a simulator of its own.
+void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
+    const std::string step = "meter-cli write";
+    std::vector<std::uint8_t> pattern(kChipBytes);
+    std::mt19937 random(11);
+    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
+    const std::filesystem::path imageFile = folder / "cli-image.bin";
+    if (fileio::WriteFileAtomically(imageFile, std::string(pattern.begin(), pattern.end())))
+        throw CBenchFailure("cannot write " + imageFile.string());
+    const std::vector<std::uint8_t> block = StartingCatalogueBlock("24C256");
+
+    double cliSeconds = 0;
+    double cliCpu = 0;
+    {
+        const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud)});
+        const std::filesystem::path settingsFile = folder / "cli-paced.ini";
+        const settings::CProfile profile = MeterSettings(simulator, settingsFile);
+        if (profile.WriteInt(commlink::kComSection, "BaudRate", kPacedBaud))
+            throw CBenchFailure("cannot write " + settingsFile.string());
+        bench::CCliChild cli({"write", "24C256", imageFile.string(), "--catalogue", STARTING_CATALOGUE, "--settings",
+                              settingsFile.string()},
+                             folder / "cli-write.err");
+        const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + std::chrono::seconds(60), step);
+        if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step));
+        cliSeconds = Seconds(exit.at - cli.Started()).count();
+        cliCpu = exit.cpuSeconds;
+    }
+    const CSimulatorChild bareSimulator({"--baud", std::to_string(kPacedBaud)});
+    const bench::BareChipResult bare = bench::RunBareChipWrite(bareSimulator.Device(), block, pattern);
+    if (!bare.error.empty()) throw CBenchFailure("bare chip client: " + bare.error);
+    std::printf("%-*s%5.2f s exec to exit; bare client %.2f s; ratio %.3f; wire %.2f s (meter-cli %.1f %% of a core)\n",
+                kLabelWidth, "cli write+verify 32K:", cliSeconds, bare.seconds, cliSeconds / bare.seconds,
+                WriteVerifyWireSeconds(kChipBytes), 100 * cliCpu / cliSeconds);
+}
+
+// `meter-cli identify` against the unpaced simulator, from exec to exit, run after run.
+void MeasureCliIdentify(const testsupport::TempFolder& folder) {
+    const std::string step = "meter-cli identify";
+    const CSimulatorChild simulator({"--baud", "0"});
+    const std::filesystem::path settingsFile = folder / "cli-identify.ini";
+    (void)MeterSettings(simulator, settingsFile);
+    std::vector<double> times;
+    for (int run = 0; run < kIdentifyRuns; ++run) {
+        bench::CCliChild cli({"identify", "--settings", settingsFile.string()}, folder / "cli-identify.err");
+        const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + kCliPatience, step);
+        if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step));
+        if (cli.Output().empty()) throw CBenchFailure(step + ": no identification on standard output");
+        times.push_back(Seconds(exit.at - cli.Started()).count() * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-*s%5.1f ms median, %.1f ms slowest (%d runs, exec to exit)\n", kLabelWidth, "cli identify:",
+                times[times.size() / 2], times.back(), kIdentifyRuns);
+}
+
+void MeasureCli(const Options& options, const testsupport::TempFolder& folder) {
+    MeasureCliSweep(options, folder);
+    MeasureCliIdentify(folder);
+    // Last: on a machine busy enough to hold a reply past its 100 ms limit the write loses the link and
+    // stops the benchmark.
+    MeasureCliChipWrite(folder);
+}
+
 // ---- program --------------------------------------------------------------------------------------------
 
-void Usage() { std::fprintf(stderr, "usage: meter-bench [--seconds N]   (N seconds a figure, 20 by default)\n"); }
+void Usage() {
+    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only]   (N seconds a figure, 20 by default; "
+                         "--cli-only: meter-cli's figures alone)\n");
+}
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
     Options options;
@@ -594,6 +731,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             char* end = nullptr;
             options.seconds = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) return std::nullopt;
+        } else if (argument == "--cli-only") {
+            options.cliOnly = true;
         } else {
             return std::nullopt;
         }
@@ -610,8 +749,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
-    // transfers, which take about 45 s.
-    const auto figures = std::chrono::seconds(static_cast<long>(7 * options->seconds) + 60);
+    // transfers, which take about 45 s; meter-cli's two sweep figures, its chip write and the bare client's
+    // (about 13 s), and its identify runs.
+    const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 120);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -625,10 +765,13 @@ int main(int argc, char** argv) {
         const testsupport::TempFolder folder;
         WriteBenchCatalogue(folder.Path());
         const testsupport::CWorkingFolder working(folder.Path());
-        MeasurePacedLine(*options, folder);
-        MeasureCounting(*options, folder);
-        MeasureUnpacedLine(*options, folder);
-        MeasureProgrammer(folder);
+        if (!options->cliOnly) {
+            MeasurePacedLine(*options, folder);
+            MeasureCounting(*options, folder);
+            MeasureUnpacedLine(*options, folder);
+            MeasureProgrammer(folder);
+        }
+        MeasureCli(*options, folder);
     } catch (const CBenchFailure& failure) {
         std::fprintf(stderr, "meter-bench: %s\n", failure.what());
         return 1;

@@ -47,6 +47,10 @@ double ProcessCpuSeconds() {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
+std::optional<double> ProcessCpuSeconds(pid_t process) {
+    return CpuSecondsOfStat(FirstLine(std::filesystem::path("/proc") / std::to_string(process) / "stat"));
+}
+
 std::map<pid_t, double> ThreadCpuSeconds() {
     std::map<pid_t, double> threads;
     std::error_code error;

@@ -18,6 +18,9 @@ namespace bench {
 // User and system time of the whole process, threads that have ended included.
 [[nodiscard]] double ProcessCpuSeconds();
 
+// User and system time of another process, at the kernel's clock tick; nullopt when it is gone.
+[[nodiscard]] std::optional<double> ProcessCpuSeconds(pid_t process);
+
 // User and system time of each living thread of this process, by thread id; at the kernel's clock tick
 // (10 ms on most machines), so a share over many seconds is what it is good for.
 [[nodiscard]] std::map<pid_t, double> ThreadCpuSeconds();

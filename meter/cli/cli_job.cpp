@@ -42,6 +42,13 @@ void CJob::Finish(int status) {
     if (m_status) return;
     m_status = status;
     m_progress.End();
+    // Decided once the event in progress has been handled. A job mostly ends from inside the handling of a
+    // reply, where the state machine still counts that exchange as in flight: asked then, it would wait out
+    // its whole closing delay for a reply that has already come.
+    QMetaObject::invokeMethod(m_pHost.get(), [this] { Close(); }, Qt::QueuedConnection);
+}
+
+void CJob::Close() {
     control::CProtocolEngine& engine = Host().Engine();
     if (engine.ExchangeInFlight()) {
         // The state machine closes the port once the reply has come or its short wait has passed, then

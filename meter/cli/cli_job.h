@@ -66,6 +66,8 @@ protected:
     void Ended() override;
 
 private:
+    // Closes the port, once the exchange in flight (if any) has ended, and ends the event loop.
+    void Close();
     void Quit();
 
     CliOptions m_options;

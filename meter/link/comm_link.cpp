@@ -76,19 +76,19 @@ void CCommLink::ShowLamp(Lamp lamp, LampColour colour) {
         m_events.ShowLamp(lamp, colour);
 }
 
-std::size_t CCommLink::ReceiveWaitingBytes(CSerialPort& port) {
+CCommLink::Received CCommLink::ReceiveWaitingBytes(CSerialPort& port) {
     std::array<std::uint8_t, READ_CHUNK> chunk{};
     const std::size_t count = port.Read(chunk, false);
-    TakeReceivedBytes(std::span(chunk).first(count));
-    return count;
+    const std::uint16_t missing = TakeReceivedBytes(std::span(chunk).first(count));
+    return {count, missing};
 }
 
-void CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {
+std::uint16_t CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {
     ShowLamp(Lamp::DataRx, LampColour::Green);
     std::uint64_t word = m_Progress.load(std::memory_order_acquire);
     for (;;) {
         const ReplyProgress progress = Unpack(word);
-        if (progress.expected == 0) return;
+        if (progress.expected == 0) return 0;
         // ExpectReply starts at 0 with at most MAX_REPLY_LENGTH to come, so the bytes stay inside.
         const std::size_t taken = std::min<std::size_t>(bytes.size(), progress.expected);
         std::copy_n(bytes.begin(), taken, m_RxBuffer.begin() + progress.position);
@@ -104,7 +104,7 @@ void CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) {
             m_events.PostCommResponse(next.exchange);
             ShowLamp(Lamp::DataRx, LampColour::Red);
         }
-        return;
+        return next.expected;
     }
 }
 

@@ -59,15 +59,21 @@ public:
     // cost more than the exchange itself.
     void ShowLamp(Lamp lamp, LampColour colour);
 
-    // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it. Returns how
-    // many bytes were read.
-    std::size_t ReceiveWaitingBytes(CSerialPort& port);
+    struct Received {
+        std::size_t bytes = 0;
+        // What the reply these bytes went to still misses (see TakeReceivedBytes).
+        std::uint16_t missing = 0;
+    };
+    // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it.
+    Received ReceiveWaitingBytes(CSerialPort& port);
     // Receive thread: the device has gone; its owner is told.
     void DeviceLost() { m_events.PostDeviceLost(); }
     // Receive thread: bytes have come in. Turns "Data RX" green, stores the bytes of the reply in progress
     // and posts the response when the last one arrives. Bytes while nothing is expected, and those after the
-    // last, are dropped.
-    void TakeReceivedBytes(std::span<const std::uint8_t> bytes);
+    // last, are dropped. Returns how many bytes the reply they went to still misses: 0 once they complete it
+    // or when nothing is expected. Not Expected() afterwards: by then the window thread may have answered
+    // the completed reply and set up the next exchange, whose reply has not begun.
+    std::uint16_t TakeReceivedBytes(std::span<const std::uint8_t> bytes);
 
     // The reply in progress, for tests and diagnostics.
     [[nodiscard]] std::uint16_t Expected() const;

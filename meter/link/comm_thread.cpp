@@ -26,11 +26,11 @@ int CommThread(void* parameter) {
             return 0;
         }
         if (events & EVENT_CHARS_RECEIVED) {
-            const std::size_t received = param.link->ReceiveWaitingBytes(port);
+            const CCommLink::Received received = param.link->ReceiveWaitingBytes(port);
             const auto now = std::chrono::steady_clock::now();
             const std::chrono::microseconds pause =
-                GatherPause(received, std::chrono::duration_cast<std::chrono::microseconds>(now - lastRead),
-                            param.link->Expected(), port.ByteTime());
+                GatherPause(received.bytes, std::chrono::duration_cast<std::chrono::microseconds>(now - lastRead),
+                            received.missing, port.ByteTime());
             lastRead = now;
             if (pause.count() > 0) (void)port.Pause(pause);
             port.WaitEvent();

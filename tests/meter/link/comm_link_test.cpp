@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -147,6 +148,36 @@ TEST(CommLink, NewExchangeSetUpWhileBytesArriveIsNotUndone) {
     stop = true;
     receiver.join();
     EXPECT_EQ(completed, kTries);
+}
+
+// A window thread quick enough to answer a completed reply, setting up the next exchange, before the
+// receive thread has gone on from the bytes that completed it.
+class CAnsweringEvents final : public commlink::CCommEvents {
+public:
+    CCommLink* link = nullptr;
+    std::uint16_t nextReply = 0;
+
+    void PostCommResponse(std::uint32_t) override {
+        if (nextReply != 0) link->ExpectReply(std::exchange(nextReply, 0));
+    }
+    void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
+    void Beep() override {}
+    void PostDeviceLost() override {}
+};
+
+// What the receive thread lets gather before its next read depends on it: bytes that completed their
+// reply have nothing more to wait for, even when the next exchange's long reply is already expected.
+TEST(CommLink, BytesTakenTellWhatTheirOwnReplyStillMisses) {
+    CAnsweringEvents events;
+    CCommLink link(events);
+    events.link = &link;
+    EXPECT_EQ(link.TakeReceivedBytes(Bytes{0x01}), 0) << "nothing expected";
+    link.ExpectReply(4);
+    EXPECT_EQ(link.TakeReceivedBytes(Bytes{0x01}), 3);
+    events.nextReply = 1024;
+    EXPECT_EQ(link.TakeReceivedBytes(Bytes{0x02, 0x03, 0x04, 0x05}), 0);
+    EXPECT_EQ(link.Expected(), 1024);
+    EXPECT_EQ(link.TakeReceivedBytes(Pattern(100)), 924);
 }
 
 }  // namespace
