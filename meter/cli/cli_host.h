@@ -1,7 +1,11 @@
 #pragma once
 
-// The state machine's host without a window: the serial link, the one timer and the receive thread's
-// notices on a QtCore event loop, and everything the main window would show handed to the job as events.
+// The state machine's host without a window: the serial link and the one timer on a QtCore event loop, and
+// everything the main window would show handed to the job as events.
+//
+// With no window to keep responsive, the replies are read on the loop itself: the loop waits on the port,
+// and a complete reply goes to the state machine at once. A receive thread would add a hand-over between
+// two threads to every exchange, which is most of what a command line adds to the bare exchange.
 
 // Project
 #include "control/protocol_engine.h"
@@ -17,8 +21,11 @@
 #include <QObject>
 #include <QTimer>
 
+class QSocketNotifier;
+
 // Standard
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace metercli {
@@ -88,13 +95,16 @@ public:
     [[nodiscard]] control::IProgrammerPageData* ProgrammerPage() override { return m_pProgrammer; }
 
 private:
-    // commlink::CCommEvents, called from the receive thread
+    // commlink::CCommEvents, called while the loop reads the port
     void PostCommResponse(std::uint32_t exchange) override;
     void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
     void Beep() override {}
     void PostDeviceLost() override;
 
     void Post(std::function<void()> request);
+    // The port has something to say: bytes, or that its device has gone.
+    void ReadPort();
+
 
     commlink::CPortSettings m_portSettings;
     settings::CProfile m_profile;
@@ -104,6 +114,14 @@ private:
     commlink::CommThreadParam m_threadParam;
     control::CProtocolEngine m_engine;
     QTimer m_timer;
+    // Watches the open port; null while none is open.
+    QSocketNotifier* m_pReceive = nullptr;
+    // A line that brings its bytes at its own pace is read in gathers, as the receive thread does: the
+    // watch rests meanwhile.
+    QTimer m_gatherPause;
+    std::chrono::steady_clock::time_point m_lastRead;
+    // The exchange whose reply the last read completed.
+    std::optional<std::uint32_t> m_completedExchange;
     control::ICounterPageData* m_pCounter = nullptr;
     control::ISweepPageData* m_pSweep = nullptr;
     control::IProgrammerPageData* m_pProgrammer = nullptr;

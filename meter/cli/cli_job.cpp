@@ -7,12 +7,20 @@
 // Standard
 #include <cstdio>
 
+// System
+#include <unistd.h>
+
 namespace metercli {
 
 CJob::CJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
     : m_options(options),
       m_profile(profile),
-      m_pHost(std::make_unique<CCliHost>(std::move(portSettings), profile, *this)) {}
+      m_pHost(std::make_unique<CCliHost>(std::move(portSettings), profile, *this)),
+      m_bTerminalOutput(::isatty(STDOUT_FILENO) == 1) {
+    m_flushLater.setSingleShot(true);
+    m_flushLater.setInterval(FLUSH_INTERVAL);
+    QObject::connect(&m_flushLater, &QTimer::timeout, [this] { FlushOutput(); });
+}
 
 CJob::~CJob() = default;
 
@@ -23,6 +31,7 @@ int CJob::Run() {
             m_pHost.get(), [this] { Host().Engine().OnConnect(); }, Qt::QueuedConnection);
     }
     if (!m_bQuitting) QCoreApplication::exec();
+    FlushOutput();
     m_progress.End();
     return m_status.value_or(EXIT_DONE);
 }
@@ -69,6 +78,7 @@ void CJob::Quit() {
 void CJob::Fail(int status, const std::string& why) {
     if (Finished()) return;
     m_progress.End();
+    FlushOutput();
     std::fprintf(stderr, "meter-cli: %s\n", why.c_str());
     Finish(status);
 }
@@ -76,11 +86,30 @@ void CJob::Fail(int status, const std::string& why) {
 void CJob::PrintLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
+    // A person at a terminal sees each line as it comes. A pipe gets them in batches at least every
+    // FLUSH_INTERVAL: a write per line would cost a sweep at full speed more than its own formatting.
+    if (m_bTerminalOutput) {
+        std::fflush(stdout);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastFlush >= FLUSH_INTERVAL) {
+        FlushOutput();
+    } else if (!m_flushLater.isActive()) {
+        m_flushLater.start();
+    }
+}
+
+void CJob::FlushOutput() {
+    m_flushLater.stop();
     std::fflush(stdout);
+    m_lastFlush = std::chrono::steady_clock::now();
 }
 
 void CJob::Warn(const std::string& text) {
     m_progress.End();
+    // What was said before comes before it, also where both streams go to one file.
+    FlushOutput();
     std::fprintf(stderr, "meter-cli: %s\n", text.c_str());
 }
 

@@ -10,6 +10,9 @@
 #include "cli/exit_status.h"
 #include "cli/progress_display.h"
 
+// Qt
+#include <QTimer>
+
 // Standard
 #include <chrono>
 #include <memory>
@@ -77,6 +80,12 @@ private:
     std::optional<int> m_status;
     bool m_bQuitting = false;
     std::chrono::milliseconds m_exitHold{0};
+    // Result lines waiting in the output buffer go out at least this often.
+    static constexpr std::chrono::milliseconds FLUSH_INTERVAL{50};
+    void FlushOutput();
+    bool m_bTerminalOutput = false;
+    std::chrono::steady_clock::time_point m_lastFlush;
+    QTimer m_flushLater;
 };
 
 }  // namespace metercli

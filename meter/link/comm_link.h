@@ -64,7 +64,8 @@ public:
         // What the reply these bytes went to still misses (see TakeReceivedBytes).
         std::uint16_t missing = 0;
     };
-    // Receive thread: reads what the port has waiting, at most READ_CHUNK bytes, and takes it.
+    // Receive thread (or an owner that reads on its own loop): reads what the port has waiting, at most
+    // READ_CHUNK bytes, and takes it.
     Received ReceiveWaitingBytes(CSerialPort& port);
     // Receive thread: the device has gone; its owner is told.
     void DeviceLost() { m_events.PostDeviceLost(); }

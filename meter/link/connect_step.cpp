@@ -47,7 +47,7 @@ std::string DeviceAccessProblem(const std::string& device) {
 }  // namespace
 
 ConnectResult OpenPort(const CPortSettings& settings, const std::string& device, std::unique_ptr<CSerialPort>& port,
-                       CommThreadParam& param, CCommLink& link) {
+                       CommThreadParam& param, CCommLink& link, ReceiveBy receiveBy) {
     if (std::string error = settings.SettingsError(); !error.empty()) return {false, std::move(error)};
     const bool created = !port;
     if (created) {
@@ -70,7 +70,7 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
     if (created) {
         param = {port.get(), &link};
         link.AttachPort(port.get());
-        if (!port->StartThread(CommThread, &param)) {
+        if (receiveBy == ReceiveBy::Thread && !port->StartThread(CommThread, &param)) {
             ClosePort(port, link);
             return {false, "Error starting comm thread!"};
         }

@@ -20,10 +20,15 @@ struct ConnectResult {
     std::string error;
 };
 
+// Who reads the replies of a newly opened port: the receive thread, or the owner on its own event loop (it
+// waits on the port's descriptor and reads with CCommLink::ReceiveWaitingBytes, on one thread).
+enum class ReceiveBy { Thread, Owner };
+
 // `port` and `param` are the owner's; `param` must live as long as the receive thread. An empty `device`
 // (a port name that stands for no device) fails as a missing device does.
 [[nodiscard]] ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
-                                     std::unique_ptr<CSerialPort>& port, CommThreadParam& param, CCommLink& link);
+                                     std::unique_ptr<CSerialPort>& port, CommThreadParam& param, CCommLink& link,
+                                     ReceiveBy receiveBy = ReceiveBy::Thread);
 
 // Detaches the port from the link and deletes it, which ends the receive thread.
 void ClosePort(std::unique_ptr<CSerialPort>& port, CCommLink& link);

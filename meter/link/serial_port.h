@@ -91,6 +91,9 @@ public:
 
     // Receive thread: starts an event wait (clears the last event mask).
     bool WaitEvent();
+    // The open device, for an owner that reads replies on its own event loop: it waits for the descriptor
+    // to become readable, then calls GetEvent(false). -1 when no device is open.
+    [[nodiscard]] int Descriptor() const { return m_hComm; }
     // Receive thread: completes the event wait and returns its event mask. With wait set it blocks
     // until an event in the mask happens or the mask is cleared; without, it returns 0 when nothing has
     // happened yet. A device that has gone (a USB adapter pulled, the other side of a pseudo-terminal
