@@ -8,6 +8,9 @@
 #include "common/ascii_case.h"
 #include "programmer/chip_choice.h"
 
+// Standard
+#include <vector>
+
 // System
 #include <fnmatch.h>
 
@@ -67,20 +70,26 @@ ChosenChip ChooseChip(const std::string& name, const std::filesystem::path& cata
         return Refused("No chip catalogue was found (looked for progr.ini in the current folder, the user's and the "
                        "installed one): name one with --catalogue FILE.",
                        EXIT_USAGE);
-    int index = loaded.chips.FindChip(name);
-    if (index >= loaded.chips.GetCount()) {
-        int matches = 0;
+    // The name as written, else as written in another case; two chips of one name are not guessed between.
+    const auto matching = [&](bool exact) {
+        std::vector<int> found;
         for (int candidate = 0; candidate < loaded.chips.GetCount(); ++candidate) {
-            if (text::EqualIgnoringAsciiCase(loaded.chips.GetName(candidate), name)) {
-                index = candidate;
-                ++matches;
-            }
+            const std::string chip = loaded.chips.GetName(candidate);
+            if (exact ? chip == name : text::EqualIgnoringAsciiCase(chip, name)) found.push_back(candidate);
         }
-        if (matches != 1)
-            return Refused("The catalogue " + loaded.file.string() + " has no chip named " + name +
-                               " ('meter-cli chips' lists them).",
-                           EXIT_USAGE);
-    }
+        return found;
+    };
+    std::vector<int> found = matching(true);
+    if (found.empty()) found = matching(false);
+    if (found.empty())
+        return Refused("The catalogue " + loaded.file.string() + " has no chip named " + name +
+                           " ('meter-cli chips' lists them).",
+                       EXIT_USAGE);
+    if (found.size() > 1)
+        return Refused("The catalogue " + loaded.file.string() + " has " + std::to_string(found.size()) +
+                           " chips named " + name + ": rename all but one with Korvel.",
+                       EXIT_USAGE);
+    const int index = found.front();
     ChosenChip chosen;
     const catalogue::ChipParams* params = loaded.chips.GetParams(index, chosen.name);
     if (params) chosen.params = *params;
