@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
         port.m_strBadBaudRate.clear();
     }
 
+    // Qt's own event loop rather than GLib's: nothing here needs GLib's sources, and at a sweep's pace of
+    // thousands of exchanges a second GLib's prepare-poll-check round costs a tenth of the rate.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     std::unique_ptr<CJob> job = MakeJob(options, profile, std::move(port));
     if (!job) return UsageError("no command given");
