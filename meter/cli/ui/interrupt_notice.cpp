@@ -1,4 +1,4 @@
-#include "cli/interrupt_notice.h"
+#include "cli/ui/interrupt_notice.h"
 
 // Qt
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "cli/stdin_lines.h"
+#include "cli/ui/stdin_lines.h"
 
 // Qt
 #include <QSocketNotifier>

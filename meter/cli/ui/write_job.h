@@ -5,8 +5,8 @@
 // keeps the next number in a state file that only a verified chip moves on.
 
 // Project
-#include "cli/chip_job.h"
-#include "cli/stdin_lines.h"
+#include "cli/ui/chip_job.h"
+#include "cli/ui/stdin_lines.h"
 #include "production/serial_spec.h"
 
 // Standard

@@ -1,4 +1,4 @@
-#include "cli/chip_job.h"
+#include "cli/ui/chip_job.h"
 
 // Project
 #include "catalogue/catalogue_file.h"

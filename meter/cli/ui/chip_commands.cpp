@@ -1,4 +1,4 @@
-#include "cli/chip_commands.h"
+#include "cli/ui/chip_commands.h"
 
 // Project
 #include "cli/result_lines.h"

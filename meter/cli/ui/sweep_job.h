@@ -3,7 +3,7 @@
 // meter-cli sweep: frequency-response sweeps, a line each; the latest in the AFM page's CSV on request.
 
 // Project
-#include "cli/cli_job.h"
+#include "cli/ui/cli_job.h"
 #include "control/sweep_page_data.h"
 
 namespace metercli {

@@ -1,4 +1,4 @@
-#include "cli/cli_job.h"
+#include "cli/ui/cli_job.h"
 
 // Qt
 #include <QCoreApplication>
