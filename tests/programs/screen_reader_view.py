@@ -4,7 +4,7 @@ read with pyatspi (Debian's python3-pyatspi), the library screen readers themsel
 
     screen_reader_view.py METER KORVEL INSTRUMENT_SIM CATALOGUE
 
-Runs on an X display with a D-Bus session bus (xvfb-run -a dbus-run-session -- ...). meter runs connected
+Runs on an X display with a D-Bus session bus (on_virtual_display.py dbus-run-session -- ...). meter runs connected
 to the simulated instrument; each of its pages is chosen through the accessibility interface (no mouse, no
 keys), and on each page every control that is showing must have a name. The counter's reading must be
 there as text with its unit, and told to the screen reader as it changes (an accessibility event from the
@@ -40,8 +40,10 @@ def wait_for(what, condition, timeout=20.0):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def application(name):
+def application(name, process):
     def find():
+        if process.poll() is not None:
+            raise AssertionError(f"{name} ended with status {process.returncode} before it was on the accessibility bus")
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name.casefold() == name.casefold():
                 return app
@@ -150,7 +152,7 @@ def main():
         processes = [sim]
         try:
             processes.append(subprocess.Popen([program], cwd=folder, env=env))
-            app = application("meter")
+            app = application("meter", processes[-1])
             for page in ("FREQ", "AFM", "PROG"):
                 press(app, page)
                 if page == "FREQ":
@@ -168,7 +170,7 @@ def main():
                 failures += [f"{page}: {item}" for item in unnamed(app)]
 
             processes.append(subprocess.Popen([korvel], cwd=folder, env=env))
-            failures += [f"Korvel: {item}" for item in unnamed(application("korvel"))]
+            failures += [f"Korvel: {item}" for item in unnamed(application("korvel", processes[-1]))]
         finally:
             for process in reversed(processes):
                 process.terminate()
