@@ -1,0 +1,40 @@
+#include "scpi/status_registers.h"
+
+namespace scpi {
+
+namespace {
+
+int EventBit(int code) {
+    if (code > 0) return ESR_DEVICE_ERROR;
+    switch (code / -100) {
+    case 1: return ESR_COMMAND_ERROR;
+    case 2: return ESR_EXECUTION_ERROR;
+    case 3: return ESR_DEVICE_ERROR;
+    case 4: return ESR_QUERY_ERROR;
+    case 5: return ESR_POWER_ON;
+    case 6: return ESR_USER_REQUEST;
+    case 7: return ESR_REQUEST_CONTROL;
+    case 8: return ESR_OPERATION_COMPLETE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void CStatusRegisters::NoteError(int code) { m_esr |= EventBit(code); }
+
+void CStatusRegisters::NoteOperationComplete() { m_esr |= ESR_OPERATION_COMPLETE; }
+
+int CStatusRegisters::ReadAndClearEsr() {
+    const int esr = m_esr;
+    m_esr = 0;
+    return esr;
+}
+
+void CStatusRegisters::Clear() { m_esr = 0; }
+
+int CStatusRegisters::StatusByte(bool errorQueued) const {
+    return (errorQueued ? STB_ERROR_QUEUE : 0) | (m_esr != 0 ? STB_EVENT_STATUS : 0);
+}
+
+}  // namespace scpi
