@@ -153,4 +153,13 @@ std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std:
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> CSweepSettings::LargestDeviationFromHz(std::uint32_t startHz) const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    if (!clockHz) return std::nullopt;
+    const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / *clockHz;
+    if (startWord > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    const std::uint64_t roomForSteps = (std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - startWord) / SWEEP_STEPS;
+    return LargestDeviationHz(roomForSteps, *clockHz);
+}
+
 }  // namespace afm

@@ -62,6 +62,9 @@ struct CSweepSettings {
     // bits) and an unknown system clock change nothing and give a message for the user, which names the
     // largest value accepted; nullopt when the words were set.
     [[nodiscard]] std::optional<std::string> SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz);
+    // The largest deviation that SetFromHz accepts from `startHz`; nullopt when it accepts no sweep from
+    // there (the start at or above the system clock, or the clock unknown).
+    [[nodiscard]] std::optional<std::uint32_t> LargestDeviationFromHz(std::uint32_t startHz) const;
 };
 
 }  // namespace afm

@@ -33,13 +33,15 @@ constexpr CommandName kCommands[] = {
     {"blank", Command::Blank, 1, 1, "CHIP"},
     {"upgrade", Command::Upgrade, 1, 1, "FILE"},
     {"chips", Command::Chips, 0, 1, "[PATTERN]"},
+    {"serve", Command::Serve, 0, 0, ""},
 };
 
 // The commands an option applies to, as bits of their Command values.
 using CommandSet = unsigned;
 constexpr CommandSet Bit(Command command) { return 1U << static_cast<unsigned>(command); }
 constexpr CommandSet kLink = Bit(Command::Identify) | Bit(Command::Count) | Bit(Command::Sweep) | Bit(Command::Read) |
-                             Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank) | Bit(Command::Upgrade);
+                             Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank) | Bit(Command::Upgrade) |
+                             Bit(Command::Serve);
 constexpr CommandSet kChip = Bit(Command::Read) | Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank);
 constexpr CommandSet kAll = kLink | Bit(Command::Chips);
 
@@ -91,7 +93,7 @@ std::vector<OptionRule> Rules() {
              o.settingsFile = v;
              return std::string();
          }},
-        {"--catalogue", "", true, kChip | Bit(Command::Chips),
+        {"--catalogue", "", true, kChip | Bit(Command::Chips) | Bit(Command::Serve),
          [](Options& o, const std::string& v, const Path&) {
              o.catalogueFile = v;
              return std::string();
@@ -172,6 +174,14 @@ std::vector<OptionRule> Rules() {
         {"--serial-state", "", true, Bit(Command::Write),
          [](Options& o, const std::string& v, const Path&) {
              o.serialStateFile = v;
+             return std::string();
+         }},
+        {"--listen", "", true, Bit(Command::Serve),
+         [](Options& o, const std::string& v, const Path&) {
+             const std::optional<ListenPlace> place = ParseListenPlace(v);
+             if (!place) return Bad("--listen", v, "ADDRESS:PORT, such as 127.0.0.1:5025 or [::1]:5025");
+             o.listenAddress = place->address;
+             o.listenPort = place->port;
              return std::string();
          }},
         {"--repeat", "", false, Bit(Command::Write),
@@ -305,6 +315,21 @@ std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
     return static_cast<std::uint32_t>(hz);
 }
 
+std::optional<ListenPlace> ParseListenPlace(std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    std::string_view address = text.substr(0, colon);
+    if (address.front() == '[') {
+        if (address.size() < 3 || address.back() != ']') return std::nullopt;
+        address = address.substr(1, address.size() - 2);
+    } else if (address.find(':') != std::string_view::npos) {
+        return std::nullopt;  // an IPv6 address needs its brackets, or its last group reads as the port
+    }
+    const std::optional<std::uint64_t> port = ParseWhole(text.substr(colon + 1));
+    if (!port || *port > 65535) return std::nullopt;
+    return ListenPlace{std::string(address), static_cast<std::uint16_t>(*port)};
+}
+
 std::optional<std::uint8_t> ParseGate(std::string_view text) {
     // Milliseconds, from "10ms", "10 ms", "1s" or seconds without a unit.
     std::string compact;
@@ -339,6 +364,9 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "  blank CHIP                  check that the chip is blank (all bytes 0xFF)\n"
            "  upgrade FILE                send a firmware file to the instrument's loader\n"
            "  chips [PATTERN]             list the catalogue's chips (PATTERN as in the shell: 24C*)\n"
+           "  serve [--listen ADDRESS:PORT]\n"
+           "                              answer SCPI commands over TCP (default 127.0.0.1:5025) until\n"
+           "                              Ctrl+C; one client at a time\n"
            "\n"
            "Production (write):\n"
            "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR\n"

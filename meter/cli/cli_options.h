@@ -12,11 +12,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace metercli {
 
-enum class Command { Identify, Count, Sweep, Read, Write, Verify, Blank, Upgrade, Chips, Help, Version };
+enum class Command { Identify, Count, Sweep, Read, Write, Verify, Blank, Upgrade, Chips, Serve, Help, Version };
+
+// Where `serve` listens unless told otherwise: this computer only, on the port SCPI instruments use.
+inline constexpr std::string_view DEFAULT_LISTEN_ADDRESS = "127.0.0.1";
+inline constexpr std::uint16_t DEFAULT_LISTEN_PORT = 5025;
 
 // A sweep given by its two tuning words rather than by frequencies.
 struct SweepWords {
@@ -53,6 +58,10 @@ struct CliOptions {
     std::string serialFormat;  // --serial-format
     std::filesystem::path serialStateFile;
     bool repeatChips = false;  // --repeat
+
+    // serve: --listen ADDRESS:PORT ("[::1]:5025" for an IPv6 address)
+    std::string listenAddress{DEFAULT_LISTEN_ADDRESS};
+    std::uint16_t listenPort = DEFAULT_LISTEN_PORT;
 };
 
 struct ParsedCommandLine {
@@ -67,6 +76,14 @@ struct ParsedCommandLine {
 // A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
 // is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
 [[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
+
+struct ListenPlace {
+    std::string address;
+    std::uint16_t port = 0;
+};
+// "127.0.0.1:5025", "0.0.0.0:5025", "[::1]:5025", "localhost:5025": an address (or host name) and a port
+// from 0 to 65535, 0 for any free one. Empty when the text is not one.
+[[nodiscard]] std::optional<ListenPlace> ParseListenPlace(std::string_view text);
 
 // A gate as "10ms", "100 ms", "1s", "10s", or in seconds ("0.01" … "10"): the counter page's gate index.
 [[nodiscard]] std::optional<std::uint8_t> ParseGate(std::string_view text);

@@ -24,11 +24,6 @@ namespace {
 
 // A blank chip's bytes: what a file that covers only part of the chip leaves in the rest.
 constexpr std::uint8_t BLANK = 0xFF;
-// A stopped write leaves the instrument waiting for the rest of the image; it gives up on a command left
-// half sent after a second without a byte. A program that connected sooner would have its first bytes
-// taken as chip data and find no answer, so the program ends only once the instrument listens again.
-constexpr std::chrono::milliseconds INSTRUMENT_GIVES_UP{1200};
-
 std::string Hex(std::size_t value, int digits) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%.*zX", digits, value);
@@ -36,6 +31,15 @@ std::string Hex(std::size_t value, int digits) {
 }
 
 }  // namespace
+
+std::optional<std::string> StoppedChipWriteText(const control::CProtocolEngine& engine) {
+    const std::optional<control::CProtocolEngine::Transfer> transfer = engine.RunningTransfer();
+    if (!transfer || transfer->kind != control::CProtocolEngine::Transfer::Kind::ChipWrite) return std::nullopt;
+    // The chip holds the image up to where the write came, and whatever it held before beyond that.
+    return "the write was stopped: the chip is incomplete. " + std::to_string(transfer->done) + " of " +
+           std::to_string(transfer->total) + " bytes were sent; the first not written is at address " +
+           Hex(static_cast<std::size_t>(transfer->done), 4) + ".";
+}
 
 CChipJob::CChipJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
     : CJob(options, profile, std::move(portSettings)), m_page(m_image) {
@@ -124,12 +128,8 @@ bool CChipJob::ReportVerify(const std::string& job) {
 }
 
 void CChipJob::Interrupted(int exitStatus) {
-    const std::optional<control::CProtocolEngine::Transfer> transfer = Host().Engine().RunningTransfer();
-    if (transfer && transfer->kind == control::CProtocolEngine::Transfer::Kind::ChipWrite) {
-        // The chip holds the image up to where the write came, and whatever it held before beyond that.
-        Warn("the write was stopped: the chip is incomplete. " + std::to_string(transfer->done) + " of " +
-             std::to_string(transfer->total) + " bytes were sent; the first not written is at address " +
-             Hex(static_cast<std::size_t>(transfer->done), 4) + ".");
+    if (const std::optional<std::string> stopped = StoppedChipWriteText(Host().Engine())) {
+        Warn(*stopped);
         HoldExitAfterClose(INSTRUMENT_GIVES_UP);
         Finish(exitStatus);
         return;

@@ -13,9 +13,21 @@
 #include <QTimer>
 
 // Standard
+#include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace metercli {
+
+// A stopped write leaves the instrument waiting for the rest of the image; it gives up on a command left
+// half sent after a second without a byte. A program that connected sooner would have its first bytes
+// taken as chip data and find no answer, so the program ends only once the instrument listens again.
+inline constexpr std::chrono::milliseconds INSTRUMENT_GIVES_UP{1200};
+
+// What stopping now would leave of a chip write under way: "the write was stopped: the chip is incomplete…";
+// nothing when no chip write runs.
+[[nodiscard]] std::optional<std::string> StoppedChipWriteText(const control::CProtocolEngine& engine);
 
 class CChipJob : public CJob {
 public:

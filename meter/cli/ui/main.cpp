@@ -9,6 +9,7 @@
 #include "cli/ui/identify_job.h"
 #include "cli/ui/interrupt_notice.h"
 #include "cli/result_lines.h"
+#include "cli/ui/serve_job.h"
 #include "cli/ui/sweep_job.h"
 #include "cli/ui/upgrade_job.h"
 #include "cli/ui/write_job.h"
@@ -71,6 +72,8 @@ std::unique_ptr<CJob> MakeJob(const CliOptions& options, const settings::CProfil
         return std::make_unique<CBlankJob>(options, profile, std::move(port));
     case Command::Upgrade:
         return std::make_unique<CUpgradeJob>(options, profile, std::move(port));
+    case Command::Serve:
+        return std::make_unique<CServeJob>(options, profile, std::move(port));
     default:
         return nullptr;
     }

@@ -238,6 +238,10 @@ TEST_F(SweepSettingsTest, ConversionTakesValuesUpToTheLimitsAndRefusesOneMore) {
         EXPECT_EQ(settings.startBytes, before.startBytes);
         EXPECT_EQ(settings.stepBytes, before.stepBytes);
 
+        // The largest deviation is told as SetFromHz takes it.
+        EXPECT_EQ(settings.LargestDeviationFromHz(0), c.maxDeviation);
+        EXPECT_EQ(settings.LargestDeviationFromHz(c.clock), std::nullopt);
+
         // Each at its top on its own: together they would take the end past the clock.
         ASSERT_EQ(settings.SetFromHz(c.clock - 1, 0), std::nullopt);
         EXPECT_EQ(settings.StartWord(), c.topStartWord);
@@ -263,6 +267,7 @@ TEST_F(SweepSettingsTest, EndAtOrAboveTheClockIsRefusedWithTheLargestDeviation) 
         SCOPED_TRACE(c.start);
         CSweepSettings settings = LoadFrom(kWorkedExample);
         const CSweepSettings before = settings;
+        EXPECT_EQ(settings.LargestDeviationFromHz(c.start), c.largest);
         const std::optional<std::string> refused = settings.SetFromHz(c.start, c.largest + 1);
         ASSERT_TRUE(refused);
         EXPECT_EQ(*refused, "The end frequency must be below 180000000 Hz: from this start the deviation can be at "

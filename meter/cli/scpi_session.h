@@ -1,0 +1,121 @@
+#pragma once
+
+// One SCPI conversation: the bytes a client sends are cut into program messages, each command is run in
+// turn, and the answers to the queries of one message go back together on one line, as IEEE 488.2 has it.
+// Commands run one after the other: a command that needs the instrument holds those after it until the
+// instrument has answered, so *OPC? and *WAI find everything before them done. The error queue, the status
+// registers and the settings (gate, input, sweep, chip) belong to the server, not to a client, as a bench
+// instrument's do.
+
+// Project
+#include "afm/sweep_data.h"
+#include "afm/sweep_settings.h"
+#include "catalogue/chip_params.h"
+#include "cli/scpi_instrument.h"
+#include "counter/counter_reading.h"
+#include "scpi/error_queue.h"
+#include "scpi/input_framer.h"
+#include "scpi/program_message.h"
+#include "scpi/scpi_error.h"
+#include "scpi/status_registers.h"
+
+// Standard
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace metercli {
+
+// The longest program message taken, not counting the bytes of a block in it.
+inline constexpr std::size_t SCPI_MAX_LINE_BYTES = 4096;
+
+struct ScpiStart {
+    counter::CounterChoices counter;    // what *RST goes back to, as the settings file has it
+    afm::CSweepSettings sweep;
+    std::filesystem::path catalogueFile;  // empty: found as meter finds it
+    std::size_t maxBlockBytes = 0;        // the largest chip of the catalogue
+    std::string version;                  // meter-cli's, the fourth field of *IDN?
+};
+
+class CScpiSession {
+public:
+    // `send` takes each response message with its newline.
+    CScpiSession(IScpiInstrument& instrument, ScpiStart start, std::function<void(std::string_view)> send);
+    CScpiSession(const CScpiSession&) = delete;
+    CScpiSession& operator=(const CScpiSession&) = delete;
+
+    // Bytes from the client; the commands they complete run at once, up to the first that waits for the
+    // instrument. The caller reads no more from the client while Waiting(): what is held stays bounded.
+    void Receive(std::span<const char> bytes);
+    [[nodiscard]] bool Waiting() const { return m_awaiting != Awaiting::Nothing; }
+    // The client has gone: what it sent and the answers meant for it are dropped. A request the instrument
+    // is carrying out ends unseen (a chip write is let finish rather than leave the chip half written).
+    void ClientGone();
+
+    // The ends of the instrument's requests.
+    void FrequencyMeasured(const counter::CounterReading& reading);
+    void SweepTaken(const afm::CSweepData& data);
+    void ChipRead(std::span<const std::uint8_t> bytes);
+    void ChipWritten();
+    void RequestFailed(scpi::Error error);
+
+private:
+    enum class Awaiting { Nothing, Frequency, Sweep, ChipRead, ChipVerify, ChipWrite };
+
+    void RunUnits();
+    void Execute(const scpi::ProgramUnit& unit);
+    void Answer(std::string_view text);
+    void EndMessage();
+    void Fail(int code, std::string detail = {});
+    void Reset();
+
+    // Command groups.
+    void SetGate(const scpi::ProgramUnit& unit);
+    void SetInput(const scpi::ProgramUnit& unit);
+    void SetSweepEdge(const scpi::ProgramUnit& unit, bool start);
+    void ChooseChipNamed(const scpi::ProgramUnit& unit);
+    void WriteChip(const scpi::ProgramUnit& unit);
+    // The chip chosen, or a queued error that says none is.
+    [[nodiscard]] bool ChipChosen();
+    [[nodiscard]] std::string Identity() const;
+    [[nodiscard]] std::string SweepValues(bool frequencies) const;
+
+    IScpiInstrument& m_instrument;
+    ScpiStart m_start;
+    std::function<void(std::string_view)> m_send;
+    scpi::CInputFramer m_framer;
+    scpi::CErrorQueue m_errors;
+    scpi::CStatusRegisters m_status;
+
+    // The units of the message in hand not yet run, and the answers it has given so far.
+    std::deque<scpi::ParsedUnit> m_units;
+    std::string m_response;
+    bool m_bAnswered = false;
+    bool m_bInMessage = false;
+    bool m_bRunning = false;
+    Awaiting m_awaiting = Awaiting::Nothing;
+    // The client went while the instrument worked: its answer goes nowhere.
+    bool m_bAnswerDropped = false;
+
+    counter::CounterChoices m_counter;
+    std::optional<counter::CounterReading> m_latestReading;
+    afm::CSweepSettings m_sweep;
+    // The latest sweep and the settings it was taken with.
+    std::optional<afm::CSweepData> m_latestSweep;
+    afm::CSweepSettings m_sweptWith;
+
+    std::string m_strChip;
+    catalogue::ChipParams m_chipParams{};
+    std::size_t m_nChipSize = 0;
+    // The image last written to the chip, what a verify compares it with.
+    std::vector<std::uint8_t> m_written;
+    // The image on its way to the chip.
+    std::vector<std::uint8_t> m_pendingImage;
+};
+
+}  // namespace metercli

@@ -1,0 +1,279 @@
+#include "cli/ui/serve_job.h"
+
+// Project
+#include "afm/sweep_settings.h"
+#include "cli/catalogue_choice.h"
+#include "cli/ui/chip_job.h"
+#include "counter/counter_settings.h"
+
+// Qt
+#include <QTcpSocket>
+
+// Standard
+#include <algorithm>
+
+namespace metercli {
+
+namespace {
+
+// The largest image a client may send when the catalogue cannot be read to say.
+constexpr std::size_t FALLBACK_BLOCK_BYTES = 65536;
+// What is read from a client at a time, and what its socket may hold unread: a client that sends faster
+// than its commands run is held back by TCP, not by memory here.
+constexpr qint64 READ_CHUNK = 4096;
+constexpr qint64 READ_BUFFER = 65536;
+// Answers waiting for a client that does not read them: no more commands of its are run past this, and it
+// is dropped when it reads none of them for STALL_LIMIT.
+constexpr qint64 OUTPUT_BACKLOG = 1 << 20;
+constexpr std::chrono::seconds STALL_LIMIT{30};
+
+std::size_t LargestChip(const std::filesystem::path& catalogueFile) {
+    const ChipList list = ListChips({}, catalogueFile);
+    std::size_t largest = 0;
+    for (const ChipListEntry& chip : list.chips) largest = std::max<std::size_t>(largest, chip.bytes);
+    return largest > 0 ? largest : FALLBACK_BLOCK_BYTES;
+}
+
+QHostAddress ListenAddress(const std::string& text) {
+    if (text == "localhost") return QHostAddress(QHostAddress::LocalHost);
+    return QHostAddress(QString::fromStdString(text));
+}
+
+}  // namespace
+
+CServeJob::CServeJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
+    : CJob(options, profile, std::move(portSettings)),
+      m_counter([this](const counter::CounterReading& reading) {
+          m_bRequestInHand = false;
+          StopMeasuring();
+          m_pSession->FrequencyMeasured(reading);
+          ReadClient();
+      }),
+      m_sweep([this](const afm::CSweepData& data) {
+          m_bRequestInHand = false;
+          StopMeasuring();
+          m_pSession->SweepTaken(data);
+          ReadClient();
+      }),
+      m_programmer(m_image) {
+    m_programmer.OnRead([this] {
+        m_bRequestInHand = false;
+        m_pSession->ChipRead(m_image.Bytes());
+        ReadClient();
+    });
+    m_programmer.OnWritten([this] {
+        m_bRequestInHand = false;
+        m_pSession->ChipWritten();
+        ReadClient();
+    });
+    m_stalled.setSingleShot(true);
+    m_stalled.setInterval(STALL_LIMIT);
+    QObject::connect(&m_stalled, &QTimer::timeout, [this] { DropClient("it read none of its answers for 30 s"); });
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Accept(); });
+}
+
+CServeJob::~CServeJob() {
+    if (m_pClient) m_pClient->abort();
+}
+
+bool CServeJob::Prepare() {
+    m_listenAddress = ListenAddress(Options().listenAddress);
+    if (m_listenAddress.isNull()) {
+        Fail(EXIT_USAGE, "--listen takes an IP address (127.0.0.1, 0.0.0.0, ::1), not '" + Options().listenAddress + "'");
+        return false;
+    }
+    const counter::CCounterSettings counterSettings = counter::CCounterSettings::Load(Profile());
+    ScpiStart start{{counterSettings.gateIndex, counterSettings.inputIndex},
+                    afm::CSweepSettings::Load(Profile()),
+                    Options().catalogueFile,
+                    LargestChip(Options().catalogueFile),
+                    SUITE_VERSION};
+    m_pSession = std::make_unique<CScpiSession>(static_cast<IScpiInstrument&>(*this), std::move(start),
+                                                [this](std::string_view bytes) { SendToClient(bytes); });
+    Host().SetPages(&m_counter, &m_sweep, &m_programmer);
+    Host().Engine().SetPage(control::PAGE_NONE);
+    return true;
+}
+
+void CServeJob::Connected(const std::string& identification) {
+    m_strIdentification = identification;
+    m_bLinkUp = true;
+    if (!m_bListening) {
+        if (!m_server.listen(m_listenAddress, Options().listenPort)) {
+            Fail(EXIT_JOB_FAILED, "cannot listen on " + Options().listenAddress + ":" +
+                                      std::to_string(Options().listenPort) + ": " +
+                                      m_server.errorString().toStdString());
+            return;
+        }
+        m_bListening = true;
+        if (!m_listenAddress.isLoopback())
+            Warn("listening on " + Options().listenAddress +
+                 ": SCPI has no authentication, so anyone who can reach this address can drive the instrument "
+                 "and write its chips");
+        QString address = m_server.serverAddress().toString();
+        if (m_server.serverAddress().protocol() == QAbstractSocket::IPv6Protocol) address = "[" + address + "]";
+        PrintLine("serving SCPI on " + address.toStdString() + ":" + std::to_string(m_server.serverPort()));
+    }
+    if (m_pendingRequest) std::exchange(m_pendingRequest, nullptr)();
+}
+
+// ---- the instrument's side ----------------------------------------------------------------------------
+
+void CServeJob::WithLink(std::function<void()> request) {
+    m_bRequestInHand = true;
+    if (m_bLinkUp) {
+        request();
+        return;
+    }
+    m_pendingRequest = std::move(request);
+    Host().Engine().OnConnect();
+}
+
+void CServeJob::StopMeasuring() {
+    // The cycle ends in Idle after the exchange under way.
+    Host().Engine().SetPage(control::PAGE_NONE);
+}
+
+void CServeJob::MeasureFrequency(counter::CounterChoices choices) {
+    WithLink([this, choices] {
+        m_counter.Want(choices);
+        control::CProtocolEngine& engine = Host().Engine();
+        engine.SetPage(control::PAGE_FREQ);
+        // A link at rest starts its cycle again from the hello; a cycle under way turns to the counter at
+        // its next reply.
+        if (engine.GetState() == control::State::Idle) engine.OnConnect();
+    });
+}
+
+void CServeJob::Sweep(const afm::CSweepSettings& settings) {
+    WithLink([this, settings] {
+        m_sweep.Want(settings);
+        control::CProtocolEngine& engine = Host().Engine();
+        engine.SetPage(control::PAGE_AFM);
+        if (engine.GetState() == control::State::Idle) engine.OnConnect();
+    });
+}
+
+void CServeJob::ReadChip(const catalogue::ChipParams& params, std::size_t size) {
+    WithLink([this, params, size] {
+        m_image.Fit("chip", size);
+        m_image.BeginRead(programmer::EChipRead::Read);
+        Host().Engine().SetPage(control::PAGE_PROG);
+        Host().PostChipRead(params.bytes);
+    });
+}
+
+void CServeJob::WriteChip(const catalogue::ChipParams& params, std::vector<std::uint8_t> image) {
+    WithLink([this, params, image = std::move(image)] {
+        m_image.Fit("chip", image.size());
+        std::copy(image.begin(), image.end(), m_image.Buffer().begin());
+        m_image.ForgetRead();
+        Host().Engine().SetPage(control::PAGE_PROG);
+        Host().PostChipWrite(params.bytes);
+    });
+}
+
+void CServeJob::RequestFailed(const std::string& why) {
+    m_counter.Forget();
+    m_sweep.Forget();
+    m_pendingRequest = nullptr;
+    if (!m_bRequestInHand) return;
+    m_bRequestInHand = false;
+    m_pSession->RequestFailed({scpi::HARDWARE_MISSING, why});
+    ReadClient();
+}
+
+void CServeJob::PortFailed(const std::string& error) {
+    m_bLinkUp = false;
+    // Without the instrument at the start there is nothing to serve.
+    if (!m_bListening) {
+        CJob::PortFailed(error);
+        return;
+    }
+    RequestFailed(error);
+}
+
+void CServeJob::LinkLost(const std::string& advice) {
+    m_bLinkUp = false;
+    if (!m_bListening) {
+        CJob::LinkLost(advice);
+        return;
+    }
+    // Between commands a lost link is only told to the command that next needs it.
+    if (m_bRequestInHand) Warn("No device. " + advice);
+    RequestFailed("No device. " + advice);
+}
+
+void CServeJob::Message(const std::string& text) {
+    if (!Finished()) Warn(text);
+}
+
+void CServeJob::Interrupted(int) {
+    m_server.close();
+    if (m_pClient) DropClient({});
+    if (const std::optional<std::string> stopped = StoppedChipWriteText(Host().Engine())) {
+        Warn(*stopped);
+        HoldExitAfterClose(INSTRUMENT_GIVES_UP);
+    }
+    // Serving ends with Ctrl+C or a termination request: that is its normal end.
+    Finish(EXIT_DONE);
+}
+
+// ---- the client's side --------------------------------------------------------------------------------
+
+void CServeJob::Accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (m_pClient || Finished()) {
+            socket->write("-200,\"Execution error;another client is connected\"\n");
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
+        m_pClient = socket;
+        m_strClient = socket->peerAddress().toString() + ":" + QString::number(socket->peerPort());
+        socket->setReadBufferSize(READ_BUFFER);
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(socket, &QTcpSocket::readyRead, [this] { ReadClient(); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, [this] {
+            if (!m_pClient) return;
+            if (m_pClient->bytesToWrite() <= OUTPUT_BACKLOG) {
+                m_stalled.stop();
+            } else {
+                m_stalled.start();  // it reads: its time starts again
+            }
+            ReadClient();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, [this] { DropClient("it left"); });
+        Warn("client " + m_strClient.toStdString() + " connected");
+    }
+}
+
+void CServeJob::ReadClient() {
+    char chunk[READ_CHUNK];
+    while (m_pClient && !m_pSession->Waiting() && m_pClient->bytesToWrite() <= OUTPUT_BACKLOG &&
+           m_pClient->bytesAvailable() > 0) {
+        const qint64 got = m_pClient->read(chunk, READ_CHUNK);
+        if (got <= 0) break;
+        m_pSession->Receive({chunk, static_cast<std::size_t>(got)});
+    }
+}
+
+void CServeJob::SendToClient(std::string_view bytes) {
+    if (!m_pClient) return;
+    m_pClient->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (m_pClient->bytesToWrite() > OUTPUT_BACKLOG && !m_stalled.isActive()) m_stalled.start();
+}
+
+void CServeJob::DropClient(const std::string& why) {
+    if (!m_pClient) return;
+    if (!why.empty()) Warn("client " + m_strClient.toStdString() + ": " + why);
+    m_pSession->ClientGone();
+    QTcpSocket* client = std::exchange(m_pClient, nullptr);
+    m_stalled.stop();
+    client->disconnect();
+    client->abort();
+    client->deleteLater();
+}
+
+}  // namespace metercli
