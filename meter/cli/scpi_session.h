@@ -105,6 +105,10 @@ private:
     counter::CounterChoices m_counter;
     std::optional<counter::CounterReading> m_latestReading;
     afm::CSweepSettings m_sweep;
+    // The edges as asked for: the words stand for them only to within a step, and an edge set again must
+    // not drift by that each time.
+    std::uint32_t m_nStartHz = 0;
+    std::uint32_t m_nStopHz = 0;
     // The latest sweep and the settings it was taken with.
     std::optional<afm::CSweepData> m_latestSweep;
     afm::CSweepSettings m_sweptWith;
