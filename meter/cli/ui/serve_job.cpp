@@ -208,14 +208,16 @@ void CServeJob::Message(const std::string& text) {
     if (!Finished()) Warn(text);
 }
 
-void CServeJob::Interrupted(int) {
+void CServeJob::Interrupted(int exitStatus) {
     m_server.close();
     if (m_pClient) DropClient({});
     if (const std::optional<std::string> stopped = StoppedChipWriteText(Host().Engine())) {
         Warn(*stopped);
         HoldExitAfterClose(INSTRUMENT_GIVES_UP);
+        Finish(exitStatus);
+        return;
     }
-    // Serving ends with Ctrl+C or a termination request: that is its normal end.
+    // Otherwise serving ends with Ctrl+C or a termination request: that is its normal end.
     Finish(EXIT_DONE);
 }
 
