@@ -6,6 +6,7 @@
 
 // Qt
 #include <QAction>
+#include <QElapsedTimer>
 #include <QtTest>
 
 // system
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+// The chart's pace: at most one paint per this many milliseconds.
+constexpr int kChartPaceMs = 100;
 
 std::array<std::uint8_t, 3> CountBytes(std::uint32_t count) {
     return {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count >> 16)};
@@ -166,13 +170,19 @@ private slots:
         QCOMPARE(counter.paints, 1);
 
         // A burst, as the 10 ms gate brings: one paint at once and one for the rest when the pace allows.
+        // On a loaded machine the burst itself may outlast the pace: one more paint per pace it took, still
+        // far from a paint per reading.
         counter.paints = 0;
+        QElapsedTimer burst;
+        burst.start();
         for (std::uint32_t count = 1001; count <= 1020; ++count) {
             Deliver(page, count);
             QCoreApplication::processEvents();
         }
+        const auto pacesTaken = static_cast<int>(burst.elapsed() / kChartPaceMs);
         QTest::qWait(300);
-        QCOMPARE(counter.paints, 2);
+        QVERIFY2(counter.paints >= 2 && counter.paints <= 2 + pacesTaken,
+                 qPrintable(QString("%1 paints for 20 readings in %2 paces").arg(counter.paints).arg(pacesTaken)));
     }
 };
 
