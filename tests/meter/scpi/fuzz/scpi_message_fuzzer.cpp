@@ -28,6 +28,8 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
+constexpr std::size_t MAX_STREAM = 512;
+
 constexpr std::array<scpi::CommandPattern, 8> PATTERNS{{
     {"*IDN?", 0},
     {"*RST", 1},
@@ -118,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t lineLimit = 1 + data[0] % 64;
     const std::size_t blockLimit = data[1] % 64;
     const std::uint8_t pieceSeed = data[2];
-    const std::string_view stream(reinterpret_cast<const char*>(data + 3), size - 3);
+    // The limits are below 64 bytes, so a few hundred bytes of stream reach every state; longer inputs
+    // would only make each run slower.
+    const std::string_view stream(reinterpret_cast<const char*>(data + 3),
+                                  std::min<std::size_t>(size - 3, MAX_STREAM));
 
     const auto messages = Frame(stream, lineLimit, blockLimit, pieceSeed);
     const auto whole = Frame(stream, lineLimit, blockLimit, 0);
