@@ -114,7 +114,9 @@ CScpiSession::CScpiSession(IScpiInstrument& instrument, ScpiStart start, std::fu
       m_send(std::move(send)),
       m_framer(SCPI_MAX_LINE_BYTES, m_start.maxBlockBytes),
       m_counter(m_start.counter),
-      m_sweep(m_start.sweep) {}
+      m_sweep(m_start.sweep),
+      m_nStartHz(m_sweep.StartHz()),
+      m_nEndHz(m_sweep.EndHz()) {}
 
 void CScpiSession::Receive(std::span<const char> bytes) {
     m_framer.Feed(bytes);
@@ -321,6 +323,8 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
 void CScpiSession::Reset() {
     m_counter = m_start.counter;
     m_sweep = m_start.sweep;
+    m_nStartHz = m_sweep.StartHz();
+    m_nEndHz = m_sweep.EndHz();
     m_latestReading.reset();
     m_latestSweep.reset();
     m_strChip.clear();
@@ -388,8 +392,8 @@ void CScpiSession::FrequencyMeasured(const counter::CounterReading& reading) {
 
 void CScpiSession::SetSweepEdge(const scpi::ProgramUnit& unit, bool start) {
     const scpi::Parameter& parameter = unit.parameters.front();
-    const std::uint32_t startHz = m_sweep.StartHz();
-    const std::uint32_t endHz = m_sweep.EndHz();
+    const std::uint32_t startHz = m_nStartHz;
+    const std::uint32_t endHz = m_nEndHz;
     const std::uint32_t spanHz = endHz >= startHz ? endHz - startHz : 0;
     std::optional<double> hz;
     if (Is(parameter, "MIN", "MINIMUM")) {
@@ -430,6 +434,8 @@ void CScpiSession::SetSweepEdge(const scpi::ProgramUnit& unit, bool start) {
         return;
     }
     m_sweep = changed;
+    m_nStartHz = newStart;
+    m_nEndHz = newEnd;
 }
 
 void CScpiSession::SweepTaken(const afm::CSweepData& data) {
