@@ -11,7 +11,6 @@ Every process started here is ended when its test or class ends, passed or faile
 
 import json
 import os
-import queue
 import random
 import re
 import signal
@@ -19,60 +18,26 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
 
 import pyvisa
 
-METER_CLI = SIM = CATALOGUE = None
+import e2e_processes
+from e2e_processes import GENERATOR_HZ, LINE_TIMEOUT, LineReader, Simulator, start, stop
+
+METER_CLI = CATALOGUE = None
 
 # Generous: the machine is shared and the programs carry the sanitizers.
 RUN_TIMEOUT = 60
-LINE_TIMEOUT = 30
 VISA_TIMEOUT_MS = 60000
 
 CHIP_24C02 = 256
-GENERATOR_HZ = 30000000
 REFUSAL = '-200,"Execution error;another client is connected"'
 SERVING = re.compile(r"^serving SCPI on 127\.0\.0\.1:(\d+)$")
 
-children = []
-
-
-def start(command, **options):
-    """A child process that is ended at the latest when the module's tests end."""
-    process = subprocess.Popen(command, **options)
-    children.append(process)
-    return process
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-    for stream in (process.stdin, process.stdout, process.stderr):
-        if stream:
-            stream.close()
-
 
 def tearDownModule():
-    for process in children:
-        stop(process)
-
-
-def first_line(stream, timeout=LINE_TIMEOUT):
-    """The first line of a child's output, waited for with a time limit."""
-    lines = queue.Queue()
-    threading.Thread(target=lambda: lines.put(stream.readline()), daemon=True).start()
-    try:
-        return lines.get(timeout=timeout).rstrip("\n")
-    except queue.Empty:
-        raise AssertionError(f"no line within {timeout} s") from None
+    e2e_processes.stop_all()
 
 
 def random_bytes(size, seed):
@@ -84,21 +49,6 @@ def read_file(path):
         return image.read()
 
 
-class Simulator:
-    """instrument-sim on a fixed link in `folder`, with a settings file for meter-cli that points at it."""
-
-    def __init__(self, folder, *options):
-        self.link = os.path.join(folder, "instrument")
-        self.process = start([SIM, "--link", self.link, *options], stdout=subprocess.PIPE, text=True)
-        first_line(self.process.stdout)  # the device path: it is serving
-        self.settings = os.path.join(folder, "meter.ini")
-        with open(self.settings, "w") as out:
-            out.write(f"[COM Setting]\nPort={self.link}\n[Afm]\nGenerator={GENERATOR_HZ}\n")
-
-    def stop(self):
-        stop(self.process)
-
-
 class Server:
     """`meter-cli serve` on a free loopback port; what it says on standard error is kept in a file."""
 
@@ -108,7 +58,7 @@ class Server:
             self.process = start([METER_CLI, "serve", "--listen", "127.0.0.1:0", "--settings", sim.settings,
                                   "--catalogue", CATALOGUE],
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, text=True)
-        line = first_line(self.process.stdout)
+        line = LineReader(self.process.stdout).next()
         serving = SERVING.match(line)
         if not serving:
             raise AssertionError(f"not serving: {line!r}\n{self.errors()}")
@@ -118,14 +68,6 @@ class Server:
     def errors(self):
         with open(self.log) as errors:
             return errors.read()
-
-    def wait_for_error_line(self, pattern, count=1):
-        """Waits until `pattern` is in `count` lines of standard error: the server has seen what it says."""
-        deadline = time.monotonic() + LINE_TIMEOUT
-        while len(re.findall(pattern, self.errors(), re.M)) < count:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"no {pattern!r} on standard error within {LINE_TIMEOUT} s:\n{self.errors()}")
-            time.sleep(0.05)
 
     def stop(self):
         stop(self.process)
@@ -154,9 +96,8 @@ class ServeTest(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.folder.cleanup)
         cls.chip = os.path.join(cls.folder.name, "chip.bin")
-        cls.chip_content = random_bytes(CHIP_24C02, 1)
         with open(cls.chip, "wb") as out:
-            out.write(cls.chip_content)
+            out.write(random_bytes(CHIP_24C02, 1))
         # A narrow band-pass, so that its peak stands out of the detector's steps by more than a point.
         cls.sim = Simulator(cls.folder.name, "--identity", cls.IDENTITY, "--input-hz", str(cls.INPUT_HZ),
                             "--time-scale", "0.01", "--chip-image", cls.chip, "--model", "band-pass",
@@ -326,5 +267,5 @@ class ServerLifeTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    METER_CLI, SIM, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])
+    METER_CLI, e2e_processes.SIMULATOR, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])
     unittest.main(argv=[sys.argv[0], *sys.argv[4:]])
