@@ -116,7 +116,7 @@ CScpiSession::CScpiSession(IScpiInstrument& instrument, ScpiStart start, std::fu
       m_counter(m_start.counter),
       m_sweep(m_start.sweep),
       m_nStartHz(m_sweep.StartHz()),
-      m_nEndHz(m_sweep.EndHz()) {}
+      m_nStopHz(m_sweep.EndHz()) {}
 
 void CScpiSession::Receive(std::span<const char> bytes) {
     m_framer.Feed(bytes);
@@ -324,7 +324,7 @@ void CScpiSession::Reset() {
     m_counter = m_start.counter;
     m_sweep = m_start.sweep;
     m_nStartHz = m_sweep.StartHz();
-    m_nEndHz = m_sweep.EndHz();
+    m_nStopHz = m_sweep.EndHz();
     m_latestReading.reset();
     m_latestSweep.reset();
     m_strChip.clear();
@@ -393,7 +393,7 @@ void CScpiSession::FrequencyMeasured(const counter::CounterReading& reading) {
 void CScpiSession::SetSweepEdge(const scpi::ProgramUnit& unit, bool start) {
     const scpi::Parameter& parameter = unit.parameters.front();
     const std::uint32_t startHz = m_nStartHz;
-    const std::uint32_t endHz = m_nEndHz;
+    const std::uint32_t endHz = m_nStopHz;
     const std::uint32_t spanHz = endHz >= startHz ? endHz - startHz : 0;
     std::optional<double> hz;
     if (Is(parameter, "MIN", "MINIMUM")) {
@@ -435,7 +435,7 @@ void CScpiSession::SetSweepEdge(const scpi::ProgramUnit& unit, bool start) {
     }
     m_sweep = changed;
     m_nStartHz = newStart;
-    m_nEndHz = newEnd;
+    m_nStopHz = newEnd;
 }
 
 void CScpiSession::SweepTaken(const afm::CSweepData& data) {

@@ -105,10 +105,10 @@ private:
     counter::CounterChoices m_counter;
     std::optional<counter::CounterReading> m_latestReading;
     afm::CSweepSettings m_sweep;
-    // The sweep's edges as the client set them. The generator's words are cut to their units, so edges
-    // worked back from them lie a little low, and an edge set from those would walk the other down each time.
+    // The edges as asked for: the words stand for them only to within a step, and an edge set again must
+    // not drift by that each time.
     std::uint32_t m_nStartHz = 0;
-    std::uint32_t m_nEndHz = 0;
+    std::uint32_t m_nStopHz = 0;
     // The latest sweep and the settings it was taken with.
     std::optional<afm::CSweepData> m_latestSweep;
     afm::CSweepSettings m_sweptWith;
