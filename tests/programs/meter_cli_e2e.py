@@ -10,24 +10,25 @@ Every process started here is ended when its test or class ends, passed or faile
 
 import json
 import os
-import queue
 import random
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
 from intelhex import IntelHex
 
-METER_CLI = SIM = CATALOGUE = None
+import e2e_processes
+from e2e_processes import LineReader, Simulator, start, stop
+
+METER_CLI = CATALOGUE = None
 
 # Generous: the machine is shared and the programs carry the sanitizers.
 RUN_TIMEOUT = 60
-LINE_TIMEOUT = 30
+LINE_TIMEOUT = e2e_processes.LINE_TIMEOUT
 
 # Exit statuses as scripts test them.
 DONE, JOB_FAILED, USAGE, FILE_ERROR, NO_DEVICE, INTERRUPTED = 0, 1, 2, 3, 4, 130
@@ -36,76 +37,8 @@ CHIP_24C02 = 256
 CHIP_24C256 = 32768
 VERIFY_ERROR = re.compile(r"^Verify error in addr: ([0-9A-F]{6}): 0x([0-9A-F]{2}) <-> 0x([0-9A-F]{2})$", re.M)
 
-children = []
-
-
-def start(command, **options):
-    """A child process that is ended at the latest when the module's tests end."""
-    process = subprocess.Popen(command, **options)
-    children.append(process)
-    return process
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-    for stream in (process.stdin, process.stdout, process.stderr):
-        if stream:
-            stream.close()
-
-
 def tearDownModule():
-    for process in children:
-        stop(process)
-
-
-class LineReader:
-    """The lines of a child's output as they come, so that a test can wait for one with a time limit."""
-
-    def __init__(self, stream):
-        self._lines = queue.Queue()
-        threading.Thread(target=self._pump, args=(stream,), daemon=True).start()
-
-    def _pump(self, stream):
-        for line in stream:
-            self._lines.put(line.rstrip("\n"))
-        self._lines.put(None)
-
-    def next(self, timeout=LINE_TIMEOUT):
-        try:
-            line = self._lines.get(timeout=timeout)
-        except queue.Empty:
-            raise AssertionError(f"no line within {timeout} s") from None
-        if line is None:
-            raise AssertionError("the output ended")
-        return line
-
-    def until(self, pattern):
-        """The lines up to and including the first that matches `pattern`."""
-        lines = []
-        while not lines or not re.search(pattern, lines[-1]):
-            lines.append(self.next())
-        return lines
-
-
-class Simulator:
-    """instrument-sim on a fixed link in `folder`, with a settings file for meter-cli that points at it."""
-
-    def __init__(self, folder, *options, name="instrument"):
-        self.link = os.path.join(folder, name)
-        self.process = start([SIM, "--link", self.link, *options], stdout=subprocess.PIPE, text=True)
-        LineReader(self.process.stdout).next()  # the device path: it is serving
-        self.settings = os.path.join(folder, name + ".ini")
-        with open(self.settings, "w") as out:
-            out.write(f"[COM Setting]\nPort={self.link}\n[Afm]\nGenerator=30000000\n")
-
-    def stop(self):
-        stop(self.process)
+    e2e_processes.stop_all()
 
 
 def meter_cli(*arguments, sim=None, stdin=subprocess.DEVNULL):
@@ -509,5 +442,5 @@ class ProductionTest(TestCase):
 
 
 if __name__ == "__main__":
-    METER_CLI, SIM, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])
+    METER_CLI, e2e_processes.SIMULATOR, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])
     unittest.main(argv=[sys.argv[0], *sys.argv[4:]])

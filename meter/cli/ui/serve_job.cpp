@@ -225,6 +225,10 @@ void CServeJob::Interrupted(int exitStatus) {
 
 void CServeJob::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // A script that closes its session and opens the next at once: the new connection can come before
+        // the event loop has seen the old one end. A look at the old socket now notices that end (and drops
+        // the client) rather than refuse the newcomer.
+        if (m_pClient) m_pClient->waitForReadyRead(0);
         if (m_pClient || Finished()) {
             socket->write("-200,\"Execution error;another client is connected\"\n");
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
