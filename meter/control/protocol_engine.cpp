@@ -386,7 +386,13 @@ void CProtocolEngine::HandleCommResponse() {
             ICounterPageData* page = m_host.CounterPage();
             // Taken before the next set-up reads the choices shown now.
             if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>(), m_nCountGate, m_nCountInput);
-            EnterState(State::CounterSetup);
+            // A host that had what it wanted from this count (the command line's SCPI server) has left the
+            // page while storing it: no further count is begun for nobody.
+            if (m_nPage == PAGE_FREQ) {
+                EnterState(State::CounterSetup);
+            } else {
+                ContinueWithPage();
+            }
             if (page) page->ShowFrequency();
         } else {
             ContinueWithPage();
@@ -396,7 +402,11 @@ void CProtocolEngine::HandleCommResponse() {
         if (m_nPage == PAGE_AFM && reply.size() >= SWEEP_REPLY_BYTES) {
             ISweepPageData* page = m_host.SweepPage();
             if (page) page->StoreBlock(reply.first(SWEEP_REPLY_BYTES));
-            EnterState(State::SweepSetup);
+            if (m_nPage == PAGE_AFM) {
+                EnterState(State::SweepSetup);
+            } else {
+                ContinueWithPage();
+            }
             if (page) page->DrawResponse();
         } else {
             ContinueWithPage();

@@ -24,12 +24,15 @@ public:
     // The gate and input that came with the stored count.
     std::pair<int, int> measuredWith{-1, -1};
     std::vector<std::string>* log = nullptr;
+    // Called once the count is stored: a host that has what it wanted may change the page there.
+    std::function<void()> onStored;
     [[nodiscard]] int GateIndex() const override { return gate; }
     [[nodiscard]] int InputIndex() const override { return input; }
     void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
                     std::uint8_t inputIndex) override {
         stored.assign(countBytes.begin(), countBytes.end());
         measuredWith = {gateIndex, inputIndex};
+        if (onStored) onStored();
     }
     void ShowFrequency() override { log->push_back("ShowFrequency"); }
 };
@@ -39,8 +42,12 @@ public:
     std::array<std::uint8_t, 8> bytes{1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<std::uint8_t> stored;
     std::vector<std::string>* log = nullptr;
+    std::function<void()> onStored;
     [[nodiscard]] std::array<std::uint8_t, 8> SweepParameterBytes() const override { return bytes; }
-    void StoreBlock(std::span<const std::uint8_t> samples) override { stored.assign(samples.begin(), samples.end()); }
+    void StoreBlock(std::span<const std::uint8_t> samples) override {
+        stored.assign(samples.begin(), samples.end());
+        if (onStored) onStored();
+    }
     void DrawResponse() override { log->push_back("DrawResponse"); }
 };
 

@@ -462,6 +462,34 @@ TEST_F(ProtocolEngineTest, PageChangeTakesEffectAtTheNextDataReply) {
     EXPECT_FALSE(host.TimerRunning());
 }
 
+// A host that leaves the page as it stores a result wants no further measurement: the link goes quiet.
+TEST_F(ProtocolEngineTest, APageLeftWhileItsResultIsStoredIsNotMeasuredAgain) {
+    host.counter.onStored = [this] { Show(PAGE_NONE); };
+    Show(PAGE_FREQ);
+    ConnectAndIdentify();
+    host.Receive({0xA2});
+    host.TakeWire();
+    host.Receive({1, 2, 3});
+    EXPECT_EQ(host.counter.stored, (Bytes{1, 2, 3}));
+    EXPECT_EQ(host.log.back(), "ShowFrequency");
+    EXPECT_EQ(engine.GetState(), State::Idle);
+    EXPECT_TRUE(host.TakeWire().empty());
+    EXPECT_FALSE(host.TimerRunning());
+
+    // Turning to another page instead starts that page's cycle at once.
+    host.sweep.onStored = [this] { Show(PAGE_FREQ); };
+    Show(PAGE_AFM);
+    engine.OnConnect();
+    host.Receive({0xA0});
+    host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+    host.Receive({0xA6});
+    host.TakeWire();
+    host.Receive(Bytes(1024, 7));
+    EXPECT_EQ(host.sweep.stored.size(), 1024U);
+    EXPECT_EQ(host.TakeWire(), (Bytes{0x82, 0x08}));
+    EXPECT_EQ(engine.GetState(), State::CounterSetup);
+}
+
 TEST_F(ProtocolEngineTest, ChipReadDuringCounterCycleTakesNextByteAsAcknowledgement) {
     Show(PAGE_FREQ);
     ConnectAndIdentify();
