@@ -35,7 +35,7 @@ struct DetectorSettings {
 
 // A level below the peak and where the sweep crosses it (linear interpolation between points).
 struct LevelCrossing {
-    double db = 0;                    // 3, 6, 20, 40, 60 (positive: below the peak)
+    double db = 0;                    // 3, 6, 20, 40, 60 (positive: below the peak); 3 is the half-power point
     std::optional<double> lowHz;      // crossing below the peak's frequency, when the sweep reaches it there
     std::optional<double> highHz;     // crossing above
     std::optional<double> widthHz;    // both found: high - low

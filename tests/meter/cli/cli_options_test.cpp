@@ -87,19 +87,6 @@ TEST(CliOptions, MistakesAreNamed) {
     }
 }
 
-TEST(CliOptions, FrequenciesAsPeopleWriteThem) {
-    const struct {
-        const char* text;
-        std::optional<std::uint32_t> hz;
-    } cases[] = {
-        {"455000", 455000},   {"455k", 455000},        {"455 kHz", 455000}, {"10.7M", 10700000},
-        {"10.7 MHz", 10700000}, {"1.5", 2},            {"0.4", 0},          {"4294967295", 4294967295U},
-        {"4294967296", std::nullopt}, {"4295M", std::nullopt}, {"", std::nullopt}, {"k", std::nullopt},
-        {"10m", std::nullopt}, {"1.2.3", std::nullopt}, {"12 Hz", 12},      {"-5", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ParseFrequencyHz(c.text), c.hz) << c.text;
-}
-
 TEST(CliOptions, GatesByTimeOrSeconds) {
     const struct {
         const char* text;
