@@ -125,9 +125,15 @@ SweepAnalysis AnalyseSweep(std::span<const double> volts, std::span<const double
     for (std::size_t point = 1; point < points; ++point) {
         if (Finite(volts[point]) > Finite(volts[analysis.peakPoint])) analysis.peakPoint = point;
     }
+    // A peak flattened by the detector's steps or by clipping is a run of equal readings: its middle is the
+    // peak, where its first point would sit up to half the run too low.
+    const std::size_t first = analysis.peakPoint;
+    analysis.peakVolts = Finite(volts[first]);
+    std::size_t last = first;
+    while (last + 1 < points && Finite(volts[last + 1]) == analysis.peakVolts) ++last;
+    analysis.peakPoint = (first + last) / 2;
+    analysis.peakHz = (Finite(hz[first]) + Finite(hz[last])) / 2;
     const std::size_t peak = analysis.peakPoint;
-    analysis.peakHz = Finite(hz[peak]);
-    analysis.peakVolts = Finite(volts[peak]);
     // A sweep that never rises above 0 V under the linear law has no level to measure a band against.
     if (detector.law == DetectorLaw::Linear && analysis.peakVolts <= 0) return analysis;
 
@@ -205,8 +211,10 @@ std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
     }
     rows.push_back({"q_3db", Ratio(analysis.q3db), ""});
     rows.push_back({"shape_factor", Ratio(analysis.shapeFactor), ""});
-    rows.push_back({"shape_factor_db", text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS), "dB"});
-    rows.push_back({"shape_factor_deepest", analysis.shapeFactorDeepest ? "yes" : "no", ""});
+    // Which level the shape factor stands on says nothing without one.
+    const bool shaped = analysis.shapeFactor.has_value();
+    rows.push_back({"shape_factor_db", shaped ? text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS) : "", "dB"});
+    rows.push_back({"shape_factor_deepest", shaped ? (analysis.shapeFactorDeepest ? "yes" : "no") : "", ""});
     rows.push_back({"deepest_db", text::FixedDecimals(analysis.deepestDb, DB_DECIMALS), "dB"});
     rows.push_back({"cutoff_hz", Hz(analysis.cutoffHz), "Hz"});
     return rows;

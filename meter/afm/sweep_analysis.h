@@ -48,7 +48,7 @@ inline constexpr std::array<double, 5> ANALYSIS_LEVELS_DB{3, 6, 20, 40, 60};
 
 struct SweepAnalysis {
     ResponseShape shape = ResponseShape::Flat;
-    std::size_t peakPoint = 0;
+    std::size_t peakPoint = 0;             // the middle of a run of equal highest readings
     double peakHz = 0;
     double peakVolts = 0;
     std::array<LevelCrossing, 5> levels;   // 3, 6, 20, 40, 60 dB in this order

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 // Standard
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -68,39 +69,52 @@ void ExpectFinite(const SweepAnalysis& a) {
         EXPECT_TRUE(finite(l.lowHz) && finite(l.highHz) && finite(l.widthHz) && finite(l.centreHz)) << l.db;
 }
 
+// The width of a Lorentzian of -3 dB width `widthHz` where it has fallen to `gain` of its peak.
+double LorentzianWidth(double widthHz, double gain) { return widthHz * std::sqrt(1 / (gain * gain) - 1); }
+
+double Gain(double db) { return std::pow(10, -db / 20); }
+
 struct BandCase {
     const char* name;
     std::vector<double> volts;
     double centreHz;
     double widthHz;    // at -3 dB
+    double width6Hz;   // at -6 dB
     double toleranceHz;
 };
 
 TEST(SweepAnalysisTest, BandPassGivesCentreWidthAndQ) {
     const std::vector<double> hz = Frequencies();
-    std::vector<double> noisy = Volts(hz, Lorentzian(kCentreHz, kCentreHz / kQ));
+    const double widthHz = kCentreHz / kQ;
+    std::vector<double> noisy = Volts(hz, Lorentzian(kCentreHz, widthHz));
     std::mt19937 random(27);
     std::normal_distribution<double> noise(0, 0.005);  // 5 mV on 2.5 V
     for (double& v : noisy) v += noise(random);
+    // Clipped at 2 V: the flat top's middle is the peak, and the levels count from 2 V.
+    const double clip = 2;
+    std::vector<double> clipped = Volts(hz, Lorentzian(kCentreHz, widthHz));
+    for (double& v : clipped) v = std::min(v, clip);
+    const double narrowHz = 1.5 * kSpacingHz;
     const BandCase cases[] = {
-        {"Lorentzian", Volts(hz, Lorentzian(kCentreHz, kCentreHz / kQ)), kCentreHz, kCentreHz / kQ, kSpacingHz},
+        {"Lorentzian", Volts(hz, Lorentzian(kCentreHz, widthHz)), kCentreHz, widthHz,
+         LorentzianWidth(widthHz, Gain(6)), kSpacingHz},
         // A band of under two points still comes out within a point.
-        {"narrow Lorentzian", Volts(hz, Lorentzian(kCentreHz + 33, 1.5 * kSpacingHz)), kCentreHz + 33,
-         1.5 * kSpacingHz, kSpacingHz},
-        {"Lorentzian with noise", noisy, kCentreHz, kCentreHz / kQ, 2 * kSpacingHz},
+        {"narrow Lorentzian", Volts(hz, Lorentzian(kCentreHz + 33, narrowHz)), kCentreHz + 33, narrowHz,
+         LorentzianWidth(narrowHz, Gain(6)), kSpacingHz},
+        {"Lorentzian with noise", noisy, kCentreHz, widthHz, LorentzianWidth(widthHz, Gain(6)), 2 * kSpacingHz},
+        {"clipped Lorentzian", clipped, kCentreHz, LorentzianWidth(widthHz, clip / kPeakVolts * std::sqrt(0.5)),
+         LorentzianWidth(widthHz, clip / kPeakVolts * Gain(6)), kSpacingHz},
     };
     for (const BandCase& c : cases) {
         const SweepAnalysis a = AnalyseSweep(c.volts, hz, DetectorSettings{});
         ExpectFinite(a);
         EXPECT_EQ(a.shape, ResponseShape::BandPass) << c.name;
         EXPECT_NEAR(a.peakHz, c.centreHz, kSpacingHz) << c.name;
-        ASSERT_TRUE(a.levels[0].widthHz && a.q3db) << c.name;
+        ASSERT_TRUE(a.levels[0].widthHz && a.q3db && a.levels[1].widthHz) << c.name;
         EXPECT_NEAR(*a.levels[0].centreHz, c.centreHz, c.toleranceHz) << c.name;
         EXPECT_NEAR(*a.levels[0].widthHz, c.widthHz, c.toleranceHz) << c.name;
         EXPECT_NEAR(*a.q3db, c.centreHz / c.widthHz, 0.03 * c.centreHz / c.widthHz) << c.name;
-        // -6 dB of a Lorentzian is sqrt(3) times the -3 dB width.
-        ASSERT_TRUE(a.levels[1].widthHz) << c.name;
-        EXPECT_NEAR(*a.levels[1].widthHz, std::sqrt(3.0) * c.widthHz, 2 * c.toleranceHz) << c.name;
+        EXPECT_NEAR(*a.levels[1].widthHz, c.width6Hz, c.toleranceHz) << c.name;
         EXPECT_FALSE(a.cutoffHz) << c.name;
     }
 }
@@ -126,8 +140,9 @@ TEST(SweepAnalysisTest, ShapesWithoutABand) {
          kStartHz + kCentreHz / kQ / 2, kSpacingHz},
         {"peak at the last point", hz, Volts(hz, Lorentzian(kStopHz, kCentreHz / kQ)), ResponseShape::HighPass,
          kPoints - 1, kStopHz - kCentreHz / kQ / 2, kSpacingHz},
-        {"flat line", hz, std::vector<double>(kPoints, 1.0), ResponseShape::Flat, 0, std::nullopt, kSpacingHz},
-        {"nothing at all", hz, std::vector<double>(kPoints, 0.0), ResponseShape::Flat, 0, std::nullopt, kSpacingHz},
+        // All of it is the peak: its middle.
+        {"flat line", hz, std::vector<double>(kPoints, 1.0), ResponseShape::Flat, 255, std::nullopt, kSpacingHz},
+        {"nothing at all", hz, std::vector<double>(kPoints, 0.0), ResponseShape::Flat, 255, std::nullopt, kSpacingHz},
     };
     for (const auto& c : cases) {
         const SweepAnalysis a = AnalyseSweep(c.volts, c.hz, DetectorSettings{});
@@ -170,7 +185,7 @@ TEST(SweepAnalysisTest, DetectorLawDecidesWhatThreeDbIs) {
     const SweepAnalysis byLog = AnalyseSweep(logVolts, hz, logarithmic);
     ASSERT_TRUE(byLog.levels[0].widthHz && byLog.levels[1].widthHz);
     EXPECT_NEAR(*byLog.levels[0].widthHz, kCentreHz / kQ, kSpacingHz);
-    EXPECT_NEAR(*byLog.levels[1].widthHz, std::sqrt(3.0) * kCentreHz / kQ, kSpacingHz);
+    EXPECT_NEAR(*byLog.levels[1].widthHz, LorentzianWidth(kCentreHz / kQ, Gain(6)), kSpacingHz);
     // Read as linear, -3 dB of 2.5 V is 1.77 V: 29 dB down on this detector, where this sweep never goes.
     const SweepAnalysis byLinear = AnalyseSweep(logVolts, hz, DetectorSettings{});
     EXPECT_EQ(byLinear.shape, ResponseShape::Flat);
