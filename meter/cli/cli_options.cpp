@@ -151,6 +151,11 @@ std::vector<OptionRule> Rules() {
              o.words = SweepWords{static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*step)};
              return std::string();
          }},
+        {"--analysis", "", false, Bit(Command::Sweep),
+         [](Options& o, const std::string&, const Path&) {
+             o.analysis = true;
+             return std::string();
+         }},
         {"--output", "-o", true, Bit(Command::Read),
          [](Options& o, const std::string& v, const Path&) {
              o.outputFile = v;
@@ -312,9 +317,10 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "  count [-n N] [--gate G] [--input 1|10] [--csv FILE]\n"
            "                              N readings of the counter (default 1; 0 until Ctrl+C), then the\n"
            "                              statistics; G is 10ms, 100ms, 1s or 10s\n"
-           "  sweep [-n N] [--start HZ --end HZ | --words START:STEP] [--csv FILE]\n"
+           "  sweep [-n N] [--start HZ --end HZ | --words START:STEP] [--csv FILE] [--analysis]\n"
            "                              N frequency-response sweeps (default 1; 0 until Ctrl+C); HZ takes\n"
-           "                              k and M (455k, 10.7M); FILE holds the latest sweep\n"
+           "                              k and M (455k, 10.7M); FILE holds the latest sweep; --analysis adds\n"
+           "                              the peak, -3/-6/-20/-40/-60 dB bands, centre, Q and shape factor\n"
            "  read CHIP -o FILE           read the chip into FILE (.bin raw, else Intel HEX)\n"
            "  write CHIP FILE [--no-verify]\n"
            "                              write FILE to the chip, then verify it\n"

@@ -49,6 +49,7 @@ struct CliOptions {
     std::optional<std::uint32_t> startHz;
     std::optional<std::uint32_t> endHz;
     std::optional<SweepWords> words;
+    bool analysis = false;  // sweep: the band's figures after each sweep
 
     // read
     std::filesystem::path outputFile;
