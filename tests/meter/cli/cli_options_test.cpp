@@ -28,8 +28,9 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
     EXPECT_EQ(count.options->baud, 57600U);
     EXPECT_TRUE(count.options->json);
 
-    const auto sweep = Parse("sweep --start=455k --end 10.7M -n 3");
+    const auto sweep = Parse("sweep --start=455k --end 10.7M -n 3 --analysis");
     ASSERT_TRUE(sweep.options) << sweep.error;
+    EXPECT_TRUE(sweep.options->analysis);
     EXPECT_EQ(sweep.options->startHz, 455000U);
     EXPECT_EQ(sweep.options->endHz, 10700000U);
 
