@@ -30,8 +30,10 @@ TEST(SweepTraceTest, ReadsBackWhatTheCsvWrites) {
     const CSweepData data = Ramp();
     const SweepTrace trace = TraceOf(data, settings);
     ASSERT_EQ(trace.hz.size(), CSweepData::POINTS);
-    EXPECT_EQ(trace.hz[511], settings.PointHz(511));
-    EXPECT_DOUBLE_EQ(trace.volts[511], CSweepData::SampleVolts(1022));
+    for (std::uint16_t point = 0; point < CSweepData::POINTS; ++point) {
+        EXPECT_EQ(trace.hz[point], settings.PointHz(point)) << point;
+        EXPECT_EQ(trace.volts[point], CSweepData::SampleVolts(2 * point)) << point;
+    }
 
     std::string error = "left over";
     const std::optional<SweepTrace> read = ParseSweepCsv(FormatSweepCsv(data, settings), error);
