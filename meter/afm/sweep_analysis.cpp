@@ -1,6 +1,7 @@
 #include "afm/sweep_analysis.h"
 
 // Project
+#include "common/ascii_case.h"
 #include "common/decimal_text.h"
 
 // Standard
@@ -88,7 +89,8 @@ std::string Ratio(const std::optional<double>& value) {
 DetectorSettings DetectorSettings::Load(const settings::CProfile& profile) {
     const settings::CProfileValues values = profile.Read();
     DetectorSettings result;
-    if (values.GetString(SECTION, LAW_KEY, LINEAR_TEXT) == LOG_TEXT) result.law = DetectorLaw::Logarithmic;
+    if (text::EqualIgnoringAsciiCase(values.GetString(SECTION, LAW_KEY, LINEAR_TEXT), LOG_TEXT))
+        result.law = DetectorLaw::Logarithmic;
     const std::string slope = values.GetString(SECTION, SLOPE_KEY, "");
     const double millivolts = text::LeadingDecimal(slope);
     if (std::isfinite(millivolts) && millivolts > 0) result.millivoltsPerDb = millivolts;

@@ -1,6 +1,8 @@
 // Project
 #include "afm/sweep_analysis.h"
+#include "common/atomic_file.h"
 #include "common/decimal_text.h"
+#include "support/temp_folder.h"
 
 // GoogleTest
 #include <gtest/gtest.h>
@@ -218,6 +220,33 @@ TEST(SweepAnalysisTest, ShapeFactorFromSixtyDbOrTheDeepestLevel) {
     EXPECT_NEAR(shallow.shapeFactorDb, edgeDb, 0.01);
     EXPECT_NEAR(shallow.deepestDb, -edgeDb, 0.01);
     EXPECT_NEAR(*shallow.shapeFactor, widthAt(edgeDb) / widthAt(6), 0.01 * widthAt(edgeDb) / widthAt(6));
+}
+
+TEST(SweepAnalysisTest, DetectorSettingsInTheSettingsFile) {
+    const testsupport::TempFolder folder;
+    const settings::CProfile profile(folder / "meter.ini");
+    const struct {
+        const char* text;
+        DetectorLaw law;
+        double millivoltsPerDb;
+    } cases[] = {
+        {"[Afm]\nDetectorLaw=log\nDetectorMvPerDb=21.5\n", DetectorLaw::Logarithmic, 21.5},
+        {"[Afm]\nDetectorLaw=linear\n", DetectorLaw::Linear, 25},
+        // A slope of nothing or less would put every level at the peak or above it.
+        {"[Afm]\nDetectorLaw=LOG\nDetectorMvPerDb=-3\n", DetectorLaw::Logarithmic, 25},
+        {"[Afm]\nDetectorLaw=square\n", DetectorLaw::Linear, 25},
+        {"[Afm]\nDetectorLaw=log\nDetectorMvPerDb=0\n", DetectorLaw::Logarithmic, 25},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(fileio::WriteFileAtomically(profile.File(), c.text));
+        const DetectorSettings loaded = DetectorSettings::Load(profile);
+        EXPECT_EQ(loaded.law, c.law) << c.text;
+        EXPECT_EQ(loaded.millivoltsPerDb, c.millivoltsPerDb) << c.text;
+    }
+    ASSERT_FALSE((DetectorSettings{DetectorLaw::Logarithmic, 18.25}.Save(profile)));
+    const DetectorSettings saved = DetectorSettings::Load(profile);
+    EXPECT_EQ(saved.law, DetectorLaw::Logarithmic);
+    EXPECT_EQ(saved.millivoltsPerDb, 18.25);
 }
 
 TEST(SweepAnalysisTest, CsvRowsLeaveLevelsNotReachedEmpty) {
