@@ -14,6 +14,7 @@
 #include "afm/ui/afm_dlg.h"
 #include "afm/ui/response_picture.h"
 #include "afm/ui/response_plot.h"
+#include "benchmarks/sweep_bench_support.h"
 #include "common/atomic_file.h"
 #include "common/dialog_units.h"
 #include "protocol/protocol.h"
@@ -22,51 +23,12 @@
 
 // Qt
 #include <QApplication>
-#include <QElapsedTimer>
 
 // Standard
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <numeric>
-#include <vector>
-
-namespace {
-
-// A sweep of a resonance whose peak sits at `peak`, in 10-bit levels.
-afm::CSweepData Resonance(double peak) {
-    std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES> block{};
-    for (std::size_t point = 0; point < afm::CSweepData::POINTS; ++point) {
-        const double detune = (static_cast<double>(point) - peak) / 40.0;
-        const auto level = static_cast<std::uint16_t>(1000.0 / (1.0 + detune * detune));
-        block[2 * point] = static_cast<std::uint8_t>(level);
-        block[2 * point + 1] = static_cast<std::uint8_t>(level >> 8);
-    }
-    afm::CSweepData data;
-    data.StoreBlock(block);
-    return data;
-}
-
-// Runs `step(i)` `runs` times and prints the median and mean time of one run.
-void Measure(const char* what, int runs, const std::function<void(int)>& step) {
-    std::vector<double> micros;
-    micros.reserve(static_cast<std::size_t>(runs));
-    QElapsedTimer clock;
-    for (int i = 0; i < runs; ++i) {
-        clock.start();
-        step(i);
-        micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(micros.begin(), micros.end());
-    const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
-    std::printf("%-58s median %8.1f us   mean %8.1f us   (%d runs)\n", what, micros[micros.size() / 2], mean, runs);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -76,15 +38,16 @@ int main(int argc, char** argv) {
 
     const QSize size(dialogs::DluToPixelsX(512), dialogs::DluToPixelsY(256));
     std::printf("plot picture %d x %d pixels\n", size.width(), size.height());
-    const afm::CSweepData sweeps[] = {Resonance(150.0), Resonance(350.0)};
+    const afm::CSweepData sweeps[] = {bench::Resonance(150.0, 40.0), bench::Resonance(350.0, 40.0)};
     const double gains[] = {1.0, 2.0};
 
     afm::CResponsePicture picture(size, 0);
     picture.DrawResponse(sweeps[1], gains[1], 0);
-    Measure("full redraw into the picture", runs,
-            [&](int i) { picture.DrawResponse(sweeps[i % 2], gains[i % 2], static_cast<std::uint16_t>(i % 512)); });
-    Measure("marker move in the picture", runs * 10,
-            [&](int i) { picture.MoveMarker(static_cast<std::uint16_t>((i * 7) % 512)); });
+    bench::Measure("full redraw into the picture", runs, [&](int i) {
+        picture.DrawResponse(sweeps[i % 2], gains[i % 2], static_cast<std::uint16_t>(i % 512));
+    });
+    bench::Measure("marker move in the picture", runs * 10,
+                   [&](int i) { picture.MoveMarker(static_cast<std::uint16_t>((i * 7) % 512)); });
 
     testsupport::TempFolder folder;
     const auto file = folder / "meter.ini";
@@ -92,13 +55,13 @@ int main(int argc, char** argv) {
     afm::CAfmDlg page(settings::CProfile(file), nullptr);
     const int plotLeft = page.Plot().x();
     page.DrawResponse();
-    Measure("page DrawResponse (picture and readouts)", runs, [&](int) { page.DrawResponse(); });
-    Measure("page MoveMarker (picture and readouts)", runs,
-            [&](int i) { page.MoveMarker(plotLeft + (i * 13) % size.width()); });
+    bench::Measure("page DrawResponse (picture and readouts)", runs, [&](int) { page.DrawResponse(); });
+    bench::Measure("page MoveMarker (picture and readouts)", runs,
+                   [&](int i) { page.MoveMarker(plotLeft + (i * 13) % size.width()); });
 
     page.show();
     application.processEvents();
     auto* plot = page.findChild<afm::CResponsePlot*>("1006");
-    Measure("paint not asked for: clear, full redraw, show", runs / 4, [&](int) { plot->repaint(); });
+    bench::Measure("paint not asked for: clear, full redraw, show", runs / 4, [&](int) { plot->repaint(); });
     return 0;
 }

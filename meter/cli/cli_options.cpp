@@ -1,7 +1,7 @@
 #include "cli_options.h"
 
 // Project
-#include "common/ascii_case.h"
+#include "afm/frequency_text.h"
 #include "control/meter_options.h"
 #include "protocol/command_bytes.h"
 
@@ -132,12 +132,12 @@ std::vector<OptionRule> Rules() {
          }},
         {"--start", "", true, Bit(Command::Sweep),
          [](Options& o, const std::string& v, const Path&) {
-             o.startHz = ParseFrequencyHz(v);
+             o.startHz = afm::ParseFrequencyHz(v);
              return o.startHz ? std::string() : Bad("--start", v, "a frequency such as 455000, 455k or 10.7M");
          }},
         {"--end", "", true, Bit(Command::Sweep),
          [](Options& o, const std::string& v, const Path&) {
-             o.endHz = ParseFrequencyHz(v);
+             o.endHz = afm::ParseFrequencyHz(v);
              return o.endHz ? std::string() : Bad("--end", v, "a frequency such as 465000, 465k or 10.8M");
          }},
         {"--words", "", true, Bit(Command::Sweep),
@@ -149,6 +149,11 @@ std::vector<OptionRule> Rules() {
              if (!start || !step || *start > 0xFFFFFFFF || *step > 0xFFFFFF)
                  return Bad("--words", v, "START:STEP, a 32-bit start word and a 24-bit step word (0x for hex)");
              o.words = SweepWords{static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*step)};
+             return std::string();
+         }},
+        {"--analysis", "", false, Bit(Command::Sweep),
+         [](Options& o, const std::string&, const Path&) {
+             o.analysis = true;
              return std::string();
          }},
         {"--output", "-o", true, Bit(Command::Read),
@@ -273,48 +278,6 @@ ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments, const 
     return {options, {}};
 }
 
-std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    // The number: whole digits and decimals, kept as one whole number and the count of decimals.
-    std::uint64_t digits = 0;
-    int decimals = 0;
-    bool anyDigit = false;
-    bool point = false;
-    std::size_t at = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') break;
-        if (digits > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-        anyDigit = true;
-        if (point) ++decimals;
-    }
-    if (!anyDigit) return std::nullopt;
-    std::string_view unit = text.substr(at);
-    while (!unit.empty() && isSpace(unit.front())) unit.remove_prefix(1);
-    std::uint64_t multiplier = 1;
-    if (!unit.empty() && (unit.front() == 'k' || unit.front() == 'K')) {
-        multiplier = 1000;
-        unit.remove_prefix(1);
-    } else if (!unit.empty() && unit.front() == 'M') {
-        multiplier = 1000000;
-        unit.remove_prefix(1);
-    }
-    if (!unit.empty() && !text::EqualIgnoringAsciiCase(unit, "hz")) return std::nullopt;
-    std::uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    if (decimals > 18 || digits > std::numeric_limits<std::uint64_t>::max() / multiplier) return std::nullopt;
-    const std::uint64_t hz = (digits * multiplier + scale / 2) / scale;
-    if (hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    return static_cast<std::uint32_t>(hz);
-}
-
 std::optional<ListenPlace> ParseListenPlace(std::string_view text) {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -354,9 +317,10 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "  count [-n N] [--gate G] [--input 1|10] [--csv FILE]\n"
            "                              N readings of the counter (default 1; 0 until Ctrl+C), then the\n"
            "                              statistics; G is 10ms, 100ms, 1s or 10s\n"
-           "  sweep [-n N] [--start HZ --end HZ | --words START:STEP] [--csv FILE]\n"
+           "  sweep [-n N] [--start HZ --end HZ | --words START:STEP] [--csv FILE] [--analysis]\n"
            "                              N frequency-response sweeps (default 1; 0 until Ctrl+C); HZ takes\n"
-           "                              k and M (455k, 10.7M); FILE holds the latest sweep\n"
+           "                              k and M (455k, 10.7M); FILE holds the latest sweep; --analysis adds\n"
+           "                              the peak, -3/-6/-20/-40/-60 dB bands, centre, Q and shape factor\n"
            "  read CHIP -o FILE           read the chip into FILE (.bin raw, else Intel HEX)\n"
            "  write CHIP FILE [--no-verify]\n"
            "                              write FILE to the chip, then verify it\n"

@@ -49,6 +49,7 @@ struct CliOptions {
     std::optional<std::uint32_t> startHz;
     std::optional<std::uint32_t> endHz;
     std::optional<SweepWords> words;
+    bool analysis = false;  // sweep: the band's figures after each sweep
 
     // read
     std::filesystem::path outputFile;
@@ -72,10 +73,6 @@ struct ParsedCommandLine {
 // `arguments` without the program name.
 [[nodiscard]] ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments,
                                                 const std::filesystem::path& currentFolder);
-
-// A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
-// is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
-[[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
 
 struct ListenPlace {
     std::string address;

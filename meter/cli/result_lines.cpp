@@ -1,6 +1,7 @@
 #include "cli/result_lines.h"
 
 // Project
+#include "afm/sweep_trace.h"
 #include "common/decimal_text.h"
 #include "common/json_line.h"
 #include "counter/reading_log.h"
@@ -20,6 +21,25 @@ std::string Volts(std::uint16_t raw) { return text::FixedDecimals(afm::CSweepDat
 
 std::string LocalTime(std::chrono::system_clock::time_point time) {
     return counter::IsoTime(time, counter::LocalUtcOffset(time));
+}
+
+// The analysis's members, named as its CSV rows name them.
+void AddAnalysis(cli::CJsonLine& line, const afm::SweepAnalysis& analysis) {
+    line.Add("shape", afm::ShapeName(analysis.shape)).Add("peak_hz", analysis.peakHz).Add("peak_v", analysis.peakVolts);
+    for (const afm::LevelCrossing& level : analysis.levels) {
+        const std::string db = std::to_string(static_cast<int>(level.db)) + "db";
+        line.Add("low_" + db + "_hz", level.lowHz)
+            .Add("high_" + db + "_hz", level.highHz)
+            .Add("centre_" + db + "_hz", level.centreHz)
+            .Add("bandwidth_" + db + "_hz", level.widthHz);
+    }
+    line.Add("q_3db", analysis.q3db).Add("shape_factor", analysis.shapeFactor);
+    if (analysis.shapeFactor) {
+        line.Add("shape_factor_db", analysis.shapeFactorDb).Add("shape_factor_deepest", analysis.shapeFactorDeepest);
+    } else {
+        line.AddNull("shape_factor_db").AddNull("shape_factor_deepest");
+    }
+    line.Add("deepest_db", analysis.deepestDb).Add("cutoff_hz", analysis.cutoffHz);
 }
 
 }  // namespace
@@ -72,31 +92,34 @@ std::vector<std::string> StatisticsLines(const counter::CReadingSeries& series, 
 
 std::string SweepHeader() { return "time,start_hz,end_hz,max_hz,max_volts,min_hz,min_volts"; }
 
-std::string SweepLine(std::chrono::system_clock::time_point time, const afm::CSweepSettings& settings,
-                      const afm::CSweepData& data, bool json) {
+std::vector<std::string> SweepLines(std::chrono::system_clock::time_point time, const afm::CSweepSettings& settings,
+                                    const afm::CSweepData& data, const std::optional<afm::SweepAnalysis>& analysis,
+                                    bool json) {
     const afm::Extremes extremes = data.FindExtremes();
     if (!json) {
-        return LocalTime(time) + ',' + std::to_string(settings.StartHz()) + ',' + std::to_string(settings.EndHz()) +
-               ',' + std::to_string(settings.PointHz(extremes.maxIndex)) + ',' + Volts(extremes.maxValue) + ',' +
-               std::to_string(settings.PointHz(extremes.minIndex)) + ',' + Volts(extremes.minValue);
+        std::vector<std::string> lines{
+            LocalTime(time) + ',' + std::to_string(settings.StartHz()) + ',' + std::to_string(settings.EndHz()) + ',' +
+            std::to_string(settings.PointHz(extremes.maxIndex)) + ',' + Volts(extremes.maxValue) + ',' +
+            std::to_string(settings.PointHz(extremes.minIndex)) + ',' + Volts(extremes.minValue)};
+        if (analysis) {
+            for (const afm::AnalysisRow& row : afm::AnalysisRows(*analysis))
+                if (!row.value.empty()) lines.push_back("# " + row.quantity + ',' + row.value + ',' + row.unit);
+        }
+        return lines;
     }
-    std::vector<double> frequencies(afm::CSweepData::POINTS);
-    std::vector<double> volts(afm::CSweepData::POINTS);
-    for (std::size_t point = 0; point < afm::CSweepData::POINTS; ++point) {
-        frequencies[point] = settings.PointHz(static_cast<std::uint16_t>(point));
-        volts[point] = afm::CSweepData::SampleVolts(data.RawSample(point));
-    }
-    return cli::CJsonLine()
-        .Add("time", LocalTime(time))
+    const afm::SweepTrace trace = afm::TraceOf(data, settings);
+    cli::CJsonLine line;
+    line.Add("time", LocalTime(time))
         .Add("start_hz", settings.StartHz())
         .Add("end_hz", settings.EndHz())
         .Add("max_hz", settings.PointHz(extremes.maxIndex))
         .Add("max_volts", afm::CSweepData::SampleVolts(extremes.maxValue))
         .Add("min_hz", settings.PointHz(extremes.minIndex))
         .Add("min_volts", afm::CSweepData::SampleVolts(extremes.minValue))
-        .AddArray("frequency_hz", frequencies)
-        .AddArray("volts", volts)
-        .Text();
+        .AddArray("frequency_hz", trace.hz)
+        .AddArray("volts", trace.volts);
+    if (analysis) AddAnalysis(line, *analysis);
+    return {line.Text()};
 }
 
 // ---- chips --------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // lines start with '#'), or with --json one JSON object per line.
 
 // Project
+#include "afm/sweep_analysis.h"
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
 #include "counter/counter_reading.h"
@@ -12,6 +13,7 @@
 
 // Standard
 #include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,10 +27,13 @@ namespace metercli {
 [[nodiscard]] std::string CountLine(const counter::CounterReading& reading, bool json);
 [[nodiscard]] std::vector<std::string> StatisticsLines(const counter::CReadingSeries& series, bool json);
 
-// A sweep: when it came, its frequencies and the maximum and minimum the page's readouts show.
+// A sweep: when it came, its frequencies and the maximum and minimum the page's readouts show; with an
+// analysis, after the text line a comment line "# quantity,value,unit" for each figure the sweep reached, or
+// in the JSON object its members (null for a level not reached).
 [[nodiscard]] std::string SweepHeader();
-[[nodiscard]] std::string SweepLine(std::chrono::system_clock::time_point time, const afm::CSweepSettings& settings,
-                                    const afm::CSweepData& data, bool json);
+[[nodiscard]] std::vector<std::string> SweepLines(std::chrono::system_clock::time_point time,
+                                                  const afm::CSweepSettings& settings, const afm::CSweepData& data,
+                                                  const std::optional<afm::SweepAnalysis>& analysis, bool json);
 
 // A chip job's outcome. `differences` lists every address where the chip and the image differ.
 struct ChipOutcome {

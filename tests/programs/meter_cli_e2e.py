@@ -9,6 +9,7 @@ Every process started here is ended when its test or class ends, passed or faile
 """
 
 import json
+import math
 import os
 import random
 import re
@@ -76,6 +77,7 @@ class IdentifyCountSweepTest(TestCase):
     IDENTITY = "E2E 4.2"
     INPUT_HZ = 1234567
     CORNER_HZ = 455000
+    Q = 200
 
     @classmethod
     def setUpClass(cls):
@@ -83,7 +85,7 @@ class IdentifyCountSweepTest(TestCase):
         cls.addClassCleanup(cls.folder.cleanup)
         # A narrow band-pass, so that its peak stands out of the detector's steps by more than a point.
         cls.sim = Simulator(cls.folder.name, "--identity", cls.IDENTITY, "--input-hz", str(cls.INPUT_HZ),
-                            "--model", "band-pass", "--corner-hz", str(cls.CORNER_HZ), "--q", "200",
+                            "--model", "band-pass", "--corner-hz", str(cls.CORNER_HZ), "--q", str(cls.Q),
                             "--time-scale", "0.01")
         cls.addClassCleanup(cls.sim.stop)
 
@@ -148,6 +150,34 @@ class IdentifyCountSweepTest(TestCase):
         peak = max(range(512), key=lambda point: sweep["volts"][point])
         self.assertEqual((sweep["max_hz"], sweep["max_volts"]), (sweep["frequency_hz"][peak], sweep["volts"][peak]))
         self.assertPeakAtCorner(peak, sweep["start_hz"], sweep["end_hz"])
+
+    def test_sweep_analysis_finds_the_model_s_band(self):
+        # 58 points across the band at -3 dB; the model's band is its centre over Q, and the arithmetic centre
+        # of its -3 dB edges lies above the centre by a factor sqrt(1 + 1 / (4 Q^2)), here 1.4 Hz.
+        run = meter_cli("sweep", "--start", "445k", "--end", "465k", "-n", "2", "--analysis", "--json", sim=self.sim)
+        self.assertStatus(run, DONE)
+        sweeps = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual(len(sweeps), 2)
+        centre = self.CORNER_HZ * math.sqrt(1 + 1 / (4 * self.Q**2))
+        for sweep in sweeps:
+            spacing = (sweep["end_hz"] - sweep["start_hz"]) / 511
+            self.assertEqual(sweep["shape"], "band-pass")
+            self.assertAlmostEqual(sweep["centre_3db_hz"], centre, delta=spacing)
+            self.assertAlmostEqual(sweep["bandwidth_3db_hz"], self.CORNER_HZ / self.Q, delta=spacing)
+            self.assertAlmostEqual(sweep["peak_hz"], self.CORNER_HZ, delta=spacing)
+            self.assertAlmostEqual(sweep["q_3db"], self.Q, delta=0.05 * self.Q)
+            # Down to -6 dB the band is sqrt(3) times as wide; the sweep's edges are 18 dB down.
+            self.assertAlmostEqual(sweep["bandwidth_6db_hz"], math.sqrt(3) * self.CORNER_HZ / self.Q, delta=spacing)
+            self.assertIsNone(sweep["bandwidth_60db_hz"])
+
+        run = meter_cli("sweep", "--start", "445k", "--end", "465k", "--analysis", sim=self.sim)
+        self.assertStatus(run, DONE)
+        lines = run.stdout.splitlines()
+        self.assertEqual(lines[0], "time,start_hz,end_hz,max_hz,max_volts,min_hz,min_volts")
+        figures = dict(line[2:].split(",", 1) for line in lines[2:])
+        self.assertEqual(figures["shape"], "band-pass,")
+        self.assertAlmostEqual(float(figures["centre_3db_hz"].split(",")[0]), centre, delta=40)
+        self.assertNotIn("bandwidth_60db_hz", figures)
 
     def assertPeakAtCorner(self, point, start_hz, end_hz):
         # The generator steps 511 times from start to end. The readouts divide by the 512 points instead, so

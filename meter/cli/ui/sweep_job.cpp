@@ -2,6 +2,7 @@
 
 // Project
 #include "afm/sweep_csv.h"
+#include "afm/sweep_trace.h"
 #include "afm/sweep_words.h"
 #include "cli/result_lines.h"
 #include "common/atomic_file.h"
@@ -46,6 +47,7 @@ CSweepJob::CSweepJob(const CliOptions& options, const settings::CProfile& profil
     m_settingsProblem = std::move(setUp.problem);
     m_page = control::CSweepPageData(std::move(setUp.settings));
     m_page.OnSweep([this] { ShowSweep(); });
+    if (options.analysis) m_detector = afm::DetectorSettings::Load(profile);
 }
 
 bool CSweepJob::Prepare() {
@@ -68,7 +70,14 @@ void CSweepJob::Interrupted(int exitStatus) {
 
 void CSweepJob::ShowSweep() {
     if (Finished()) return;
-    PrintLine(SweepLine(std::chrono::system_clock::now(), m_page.Settings(), m_page.Data(), Options().json));
+    std::optional<afm::SweepAnalysis> analysis;
+    if (Options().analysis) {
+        const afm::SweepTrace trace = afm::TraceOf(m_page.Data(), m_page.Settings());
+        analysis = afm::AnalyseSweep(trace.volts, trace.hz, m_detector);
+    }
+    for (const std::string& line :
+         SweepLines(std::chrono::system_clock::now(), m_page.Settings(), m_page.Data(), analysis, Options().json))
+        PrintLine(line);
     if (!Options().csvFile.empty()) {
         // Replaced whole: a reader of the file never sees half a sweep.
         const std::string csv = afm::FormatSweepCsv(m_page.Data(), m_page.Settings());

@@ -3,6 +3,7 @@
 // meter-cli sweep: frequency-response sweeps, a line each; the latest in the AFM page's CSV on request.
 
 // Project
+#include "afm/sweep_analysis.h"
 #include "cli/ui/cli_job.h"
 #include "control/sweep_page_data.h"
 
@@ -20,6 +21,7 @@ private:
 
     std::optional<std::string> m_settingsProblem;
     control::CSweepPageData m_page;
+    afm::DetectorSettings m_detector;  // --analysis: as the settings file gives it
     std::uint64_t m_nSweeps = 0;
 };
 

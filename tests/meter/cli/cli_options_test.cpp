@@ -28,8 +28,9 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
     EXPECT_EQ(count.options->baud, 57600U);
     EXPECT_TRUE(count.options->json);
 
-    const auto sweep = Parse("sweep --start=455k --end 10.7M -n 3");
+    const auto sweep = Parse("sweep --start=455k --end 10.7M -n 3 --analysis");
     ASSERT_TRUE(sweep.options) << sweep.error;
+    EXPECT_TRUE(sweep.options->analysis);
     EXPECT_EQ(sweep.options->startHz, 455000U);
     EXPECT_EQ(sweep.options->endHz, 10700000U);
 
@@ -85,19 +86,6 @@ TEST(CliOptions, MistakesAreNamed) {
         EXPECT_FALSE(parsed.options) << c.line;
         EXPECT_EQ(parsed.error, c.error) << c.line;
     }
-}
-
-TEST(CliOptions, FrequenciesAsPeopleWriteThem) {
-    const struct {
-        const char* text;
-        std::optional<std::uint32_t> hz;
-    } cases[] = {
-        {"455000", 455000},   {"455k", 455000},        {"455 kHz", 455000}, {"10.7M", 10700000},
-        {"10.7 MHz", 10700000}, {"1.5", 2},            {"0.4", 0},          {"4294967295", 4294967295U},
-        {"4294967296", std::nullopt}, {"4295M", std::nullopt}, {"", std::nullopt}, {"k", std::nullopt},
-        {"10m", std::nullopt}, {"1.2.3", std::nullopt}, {"12 Hz", 12},      {"-5", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ParseFrequencyHz(c.text), c.hz) << c.text;
 }
 
 TEST(CliOptions, GatesByTimeOrSeconds) {

@@ -1,0 +1,34 @@
+#pragma once
+
+// Frequencies the way people think of a filter: typed with units, and set as start and stop or as centre
+// and span on the generator's start and step words, saying when the generator cannot hit them exactly.
+
+// Project
+#include "afm/sweep_settings.h"
+
+// Standard
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace afm {
+
+// A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
+// is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
+[[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
+
+struct EdgeChange {
+    bool ok = false;        // the words were set
+    std::string message;    // ok: empty when the sweep's start and stop are exactly as asked, else what they
+                            // became; not ok: why nothing changed
+};
+
+// The sweep from `startHz` to `stopHz` (its last point). A stop below the start is refused; refusals from
+// CSweepSettings::SetFromHz pass through. Nothing changes when refused.
+[[nodiscard]] EdgeChange SetStartStop(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz);
+// The sweep from centre - span / 2 to centre + span / 2. A span wider than twice the centre, or an end
+// beyond 2^32 - 1 Hz, is refused.
+[[nodiscard]] EdgeChange SetCentreSpan(CSweepSettings& settings, std::uint32_t centreHz, std::uint32_t spanHz);
+
+}  // namespace afm
