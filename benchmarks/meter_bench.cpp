@@ -12,18 +12,23 @@
 //  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
 //    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
 //    line beside the bare client's same exchange.
-// The window runs in this process as it does in the program (offscreen when there is no display); each
-// simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
+// The window runs in this process as it does in the program: on the display it is given, offscreen when
+// there is none, or on a virtual X server of its own (--draw-on xvfb), where every repaint goes to a server
+// as it does on a desktop. Each simulator, and the X server, is a child process and is not counted in
+// meter's share; the X server's own share is shown beside the unpaced sweep. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
 //
-//   meter-bench [--seconds N] [--cli-only]   N seconds a figure; the default, 20, gives the figures of record;
-//                                            --cli-only measures meter-cli alone
+//   meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]
+//     N seconds a figure; the default, 20, gives the figures of record. --cli-only measures meter-cli alone,
+//     --unpaced-only the unpaced sweep beside the bare client alone. --draw-on offscreen draws offscreen even
+//     with a display; --draw-on xvfb starts Xvfb and draws there. (Not --display: Qt takes that one itself.)
 
 // project
 #include "benchmarks/bare_client.h"
 #include "benchmarks/cli_child.h"
 #include "benchmarks/process_clock.h"
 #include "benchmarks/simulator_child.h"
+#include "benchmarks/xvfb_child.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_app.h"
 #include "afm/sweep_settings.h"
@@ -97,9 +102,13 @@ constexpr auto kFirstSweepPatience = protocol::COUNT_TIME_ALLOWED + std::chrono:
 
 constexpr int kLabelWidth = 23;
 
+enum class DrawOn { Given, Offscreen, Xvfb };
+
 struct Options {
     double seconds = 20;
     bool cliOnly = false;
+    bool unpacedOnly = false;
+    DrawOn display = DrawOn::Given;
 };
 
 // A page on which connected meter waits, and the state it waits in.
@@ -400,12 +409,27 @@ double MeasureBareClient(const Options& options) {
     return static_cast<double>(simulator.LineBytes() - before) / kSweepCycleBytes / seconds;
 }
 
-void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder) {
+// `xServer`: the X server that the window draws on when it is a child of the benchmark, or 0.
+void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder, pid_t xServer) {
+    const std::optional<double> serverBefore = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
+    const Clock::time_point start = Clock::now();
     const Measurement meter = MeasureUnpacedMeter(options, folder);
+    std::string server;
+    if (const std::optional<double> serverAfter = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
+        serverBefore && serverAfter) {
+        // Over the whole figure with its connecting steps, which cost the server next to nothing.
+        char text[64];
+        std::snprintf(text, sizeof text, "; X server %.1f %% of a core",
+                      100 * (*serverAfter - *serverBefore) / Seconds(Clock::now() - start).count());
+        server = text;
+    }
     const double bare = MeasureBareClient(options);
-    std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core: %s)\n",
+    // On a busy machine the rate says more about the others than about meter; its CPU time a cycle does not.
+    std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core, %.0f us a cycle: "
+                "%s%s)\n",
                 kLabelWidth, "sweep unpaced:", meter.cyclesPerSecond, bare, meter.cyclesPerSecond / bare, meter.process,
-                meter.ThreadSplit().c_str());
+                meter.cyclesPerSecond > 0 ? 1e4 * meter.process / meter.cyclesPerSecond : 0.0,
+                meter.ThreadSplit().c_str(), server.c_str());
 }
 
 // ---- the PROG page ---------------------------------------------------------------------------------------
@@ -719,8 +743,10 @@ void MeasureCli(const Options& options, const testsupport::TempFolder& folder) {
 // ---- program --------------------------------------------------------------------------------------------
 
 void Usage() {
-    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only]   (N seconds a figure, 20 by default; "
-                         "--cli-only: meter-cli's figures alone)\n");
+    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]\n"
+                         "  N seconds a figure, 20 by default; --cli-only: meter-cli's figures alone; --unpaced-only:\n"
+                         "  the unpaced sweep beside the bare client alone; --draw-on: draw offscreen, or on an Xvfb\n"
+                         "  started for the run (by default on $DISPLAY, offscreen without one)\n");
 }
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -733,10 +759,21 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             if (*end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) return std::nullopt;
         } else if (argument == "--cli-only") {
             options.cliOnly = true;
+        } else if (argument == "--unpaced-only") {
+            options.unpacedOnly = true;
+        } else if (argument == "--draw-on" && i + 1 < argc) {
+            const std::string display = argv[++i];
+            if (display == "offscreen")
+                options.display = DrawOn::Offscreen;
+            else if (display == "xvfb")
+                options.display = DrawOn::Xvfb;
+            else
+                return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
+    if (options.cliOnly && options.unpacedOnly) return std::nullopt;
     return options;
 }
 
@@ -755,23 +792,41 @@ int main(int argc, char** argv) {
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    std::optional<bench::CXvfbChild> xvfb;
+    try {
+        if (options->display == DrawOn::Xvfb) xvfb.emplace();
+    } catch (const CBenchFailure& failure) {
+        std::fprintf(stderr, "meter-bench: %s\n", failure.what());
+        return 1;
+    }
+    if (xvfb) {
+        qputenv("DISPLAY", xvfb->Display().c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (options->display == DrawOn::Offscreen ||
+               (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     control::CMeterApp application(argc, argv);
-    std::printf("%-*s%g s a figure, Qt platform %s, %ld cores, load %s\n", kLabelWidth, "conditions:", options->seconds,
-                qPrintable(QApplication::platformName()), ::sysconf(_SC_NPROCESSORS_ONLN),
+    std::printf("%-*s%g s a figure, Qt platform %s%s, %ld cores, load %s\n", kLabelWidth, "conditions:",
+                options->seconds, qPrintable(QApplication::platformName()),
+                xvfb ? (" on Xvfb " + xvfb->Display()).c_str() : "", ::sysconf(_SC_NPROCESSORS_ONLN),
                 bench::LoadAverages().c_str());
     try {
         const testsupport::TempFolder folder;
         WriteBenchCatalogue(folder.Path());
         const testsupport::CWorkingFolder working(folder.Path());
-        if (!options->cliOnly) {
-            MeasurePacedLine(*options, folder);
-            MeasureCounting(*options, folder);
-            MeasureUnpacedLine(*options, folder);
-            MeasureProgrammer(folder);
+        const pid_t xServer = xvfb ? xvfb->Pid() : 0;
+        if (options->unpacedOnly) {
+            MeasureUnpacedLine(*options, folder, xServer);
+        } else {
+            if (!options->cliOnly) {
+                MeasurePacedLine(*options, folder);
+                MeasureCounting(*options, folder);
+                MeasureUnpacedLine(*options, folder, xServer);
+                MeasureProgrammer(folder);
+            }
+            MeasureCli(*options, folder);
         }
-        MeasureCli(*options, folder);
     } catch (const CBenchFailure& failure) {
         std::fprintf(stderr, "meter-bench: %s\n", failure.what());
         return 1;
