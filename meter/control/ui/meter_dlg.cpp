@@ -5,6 +5,7 @@
 #include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
 #include "common/ui/picture.h"
+#include "common/ui/present_pacer.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
@@ -122,6 +123,8 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(dialogs::ProgramIcon(":/meter/128"));
+    // Lamps and readouts change with every reply, far more often than a screen shows pictures.
+    new dialogs::CPresentPacer(this);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_engine.OnTimer();
