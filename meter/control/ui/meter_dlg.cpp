@@ -366,6 +366,10 @@ void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
     const auto show = [this, lamp](commlink::LampColour shown) {
+        // "Data TX" ends every handler red as it began; setting the same picture again would still repaint.
+        commlink::LampColour& onScreen = m_lampPictures[static_cast<std::size_t>(lamp)];
+        if (onScreen == shown) return;
+        onScreen = shown;
         const LampWords& words = WordsOf(lamp);
         const bool green = shown == commlink::LampColour::Green;
         auto* picture = dialogs::ControlAs<QLabel>(this, words.id);

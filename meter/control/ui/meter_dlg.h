@@ -26,6 +26,7 @@
 #include <QTimer>
 
 // Standard
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +145,9 @@ private:
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;
     bool m_bEnding = false;
+    // The picture each lamp shows, by commlink::Lamp: the colours the window opens with.
+    std::array<commlink::LampColour, commlink::LAMP_COUNT> m_lampPictures{
+        commlink::LampColour::Red, commlink::LampColour::Red, commlink::LampColour::Red, commlink::LampColour::Green};
     commlink::LampColour m_txLampColour = commlink::LampColour::Red;
     bool m_bTxLampQueued = false;
 };

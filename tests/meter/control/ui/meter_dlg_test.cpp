@@ -55,6 +55,16 @@ void OnNextModal(std::function<void(QWidget*)> action) {
     timer->start();
 }
 
+// Counts the paints of the widgets it is installed on.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class MeterDlgTest : public QObject {
     Q_OBJECT
 
@@ -370,6 +380,26 @@ private slots:
         QCOMPARE(name(1014), QString("Connect: off"));
         QVERIFY(announced(1014, 2));
         QVERIFY(announced(1015, 1));
+    }
+
+    // "Data TX" turns green and red again around every byte within one handler: it ends as it began, so
+    // nothing new is shown and it is not repainted, which at thousands of bytes a second would cost more
+    // than sending them. "Connect" turns green and is.
+    void lampsRepaintOnlyForANewColour() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        PaintCounter tx;
+        PaintCounter connect;
+        Find(&dialog, 1017)->installEventFilter(&tx);
+        Find(&dialog, 1014)->installEventFilter(&connect);
+        dialog.OnConnect();  // writes the first byte of the handshake
+        QTRY_COMPARE(connect.paints, 1);
+        QTest::qWait(50);
+        QCOMPARE(tx.paints, 0);
+        QCOMPARE(static_cast<QLabel*>(Find(&dialog, 1017))->pixmap().toImage(), QPixmap(":/meter/149.png").toImage());
     }
 
     // Alt+A, Alt+F and Alt+P choose the pages, Alt+O the port and Alt+C connects, as the tooltips say; the
