@@ -11,13 +11,11 @@
 // Only the repaints that Qt gathers from update() are paced; a paint the window system asks for (an
 // uncovered area) and repaint() still happen at once.
 
-// Qt
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
+// Project
+#include "common/ui/frame_pacer.h"
 
-// Standard
-#include <chrono>
+// Qt
+#include <QObject>
 
 class QWidget;
 
@@ -26,9 +24,6 @@ namespace dialogs {
 class CPresentPacer : public QObject {
     Q_OBJECT
 public:
-    // About one frame of a 60 Hz screen.
-    static constexpr std::chrono::milliseconds FRAME{16};
-
     // Paces the repaints of the top-level `window`, whose child the pacer becomes.
     explicit CPresentPacer(QWidget* window);
 
@@ -39,8 +34,7 @@ private:
     void Present();
 
     QWidget* m_window;
-    QTimer m_frameEnd;
-    QElapsedTimer m_sincePresent;
+    CFramePacer m_pacer;
     bool m_presenting = false;
 };
 

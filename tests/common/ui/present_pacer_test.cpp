@@ -31,7 +31,7 @@ QPixmap Lamp(Qt::GlobalColor colour) {
     return picture;
 }
 
-constexpr int kFrameMs = static_cast<int>(dialogs::CPresentPacer::FRAME.count());
+constexpr int kFrameMs = static_cast<int>(dialogs::FRAME.count());
 
 class PresentPacerTest : public QObject {
     Q_OBJECT

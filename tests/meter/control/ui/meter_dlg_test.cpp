@@ -1,4 +1,5 @@
 #include "common/dialog_units.h"
+#include "common/ui/frame_pacer.h"
 #include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/about_dlg.h"
 #include "control/ui/meter_dlg.h"
@@ -400,6 +401,35 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(tx.paints, 0);
         QCOMPARE(static_cast<QLabel*>(Find(&dialog, 1017))->pixmap().toImage(), QPixmap(":/meter/149.png").toImage());
+    }
+
+    // "Data RX" turns green and red with every reply, faster than anyone can follow: the hello's reply and
+    // the identification, answered at once, change it four times. It shows at most one colour a frame, so a
+    // screen reader is not flooded either, and ends showing red: nothing is being received.
+    void dataRxLampShowsAtMostOneColourAFrame() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        support::AccessibleEventSpy spy;
+        QElapsedTimer clock;
+        dialog.OnConnect();
+        clock.start();
+        QCOMPARE(terminal.Receive(1), std::vector<std::uint8_t>{0x80});
+        terminal.Send({0xA0});
+        // The identification is asked for by the handler of the hello's reply.
+        while (dialog.Engine().GetState() != control::State::Identify && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        terminal.Send({'B', 'E', 'N', 'C', 'H', ' ', ' ', '2'});
+        while (!dialog.StatusText().contains("BENCH") && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        QVERIFY(dialog.StatusText().contains("BENCH"));
+        const int frames = 1 + static_cast<int>(clock.elapsed()) / static_cast<int>(dialogs::FRAME.count());
+        QTest::qWait(3 * static_cast<int>(dialogs::FRAME.count()));
+        const int told = spy.Count(Find(&dialog, 1016), QAccessible::NameChanged);
+        // One colour at the start of each frame and the last at the end of the last.
+        QVERIFY2(told <= frames + 1, qPrintable(QStringLiteral("%1 changes in %2 frames").arg(told).arg(frames)));
+        QCOMPARE(support::AccessibleOf(&dialog, "1016")->text(QAccessible::Name), QString("Data RX: idle"));
+        QCOMPARE(static_cast<QLabel*>(Find(&dialog, 1016))->pixmap().toImage(), QPixmap(":/meter/149.png").toImage());
     }
 
     // Alt+A, Alt+F and Alt+P choose the pages, Alt+O the port and Alt+C connects, as the tooltips say; the
