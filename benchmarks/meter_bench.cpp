@@ -5,7 +5,7 @@
 //  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
 //    allows, and the CPU share it costs;
 //  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
-//    simulator;
+//    simulator, the two taking turns of a second;
 //  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
 //    what the wire (and the loader's pacing) allows;
@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -380,8 +381,20 @@ void MeasureCounting(const Options& options, const testsupport::TempFolder& fold
                 readingsPerSecond, counting.process, counting.ThreadSplit().c_str());
 }
 
-Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempFolder& folder) {
+// On a shared machine the load changes from second to second, and a figure taken after the other would
+// compare meter with a bare client that met another load. So they take turns of a second each, each on a
+// simulator of its own, and each figure is the sum of its turns. While the bare client has its turn, meter's
+// event loop does not run: its exchange in flight waits (within its time limit) and no cycle is counted.
+constexpr auto kUnpacedTurn = std::chrono::seconds(1);
+
+struct UnpacedFigures {
+    Measurement meter;
+    double bareCyclesPerSecond = 0;
+};
+
+UnpacedFigures MeasureUnpacedTurns(const Options& options, const testsupport::TempFolder& folder) {
     const CSimulatorChild simulator({"--baud", "0"});
+    const CSimulatorChild bareSimulator({"--baud", "0"});
     CMeterDlg dialog(MeterSettings(simulator, folder / "unpaced.ini"));
     dialog.show();
     RunUntil(
@@ -391,9 +404,38 @@ Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempF
             dialog.OnConnect();
         },
         [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the unpaced sweep");
-    const Measurement sweep = Measure(simulator, options, "unpaced sweep");
+    const auto turns = std::max(1L, std::lround(options.seconds / Seconds(kUnpacedTurn).count()));
+    UnpacedFigures figures;
+    Measurement& meter = figures.meter;
+    double bareSeconds = 0;
+    double bareCycles = 0;
+    for (long turn = 0; turn < turns; ++turn) {
+        const Reading before = Read(simulator);
+        RunUndisturbed(kUnpacedTurn, "unpaced sweep");
+        const Measurement part = Difference(before, Read(simulator));
+        const auto add = [&](double& sum, double share) { sum += share * part.seconds; };
+        add(meter.process, part.process);
+        add(meter.windowThread, part.windowThread);
+        add(meter.receiveThread, part.receiveThread);
+        add(meter.otherThreads, part.otherThreads);
+        add(meter.cyclesPerSecond, part.cyclesPerSecond);
+        meter.seconds += part.seconds;
+
+        const std::uint64_t bareBefore = bareSimulator.LineBytes();
+        const Clock::time_point start = Clock::now();
+        const bench::BareSweepResult result =
+            bench::RunBareSweeps(bareSimulator.Device(), BenchSweep().SweepParameterBytes(), kUnpacedTurn);
+        bareSeconds += Seconds(Clock::now() - start).count();
+        if (!result.error.empty()) throw CBenchFailure("bare client: " + result.error);
+        // Counted like meter's cycles, so that the two rates differ only in the client.
+        bareCycles += static_cast<double>(bareSimulator.LineBytes() - bareBefore) / kSweepCycleBytes;
+    }
+    for (double* sum : {&meter.process, &meter.windowThread, &meter.receiveThread, &meter.otherThreads,
+                        &meter.cyclesPerSecond})
+        *sum /= meter.seconds;
     CheckStillSweeping(dialog, simulator, "unpaced sweep");
-    return sweep;
+    figures.bareCyclesPerSecond = bareCycles / bareSeconds;
+    return figures;
 }
 
 double MeasureBareClient(const Options& options) {
@@ -412,19 +454,19 @@ double MeasureBareClient(const Options& options) {
 // `xServer`: the X server that the window draws on when it is a child of the benchmark, or 0.
 void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder, pid_t xServer) {
     const std::optional<double> serverBefore = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
-    const Clock::time_point start = Clock::now();
-    const Measurement meter = MeasureUnpacedMeter(options, folder);
+    const UnpacedFigures figures = MeasureUnpacedTurns(options, folder);
+    const Measurement& meter = figures.meter;
     std::string server;
     if (const std::optional<double> serverAfter = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
         serverBefore && serverAfter) {
-        // Over the whole figure with its connecting steps, which cost the server next to nothing.
+        // Over meter's turns: the server draws nothing in the bare client's, nor much while connecting.
         char text[64];
         std::snprintf(text, sizeof text, "; X server %.1f %% of a core",
-                      100 * (*serverAfter - *serverBefore) / Seconds(Clock::now() - start).count());
+                      100 * (*serverAfter - *serverBefore) / meter.seconds);
         server = text;
     }
-    const double bare = MeasureBareClient(options);
-    // On a busy machine the rate says more about the others than about meter; its CPU time a cycle does not.
+    const double bare = figures.bareCyclesPerSecond;
+    // CPU time a cycle: what meter costs, however busy the machine is.
     std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core, %.0f us a cycle: "
                 "%s%s)\n",
                 kLabelWidth, "sweep unpaced:", meter.cyclesPerSecond, bare, meter.cyclesPerSecond / bare, meter.process,

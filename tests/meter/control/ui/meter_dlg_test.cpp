@@ -12,6 +12,7 @@
 #include "support/temp_folder.h"
 #include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
+#include "support/ui/paint_counter.h"
 #include "support/working_folder.h"
 
 #include "common/atomic_file.h"
@@ -55,16 +56,6 @@ void OnNextModal(std::function<void(QWidget*)> action) {
     });
     timer->start();
 }
-
-// Counts the paints of the widgets it is installed on.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 class MeterDlgTest : public QObject {
     Q_OBJECT
@@ -392,8 +383,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(50);
-        PaintCounter tx;
-        PaintCounter connect;
+        support::PaintCounter tx;
+        support::PaintCounter connect;
         Find(&dialog, 1017)->installEventFilter(&tx);
         Find(&dialog, 1014)->installEventFilter(&connect);
         dialog.OnConnect();  // writes the first byte of the handshake
