@@ -5,25 +5,30 @@
 //  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
 //    allows, and the CPU share it costs;
 //  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
-//    simulator;
+//    simulator, the two taking turns of a second;
 //  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
 //    what the wire (and the loader's pacing) allows;
 //  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
 //    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
 //    line beside the bare client's same exchange.
-// The window runs in this process as it does in the program (offscreen when there is no display); each
-// simulator is a child process and is not counted. Cycles are counted from the bytes the simulator has
+// The window runs in this process as it does in the program: on the display it is given, offscreen when
+// there is none, or on a virtual X server of its own (--draw-on xvfb), where every repaint goes to a server
+// as it does on a desktop. Each simulator, and the X server, is a child process and is not counted in
+// meter's share; the X server's own share is shown beside the unpaced sweep. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
 //
-//   meter-bench [--seconds N] [--cli-only]   N seconds a figure; the default, 20, gives the figures of record;
-//                                            --cli-only measures meter-cli alone
+//   meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]
+//     N seconds a figure; the default, 20, gives the figures of record. --cli-only measures meter-cli alone,
+//     --unpaced-only the unpaced sweep beside the bare client alone. --draw-on offscreen draws offscreen even
+//     with a display; --draw-on xvfb starts Xvfb and draws there. (Not --display: Qt takes that one itself.)
 
 // project
 #include "benchmarks/bare_client.h"
 #include "benchmarks/cli_child.h"
 #include "benchmarks/process_clock.h"
 #include "benchmarks/simulator_child.h"
+#include "benchmarks/xvfb_child.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_app.h"
 #include "afm/sweep_settings.h"
@@ -54,6 +59,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,9 +103,13 @@ constexpr auto kFirstSweepPatience = protocol::COUNT_TIME_ALLOWED + std::chrono:
 
 constexpr int kLabelWidth = 23;
 
+enum class DrawOn { Given, Offscreen, Xvfb };
+
 struct Options {
     double seconds = 20;
     bool cliOnly = false;
+    bool unpacedOnly = false;
+    DrawOn display = DrawOn::Given;
 };
 
 // A page on which connected meter waits, and the state it waits in.
@@ -371,8 +381,20 @@ void MeasureCounting(const Options& options, const testsupport::TempFolder& fold
                 readingsPerSecond, counting.process, counting.ThreadSplit().c_str());
 }
 
-Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempFolder& folder) {
+// On a shared machine the load changes from second to second, and a figure taken after the other would
+// compare meter with a bare client that met another load. So they take turns of a second each, each on a
+// simulator of its own, and each figure is the sum of its turns. While the bare client has its turn, meter's
+// event loop does not run: its exchange in flight waits (within its time limit) and no cycle is counted.
+constexpr auto kUnpacedTurn = std::chrono::seconds(1);
+
+struct UnpacedFigures {
+    Measurement meter;
+    double bareCyclesPerSecond = 0;
+};
+
+UnpacedFigures MeasureUnpacedTurns(const Options& options, const testsupport::TempFolder& folder) {
     const CSimulatorChild simulator({"--baud", "0"});
+    const CSimulatorChild bareSimulator({"--baud", "0"});
     CMeterDlg dialog(MeterSettings(simulator, folder / "unpaced.ini"));
     dialog.show();
     RunUntil(
@@ -382,9 +404,38 @@ Measurement MeasureUnpacedMeter(const Options& options, const testsupport::TempF
             dialog.OnConnect();
         },
         [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the unpaced sweep");
-    const Measurement sweep = Measure(simulator, options, "unpaced sweep");
+    const auto turns = std::max(1L, std::lround(options.seconds / Seconds(kUnpacedTurn).count()));
+    UnpacedFigures figures;
+    Measurement& meter = figures.meter;
+    double bareSeconds = 0;
+    double bareCycles = 0;
+    for (long turn = 0; turn < turns; ++turn) {
+        const Reading before = Read(simulator);
+        RunUndisturbed(kUnpacedTurn, "unpaced sweep");
+        const Measurement part = Difference(before, Read(simulator));
+        const auto add = [&](double& sum, double share) { sum += share * part.seconds; };
+        add(meter.process, part.process);
+        add(meter.windowThread, part.windowThread);
+        add(meter.receiveThread, part.receiveThread);
+        add(meter.otherThreads, part.otherThreads);
+        add(meter.cyclesPerSecond, part.cyclesPerSecond);
+        meter.seconds += part.seconds;
+
+        const std::uint64_t bareBefore = bareSimulator.LineBytes();
+        const Clock::time_point start = Clock::now();
+        const bench::BareSweepResult result =
+            bench::RunBareSweeps(bareSimulator.Device(), BenchSweep().SweepParameterBytes(), kUnpacedTurn);
+        bareSeconds += Seconds(Clock::now() - start).count();
+        if (!result.error.empty()) throw CBenchFailure("bare client: " + result.error);
+        // Counted like meter's cycles, so that the two rates differ only in the client.
+        bareCycles += static_cast<double>(bareSimulator.LineBytes() - bareBefore) / kSweepCycleBytes;
+    }
+    for (double* sum : {&meter.process, &meter.windowThread, &meter.receiveThread, &meter.otherThreads,
+                        &meter.cyclesPerSecond})
+        *sum /= meter.seconds;
     CheckStillSweeping(dialog, simulator, "unpaced sweep");
-    return sweep;
+    figures.bareCyclesPerSecond = bareCycles / bareSeconds;
+    return figures;
 }
 
 double MeasureBareClient(const Options& options) {
@@ -400,12 +451,27 @@ double MeasureBareClient(const Options& options) {
     return static_cast<double>(simulator.LineBytes() - before) / kSweepCycleBytes / seconds;
 }
 
-void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder) {
-    const Measurement meter = MeasureUnpacedMeter(options, folder);
-    const double bare = MeasureBareClient(options);
-    std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core: %s)\n",
+// `xServer`: the X server that the window draws on when it is a child of the benchmark, or 0.
+void MeasureUnpacedLine(const Options& options, const testsupport::TempFolder& folder, pid_t xServer) {
+    const std::optional<double> serverBefore = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
+    const UnpacedFigures figures = MeasureUnpacedTurns(options, folder);
+    const Measurement& meter = figures.meter;
+    std::string server;
+    if (const std::optional<double> serverAfter = xServer ? bench::ProcessCpuSeconds(xServer) : std::nullopt;
+        serverBefore && serverAfter) {
+        // Over meter's turns: the server draws nothing in the bare client's, nor much while connecting.
+        char text[64];
+        std::snprintf(text, sizeof text, "; X server %.1f %% of a core",
+                      100 * (*serverAfter - *serverBefore) / meter.seconds);
+        server = text;
+    }
+    const double bare = figures.bareCyclesPerSecond;
+    // CPU time a cycle: what meter costs, however busy the machine is.
+    std::printf("%-*s%5.0f cycles/s; bare client %.0f cycles/s; ratio %.2f (meter %.1f %% of a core, %.0f us a cycle: "
+                "%s%s)\n",
                 kLabelWidth, "sweep unpaced:", meter.cyclesPerSecond, bare, meter.cyclesPerSecond / bare, meter.process,
-                meter.ThreadSplit().c_str());
+                meter.cyclesPerSecond > 0 ? 1e4 * meter.process / meter.cyclesPerSecond : 0.0,
+                meter.ThreadSplit().c_str(), server.c_str());
 }
 
 // ---- the PROG page ---------------------------------------------------------------------------------------
@@ -719,8 +785,10 @@ void MeasureCli(const Options& options, const testsupport::TempFolder& folder) {
 // ---- program --------------------------------------------------------------------------------------------
 
 void Usage() {
-    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only]   (N seconds a figure, 20 by default; "
-                         "--cli-only: meter-cli's figures alone)\n");
+    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]\n"
+                         "  N seconds a figure, 20 by default; --cli-only: meter-cli's figures alone; --unpaced-only:\n"
+                         "  the unpaced sweep beside the bare client alone; --draw-on: draw offscreen, or on an Xvfb\n"
+                         "  started for the run (by default on $DISPLAY, offscreen without one)\n");
 }
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -733,10 +801,21 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             if (*end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) return std::nullopt;
         } else if (argument == "--cli-only") {
             options.cliOnly = true;
+        } else if (argument == "--unpaced-only") {
+            options.unpacedOnly = true;
+        } else if (argument == "--draw-on" && i + 1 < argc) {
+            const std::string display = argv[++i];
+            if (display == "offscreen")
+                options.display = DrawOn::Offscreen;
+            else if (display == "xvfb")
+                options.display = DrawOn::Xvfb;
+            else
+                return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
+    if (options.cliOnly && options.unpacedOnly) return std::nullopt;
     return options;
 }
 
@@ -755,23 +834,41 @@ int main(int argc, char** argv) {
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    std::optional<bench::CXvfbChild> xvfb;
+    try {
+        if (options->display == DrawOn::Xvfb) xvfb.emplace();
+    } catch (const CBenchFailure& failure) {
+        std::fprintf(stderr, "meter-bench: %s\n", failure.what());
+        return 1;
+    }
+    if (xvfb) {
+        qputenv("DISPLAY", xvfb->Display().c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (options->display == DrawOn::Offscreen ||
+               (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     control::CMeterApp application(argc, argv);
-    std::printf("%-*s%g s a figure, Qt platform %s, %ld cores, load %s\n", kLabelWidth, "conditions:", options->seconds,
-                qPrintable(QApplication::platformName()), ::sysconf(_SC_NPROCESSORS_ONLN),
+    std::printf("%-*s%g s a figure, Qt platform %s%s, %ld cores, load %s\n", kLabelWidth, "conditions:",
+                options->seconds, qPrintable(QApplication::platformName()),
+                xvfb ? (" on Xvfb " + xvfb->Display()).c_str() : "", ::sysconf(_SC_NPROCESSORS_ONLN),
                 bench::LoadAverages().c_str());
     try {
         const testsupport::TempFolder folder;
         WriteBenchCatalogue(folder.Path());
         const testsupport::CWorkingFolder working(folder.Path());
-        if (!options->cliOnly) {
-            MeasurePacedLine(*options, folder);
-            MeasureCounting(*options, folder);
-            MeasureUnpacedLine(*options, folder);
-            MeasureProgrammer(folder);
+        const pid_t xServer = xvfb ? xvfb->Pid() : 0;
+        if (options->unpacedOnly) {
+            MeasureUnpacedLine(*options, folder, xServer);
+        } else {
+            if (!options->cliOnly) {
+                MeasurePacedLine(*options, folder);
+                MeasureCounting(*options, folder);
+                MeasureUnpacedLine(*options, folder, xServer);
+                MeasureProgrammer(folder);
+            }
+            MeasureCli(*options, folder);
         }
-        MeasureCli(*options, folder);
     } catch (const CBenchFailure& failure) {
         std::fprintf(stderr, "meter-bench: %s\n", failure.what());
         return 1;

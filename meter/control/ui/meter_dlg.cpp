@@ -5,6 +5,7 @@
 #include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
 #include "common/ui/picture.h"
+#include "common/ui/present_pacer.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "link/connect_step.h"
@@ -108,7 +109,13 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
       m_link(*this),
       m_engine(*this),
       m_greenLamp(dialogs::LoadPicture(":/meter/148.png")),
-      m_redLamp(dialogs::LoadPicture(":/meter/149.png")) {
+      m_redLamp(dialogs::LoadPicture(":/meter/149.png")),
+      m_activityLamps(
+          [this] {
+              for (const commlink::Lamp lamp : {commlink::Lamp::DataTx, commlink::Lamp::DataRx})
+                  PaintLamp(lamp, m_activityColours[static_cast<std::size_t>(lamp)]);
+          },
+          this) {
     dialogs::BuildDialog(this, kTemplate);
     for (const LampWords& words : kLamps) {
         const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
@@ -122,6 +129,8 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(dialogs::ProgramIcon(":/meter/128"));
+    // Lamps and readouts change with every reply, far more often than a screen shows pictures.
+    new dialogs::CPresentPacer(this);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_engine.OnTimer();
@@ -362,34 +371,32 @@ void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
 }
 
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
-    const auto show = [this, lamp](commlink::LampColour shown) {
-        const LampWords& words = WordsOf(lamp);
-        const bool green = shown == commlink::LampColour::Green;
-        auto* picture = dialogs::ControlAs<QLabel>(this, words.id);
-        picture->setPixmap(green ? m_greenLamp : m_redLamp);
-        // Told to a screen reader as a change of name, only where the colour did change.
-        dialogs::SetToldName(picture, green ? words.green : words.red);
-    };
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [show, colour] { show(colour); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, lamp, colour] { ShowLamp(lamp, colour); }, Qt::QueuedConnection);
         return;
     }
-    if (lamp != commlink::Lamp::DataTx) {
-        show(colour);
+    if (lamp != commlink::Lamp::DataTx && lamp != commlink::Lamp::DataRx) {
+        PaintLamp(lamp, colour);
         return;
     }
-    // "Data TX" turns green and back to red around every byte written, all within one handler, so no paint
-    // can show the green. Its picture is set once, after the handler, with the colour it ends with.
-    m_txLampColour = colour;
-    if (m_bTxLampQueued) return;
-    m_bTxLampQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, show] {
-            m_bTxLampQueued = false;
-            show(m_txLampColour);
-        },
-        Qt::QueuedConnection);
+    // "Data TX" turns green and back to red around every byte written, "Data RX" with every reply: thousands
+    // of times a second on a fast line. Each shows the colour it has when its frame comes, at most once a
+    // frame, and never a colour that a handler took back before it returned.
+    m_activityColours[static_cast<std::size_t>(lamp)] = colour;
+    m_activityLamps.Request();
+}
+
+void CMeterDlg::PaintLamp(commlink::Lamp lamp, commlink::LampColour colour) {
+    // Setting the same picture again would still repaint, and "Data TX" mostly ends a frame as it began it.
+    commlink::LampColour& onScreen = m_lampPictures[static_cast<std::size_t>(lamp)];
+    if (onScreen == colour) return;
+    onScreen = colour;
+    const LampWords& words = WordsOf(lamp);
+    const bool green = colour == commlink::LampColour::Green;
+    auto* picture = dialogs::ControlAs<QLabel>(this, words.id);
+    picture->setPixmap(green ? m_greenLamp : m_redLamp);
+    // Told to a screen reader as a change of name, only where the colour did change.
+    dialogs::SetToldName(picture, green ? words.green : words.red);
 }
 
 void CMeterDlg::Beep() { QApplication::beep(); }

@@ -5,6 +5,7 @@
 // conversation with the instrument through the state machine.
 
 // Project
+#include "common/ui/frame_pacer.h"
 #include "control/meter_codes.h"
 #include "control/protocol_engine.h"
 #include "control/protocol_host.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 // Standard
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,9 +112,11 @@ private:
     [[nodiscard]] IProgrammerPageData* ProgrammerPage() override;
 
     // CCommEvents. The response comes from the receive thread and is queued to the window thread; a lamp
-    // change is queued when it comes from the receive thread and shown at once on the window thread.
+    // change is queued when it comes from the receive thread. "Connect" and "Error" show a change at once,
+    // "Data TX" and "Data RX" at most once a frame.
     void PostCommResponse(std::uint32_t exchange) override;
     void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
+    void PaintLamp(commlink::Lamp lamp, commlink::LampColour colour);
     void Beep() override;
     void PostDeviceLost() override;
 
@@ -144,8 +148,12 @@ private:
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;
     bool m_bEnding = false;
-    commlink::LampColour m_txLampColour = commlink::LampColour::Red;
-    bool m_bTxLampQueued = false;
+    // The picture each lamp shows, by commlink::Lamp: the colours the window opens with.
+    std::array<commlink::LampColour, commlink::LAMP_COUNT> m_lampPictures{
+        commlink::LampColour::Red, commlink::LampColour::Red, commlink::LampColour::Red, commlink::LampColour::Green};
+    // What "Data TX" and "Data RX" are to show when their frame comes (the other two places unused).
+    std::array<commlink::LampColour, commlink::LAMP_COUNT> m_activityColours = m_lampPictures;
+    dialogs::CFramePacer m_activityLamps;
 };
 
 }  // namespace control

@@ -1,4 +1,5 @@
 #include "common/dialog_units.h"
+#include "common/ui/frame_pacer.h"
 #include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/about_dlg.h"
 #include "control/ui/meter_dlg.h"
@@ -11,6 +12,7 @@
 #include "support/temp_folder.h"
 #include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
+#include "support/ui/paint_counter.h"
 #include "support/working_folder.h"
 
 #include "common/atomic_file.h"
@@ -370,6 +372,55 @@ private slots:
         QCOMPARE(name(1014), QString("Connect: off"));
         QVERIFY(announced(1014, 2));
         QVERIFY(announced(1015, 1));
+    }
+
+    // "Data TX" turns green and red again around every byte within one handler: it ends as it began, so
+    // nothing new is shown and it is not repainted, which at thousands of bytes a second would cost more
+    // than sending them. "Connect" turns green and is.
+    void lampsRepaintOnlyForANewColour() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        support::PaintCounter tx;
+        support::PaintCounter connect;
+        Find(&dialog, 1017)->installEventFilter(&tx);
+        Find(&dialog, 1014)->installEventFilter(&connect);
+        dialog.OnConnect();  // writes the first byte of the handshake
+        QTRY_COMPARE(connect.paints, 1);
+        QTest::qWait(50);
+        QCOMPARE(tx.paints, 0);
+        QCOMPARE(static_cast<QLabel*>(Find(&dialog, 1017))->pixmap().toImage(), QPixmap(":/meter/149.png").toImage());
+    }
+
+    // "Data RX" turns green and red with every reply, faster than anyone can follow: the hello's reply and
+    // the identification, answered at once, change it four times. It shows at most one colour a frame, so a
+    // screen reader is not flooded either, and ends showing red: nothing is being received.
+    void dataRxLampShowsAtMostOneColourAFrame() {
+        testing_support::PseudoTerminal terminal;
+        control::CMeterDlg dialog(Profile("[COM Setting]\nPort=" + terminal.Device() + "\n"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        support::AccessibleEventSpy spy;
+        QElapsedTimer clock;
+        dialog.OnConnect();
+        clock.start();
+        QCOMPARE(terminal.Receive(1), std::vector<std::uint8_t>{0x80});
+        terminal.Send({0xA0});
+        // The identification is asked for by the handler of the hello's reply.
+        while (dialog.Engine().GetState() != control::State::Identify && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        terminal.Send({'B', 'E', 'N', 'C', 'H', ' ', ' ', '2'});
+        while (!dialog.StatusText().contains("BENCH") && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        QVERIFY(dialog.StatusText().contains("BENCH"));
+        const int frames = 1 + static_cast<int>(clock.elapsed()) / static_cast<int>(dialogs::FRAME.count());
+        QTest::qWait(3 * static_cast<int>(dialogs::FRAME.count()));
+        const int told = spy.Count(Find(&dialog, 1016), QAccessible::NameChanged);
+        // One colour at the start of each frame and the last at the end of the last.
+        QVERIFY2(told <= frames + 1, qPrintable(QStringLiteral("%1 changes in %2 frames").arg(told).arg(frames)));
+        QCOMPARE(support::AccessibleOf(&dialog, "1016")->text(QAccessible::Name), QString("Data RX: idle"));
+        QCOMPARE(static_cast<QLabel*>(Find(&dialog, 1016))->pixmap().toImage(), QPixmap(":/meter/149.png").toImage());
     }
 
     // Alt+A, Alt+F and Alt+P choose the pages, Alt+O the port and Alt+C connects, as the tooltips say; the
