@@ -1,7 +1,7 @@
 #include "cli_options.h"
 
 // Project
-#include "common/ascii_case.h"
+#include "afm/frequency_text.h"
 #include "control/meter_options.h"
 #include "protocol/command_bytes.h"
 
@@ -132,12 +132,12 @@ std::vector<OptionRule> Rules() {
          }},
         {"--start", "", true, Bit(Command::Sweep),
          [](Options& o, const std::string& v, const Path&) {
-             o.startHz = ParseFrequencyHz(v);
+             o.startHz = afm::ParseFrequencyHz(v);
              return o.startHz ? std::string() : Bad("--start", v, "a frequency such as 455000, 455k or 10.7M");
          }},
         {"--end", "", true, Bit(Command::Sweep),
          [](Options& o, const std::string& v, const Path&) {
-             o.endHz = ParseFrequencyHz(v);
+             o.endHz = afm::ParseFrequencyHz(v);
              return o.endHz ? std::string() : Bad("--end", v, "a frequency such as 465000, 465k or 10.8M");
          }},
         {"--words", "", true, Bit(Command::Sweep),
@@ -271,48 +271,6 @@ ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments, const 
     }
     if (std::string error = CheckTogether(options); !error.empty()) return {std::nullopt, error};
     return {options, {}};
-}
-
-std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    // The number: whole digits and decimals, kept as one whole number and the count of decimals.
-    std::uint64_t digits = 0;
-    int decimals = 0;
-    bool anyDigit = false;
-    bool point = false;
-    std::size_t at = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') break;
-        if (digits > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-        anyDigit = true;
-        if (point) ++decimals;
-    }
-    if (!anyDigit) return std::nullopt;
-    std::string_view unit = text.substr(at);
-    while (!unit.empty() && isSpace(unit.front())) unit.remove_prefix(1);
-    std::uint64_t multiplier = 1;
-    if (!unit.empty() && (unit.front() == 'k' || unit.front() == 'K')) {
-        multiplier = 1000;
-        unit.remove_prefix(1);
-    } else if (!unit.empty() && unit.front() == 'M') {
-        multiplier = 1000000;
-        unit.remove_prefix(1);
-    }
-    if (!unit.empty() && !text::EqualIgnoringAsciiCase(unit, "hz")) return std::nullopt;
-    std::uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    if (decimals > 18 || digits > std::numeric_limits<std::uint64_t>::max() / multiplier) return std::nullopt;
-    const std::uint64_t hz = (digits * multiplier + scale / 2) / scale;
-    if (hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    return static_cast<std::uint32_t>(hz);
 }
 
 std::optional<ListenPlace> ParseListenPlace(std::string_view text) {

@@ -73,10 +73,6 @@ struct ParsedCommandLine {
 [[nodiscard]] ParsedCommandLine ParseCliOptions(std::span<const std::string> arguments,
                                                 const std::filesystem::path& currentFolder);
 
-// A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
-// is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
-[[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
-
 struct ListenPlace {
     std::string address;
     std::uint16_t port = 0;

@@ -1,0 +1,110 @@
+#include "afm/frequency_text.h"
+
+// Project
+#include "common/ascii_case.h"
+#include "common/decimal_text.h"
+#include "afm/sweep_words.h"
+
+// Standard
+#include <cmath>
+#include <limits>
+
+namespace afm {
+
+namespace {
+
+constexpr double TWO_TO_32 = 4294967296.0;
+// Entries are whole hertz: a frequency within half a hertz of the one asked for is the one asked for.
+constexpr double EXACT_WITHIN_HZ = 0.5;
+constexpr int STEP_DECIMALS = 3;
+
+// "455,998": the digits in groups of three, as people read a frequency in hertz.
+std::string GroupedHz(double hz) {
+    const std::string digits = std::to_string(std::llround(hz));
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+double WordHz(std::uint64_t word, std::uint32_t clockHz) { return static_cast<double>(word * clockHz) / TWO_TO_32; }
+
+EdgeChange Apply(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz) {
+    if (std::optional<std::string> refusal = settings.SetFromHz(startHz, stopHz - startHz)) {
+        return {false, std::move(*refusal)};
+    }
+    // SetFromHz has refused an unknown clock.
+    const std::uint32_t clockHz = settings.SystemClockHz().value_or(1);
+    const double start = WordHz(settings.StartWord(), clockHz);
+    const double stop = WordHz(std::uint64_t{settings.StartWord()} + std::uint64_t{SWEEP_POINTS - 1} * settings.StepWord(),
+                               clockHz);
+    if (std::abs(start - startHz) < EXACT_WITHIN_HZ && std::abs(stop - stopHz) < EXACT_WITHIN_HZ) return {true, {}};
+    return {true, "The start became " + GroupedHz(start) + " Hz and the stop " + GroupedHz(stop) +
+                      " Hz: the generator steps in " + text::FixedDecimals(clockHz / TWO_TO_32, STEP_DECIMALS) +
+                      " Hz"};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    // The number: whole digits and decimals, kept as one whole number and the count of decimals.
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    bool anyDigit = false;
+    bool point = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (digits > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        anyDigit = true;
+        if (point) ++decimals;
+    }
+    if (!anyDigit) return std::nullopt;
+    std::string_view unit = text.substr(at);
+    while (!unit.empty() && isSpace(unit.front())) unit.remove_prefix(1);
+    std::uint64_t multiplier = 1;
+    if (!unit.empty() && (unit.front() == 'k' || unit.front() == 'K')) {
+        multiplier = 1000;
+        unit.remove_prefix(1);
+    } else if (!unit.empty() && unit.front() == 'M') {
+        multiplier = 1000000;
+        unit.remove_prefix(1);
+    }
+    if (!unit.empty() && !text::EqualIgnoringAsciiCase(unit, "hz")) return std::nullopt;
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    if (decimals > 18 || digits > std::numeric_limits<std::uint64_t>::max() / multiplier) return std::nullopt;
+    const std::uint64_t hz = (digits * multiplier + scale / 2) / scale;
+    if (hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(hz);
+}
+
+EdgeChange SetStartStop(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz) {
+    if (stopHz < startHz) return {false, "The stop frequency must not be below the start frequency."};
+    return Apply(settings, startHz, stopHz);
+}
+
+EdgeChange SetCentreSpan(CSweepSettings& settings, std::uint32_t centreHz, std::uint32_t spanHz) {
+    const std::uint32_t half = spanHz / 2;
+    if (half > centreHz) {
+        return {false, "The span can be at most twice the centre: the start would fall below 0 Hz."};
+    }
+    const std::uint64_t stop = std::uint64_t{centreHz - half} + spanHz;
+    if (stop > std::numeric_limits<std::uint32_t>::max()) {
+        return {false, "The stop frequency would pass " + GroupedHz(std::numeric_limits<std::uint32_t>::max()) + " Hz."};
+    }
+    return Apply(settings, centreHz - half, static_cast<std::uint32_t>(stop));
+}
+
+}  // namespace afm

@@ -1,0 +1,214 @@
+#include "afm/sweep_analysis.h"
+
+// Project
+#include "common/decimal_text.h"
+
+// Standard
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace afm {
+
+namespace {
+
+constexpr const char* SECTION = "Afm";
+constexpr const char* LAW_KEY = "DetectorLaw";
+constexpr const char* SLOPE_KEY = "DetectorMvPerDb";
+constexpr std::string_view LINEAR_TEXT = "linear";
+constexpr std::string_view LOG_TEXT = "log";
+
+// Below this a linear level is reported as this: 0 V (or a reading below it) has no finite level.
+constexpr double FLOOR_DB = -200;
+constexpr double MILLIVOLTS_PER_VOLT = 1000;
+
+// The table's precisions: a tenth of a hertz is far finer than a point's spacing yet shows the interpolation.
+constexpr int HZ_DECIMALS = 1;
+constexpr int VOLT_DECIMALS = 6;
+constexpr int DB_DECIMALS = 1;
+constexpr int RATIO_DECIMALS = 3;
+
+double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
+
+double SlopeOf(const DetectorSettings& detector) {
+    return std::isfinite(detector.millivoltsPerDb) && detector.millivoltsPerDb > 0 ? detector.millivoltsPerDb
+                                                                                    : DetectorSettings{}.millivoltsPerDb;
+}
+
+// The volts of a level `db` below `peakVolts`.
+double ThresholdVolts(double db, double peakVolts, const DetectorSettings& detector) {
+    if (detector.law == DetectorLaw::Logarithmic) return peakVolts - db * SlopeOf(detector) / MILLIVOLTS_PER_VOLT;
+    return peakVolts * std::pow(10.0, -db / 20);
+}
+
+// Where the sweep first falls to `threshold` walking away from the peak, one way or the other, with the
+// frequency interpolated between the last point above it and the first at or below it.
+std::optional<double> Crossing(std::span<const double> volts, std::span<const double> hz, std::size_t peak,
+                               double threshold, bool upwards) {
+    std::size_t previous = peak;
+    while (upwards ? previous + 1 < volts.size() : previous > 0) {
+        const std::size_t next = upwards ? previous + 1 : previous - 1;
+        const double v = Finite(volts[next]);
+        if (v <= threshold) {
+            const double above = Finite(volts[previous]);
+            const double fraction = above > v ? (above - threshold) / (above - v) : 0.0;
+            const double from = Finite(hz[previous]);
+            return from + fraction * (Finite(hz[next]) - from);
+        }
+        previous = next;
+    }
+    return std::nullopt;
+}
+
+LevelCrossing CrossingsAt(double db, std::span<const double> volts, std::span<const double> hz, std::size_t peak,
+                          double peakVolts, const DetectorSettings& detector) {
+    LevelCrossing level;
+    level.db = db;
+    const double threshold = ThresholdVolts(db, peakVolts, detector);
+    level.lowHz = Crossing(volts, hz, peak, threshold, false);
+    level.highHz = Crossing(volts, hz, peak, threshold, true);
+    if (level.lowHz && level.highHz) {
+        level.widthHz = *level.highHz - *level.lowHz;
+        level.centreHz = (*level.lowHz + *level.highHz) / 2;
+    }
+    return level;
+}
+
+std::string Hz(const std::optional<double>& hz) { return hz ? text::FixedDecimals(*hz, HZ_DECIMALS) : std::string(); }
+
+std::string Ratio(const std::optional<double>& value) {
+    return value ? text::FixedDecimals(*value, RATIO_DECIMALS) : std::string();
+}
+
+}  // namespace
+
+DetectorSettings DetectorSettings::Load(const settings::CProfile& profile) {
+    const settings::CProfileValues values = profile.Read();
+    DetectorSettings result;
+    if (values.GetString(SECTION, LAW_KEY, LINEAR_TEXT) == LOG_TEXT) result.law = DetectorLaw::Logarithmic;
+    const std::string slope = values.GetString(SECTION, SLOPE_KEY, "");
+    const double millivolts = text::LeadingDecimal(slope);
+    if (std::isfinite(millivolts) && millivolts > 0) result.millivoltsPerDb = millivolts;
+    return result;
+}
+
+std::error_code DetectorSettings::Save(const settings::CProfile& profile) const {
+    const settings::ProfileValue values[] = {
+        {SECTION, LAW_KEY, std::string(law == DetectorLaw::Logarithmic ? LOG_TEXT : LINEAR_TEXT)},
+        {SECTION, SLOPE_KEY, text::FixedDecimals(SlopeOf(*this), 3)},
+    };
+    return profile.WriteValues(values);
+}
+
+double LevelDb(double volts, double peakVolts, const DetectorSettings& detector) {
+    volts = Finite(volts);
+    peakVolts = Finite(peakVolts);
+    if (detector.law == DetectorLaw::Logarithmic) {
+        return (volts - peakVolts) * MILLIVOLTS_PER_VOLT / SlopeOf(detector);
+    }
+    if (peakVolts <= 0) return 0;
+    if (volts <= 0) return FLOOR_DB;
+    return std::max(FLOOR_DB, 20 * std::log10(volts / peakVolts));
+}
+
+SweepAnalysis AnalyseSweep(std::span<const double> volts, std::span<const double> hz, const DetectorSettings& detector) {
+    const std::size_t points = std::min(volts.size(), hz.size());
+    volts = volts.first(points);
+    hz = hz.first(points);
+    SweepAnalysis analysis;
+    for (std::size_t i = 0; i < analysis.levels.size(); ++i) analysis.levels[i].db = ANALYSIS_LEVELS_DB[i];
+    if (points == 0) return analysis;
+
+    for (std::size_t point = 1; point < points; ++point) {
+        if (Finite(volts[point]) > Finite(volts[analysis.peakPoint])) analysis.peakPoint = point;
+    }
+    const std::size_t peak = analysis.peakPoint;
+    analysis.peakHz = Finite(hz[peak]);
+    analysis.peakVolts = Finite(volts[peak]);
+    // A sweep that never rises above 0 V under the linear law has no level to measure a band against.
+    if (detector.law == DetectorLaw::Linear && analysis.peakVolts <= 0) return analysis;
+
+    for (std::size_t i = 0; i < analysis.levels.size(); ++i) {
+        analysis.levels[i] = CrossingsAt(ANALYSIS_LEVELS_DB[i], volts, hz, peak, analysis.peakVolts, detector);
+    }
+    const LevelCrossing& band = analysis.levels[0];
+    if (band.widthHz) {
+        analysis.shape = ResponseShape::BandPass;
+        if (*band.widthHz > 0) analysis.q3db = *band.centreHz / *band.widthHz;
+    } else if (band.highHz) {
+        analysis.shape = ResponseShape::LowPass;
+        analysis.cutoffHz = band.highHz;
+    } else if (band.lowHz) {
+        analysis.shape = ResponseShape::HighPass;
+        analysis.cutoffHz = band.lowHz;
+    }
+
+    // The lowest reading on each side of the peak: the deepest level overall, and the shallower of the two
+    // is the deepest level that the sweep reaches on both sides.
+    const auto lowest = [](std::span<const double> side) {
+        double least = Finite(side.front());
+        for (const double v : side) least = std::min(least, Finite(v));
+        return least;
+    };
+    const double lowestBelow = lowest(volts.first(peak + 1));
+    const double lowestAbove = lowest(volts.subspan(peak));
+    analysis.deepestDb = LevelDb(std::min(lowestBelow, lowestAbove), analysis.peakVolts, detector);
+
+    const std::optional<double> width6 = analysis.levels[1].widthHz;
+    if (!width6 || *width6 <= 0) return analysis;
+    const LevelCrossing& level60 = analysis.levels[4];
+    if (level60.widthHz) {
+        analysis.shapeFactor = *level60.widthHz / *width6;
+        return analysis;
+    }
+    const double bothSidesDb = -LevelDb(std::max(lowestBelow, lowestAbove), analysis.peakVolts, detector);
+    if (bothSidesDb > analysis.levels[1].db) {
+        const LevelCrossing deepest = CrossingsAt(bothSidesDb, volts, hz, peak, analysis.peakVolts, detector);
+        if (deepest.widthHz) {
+            analysis.shapeFactor = *deepest.widthHz / *width6;
+            analysis.shapeFactorDb = bothSidesDb;
+            analysis.shapeFactorDeepest = true;
+        }
+    }
+    return analysis;
+}
+
+const char* ShapeName(ResponseShape shape) {
+    switch (shape) {
+    case ResponseShape::BandPass: return "band-pass";
+    case ResponseShape::LowPass: return "low-pass";
+    case ResponseShape::HighPass: return "high-pass";
+    case ResponseShape::Flat: return "flat";
+    }
+    return "flat";
+}
+
+std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
+    std::vector<AnalysisRow> rows{
+        {"shape", ShapeName(analysis.shape), ""},
+        {"peak_hz", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
+        {"peak_v", text::FixedDecimals(analysis.peakVolts, VOLT_DECIMALS), "V"},
+    };
+    for (const LevelCrossing& level : analysis.levels) {
+        const std::string db = std::to_string(static_cast<int>(level.db)) + "db";
+        rows.push_back({"low_" + db + "_hz", Hz(level.lowHz), "Hz"});
+        rows.push_back({"high_" + db + "_hz", Hz(level.highHz), "Hz"});
+        rows.push_back({"centre_" + db + "_hz", Hz(level.centreHz), "Hz"});
+        rows.push_back({"bandwidth_" + db + "_hz", Hz(level.widthHz), "Hz"});
+    }
+    rows.push_back({"q_3db", Ratio(analysis.q3db), ""});
+    rows.push_back({"shape_factor", Ratio(analysis.shapeFactor), ""});
+    rows.push_back({"shape_factor_db", text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS), "dB"});
+    rows.push_back({"shape_factor_deepest", analysis.shapeFactorDeepest ? "yes" : "no", ""});
+    rows.push_back({"deepest_db", text::FixedDecimals(analysis.deepestDb, DB_DECIMALS), "dB"});
+    rows.push_back({"cutoff_hz", Hz(analysis.cutoffHz), "Hz"});
+    return rows;
+}
+
+std::string FormatAnalysisCsv(const SweepAnalysis& analysis) {
+    std::string csv = "quantity,value,unit\n";
+    for (const AnalysisRow& row : AnalysisRows(analysis)) csv += row.quantity + ',' + row.value + ',' + row.unit + '\n';
+    return csv;
+}
+
+}  // namespace afm
