@@ -5,6 +5,7 @@
 // conversation with the instrument through the state machine.
 
 // Project
+#include "afm/ui/analysis_state.h"
 #include "control/meter_codes.h"
 #include "control/protocol_engine.h"
 #include "control/protocol_host.h"
@@ -140,6 +141,8 @@ private:
     QPixmap m_redLamp;
     std::string m_strStatus;
     programmer::CChipImage m_chipImage;
+    // The sweep analysis's reference and averaging, kept while the AFM page comes and goes.
+    afm::CAnalysisState m_sweepAnalysis;
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;
