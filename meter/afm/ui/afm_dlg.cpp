@@ -212,8 +212,10 @@ void CAfmDlg::OnAnalysis() {
         m_analysisDlg = new CAnalysisDlg(*m_analysis, m_profile, std::move(sweep), this);
         m_analysisDlg->setWindowFlag(Qt::Window);
     }
-    // What the page shows now, unless a sweep of this window's state is already there.
-    if (!m_analysis->HasSweep() && m_bHasBlock) m_analysisDlg->TakeSweep(m_data, m_settings);
+    // The window opens on the sweep that the page shows, once: a block it has taken already would count
+    // twice in an average.
+    if (m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
+    m_bBlockForAnalysis = false;
     m_analysisDlg->show();
     m_analysisDlg->raise();
     m_analysisDlg->activateWindow();
@@ -271,7 +273,8 @@ void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
     m_data.StoreBlock(samples.first<protocol::SWEEP_REPLY_BYTES>());
     m_bHasBlock = true;
     // Nothing is done for the analysis while its window is closed.
-    if (m_analysisDlg && m_analysisDlg->isVisible()) m_analysisDlg->TakeSweep(m_data, m_settings);
+    m_bBlockForAnalysis = !(m_analysisDlg && m_analysisDlg->isVisible());
+    if (!m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
     if (!m_bMeasured) {
         m_bMeasured = true;
         ShowNotice();

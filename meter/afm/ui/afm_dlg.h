@@ -126,6 +126,8 @@ private:
     std::unique_ptr<CAnalysisState> m_ownAnalysis;
     CAnalysisState* m_analysis = nullptr;
     QPointer<CAnalysisDlg> m_analysisDlg;
+    // A block came that the analysis window has not taken: it was closed.
+    bool m_bBlockForAnalysis = false;
 };
 
 }  // namespace afm

@@ -28,7 +28,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -88,7 +88,6 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
     setObjectName(QStringLiteral("analysisWindow"));
     setWindowTitle(QStringLiteral("Sweep Analysis"));
     setModal(false);
-    setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     m_plot = new CAnalysisPlot(this);
@@ -99,14 +98,17 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
         return QStringLiteral("Peak %1 V at %2 Hz").arg(m_analysis.peakVolts, 0, 'f', 3).arg(m_analysis.peakHz, 0, 'f', 1);
     });
 
-    m_table = Named(new QTableWidget(0, 3, this), QStringLiteral("analysisTable"), QStringLiteral("Analysis table"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A list of three columns rather than a table view, whose corner button a screen reader cannot name.
+    m_table = Named(new QTreeWidget(this), QStringLiteral("analysisTable"), QStringLiteral("Analysis table"));
+    m_table->setColumnCount(3);
+    m_table->setHeaderLabels({QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
+    m_table->setRootIsDecorated(false);
+    m_table->setUniformRowHeights(true);
+    m_table->setAlternatingRowColors(true);
+    m_table->header()->setStretchLastSection(false);
+    m_table->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -122,6 +124,7 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    splitter->handle(1)->setAccessibleName(QStringLiteral("Divider between plot and table"));
 
     auto* buttons = new QHBoxLayout;
     QPushButton* saveAnalysis = Button(QStringLiteral("Save &analysis..."), QStringLiteral("saveAnalysis"), this);
@@ -323,16 +326,18 @@ void CAnalysisDlg::ShowState() {
 
 void CAnalysisDlg::ShowTable() {
     const std::vector<AnalysisRow> rows = m_state.HasSweep() ? AnalysisRows(m_analysis) : std::vector<AnalysisRow>{};
-    if (m_table->rowCount() != static_cast<int>(rows.size())) {
-        m_table->setRowCount(static_cast<int>(rows.size()));
-        for (int row = 0; row < m_table->rowCount(); ++row)
-            for (int column = 0; column < 3; ++column) m_table->setItem(row, column, new QTableWidgetItem);
+    // The rows stay and change their texts, so that the list keeps its scroll position and selection.
+    while (m_table->topLevelItemCount() > static_cast<int>(rows.size())) delete m_table->takeTopLevelItem(0);
+    while (m_table->topLevelItemCount() < static_cast<int>(rows.size())) {
+        auto* item = new QTreeWidgetItem(m_table);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int row = 0; row < m_table->rowCount(); ++row) {
+    for (int row = 0; row < m_table->topLevelItemCount(); ++row) {
         const AnalysisRow& line = rows[static_cast<std::size_t>(row)];
-        m_table->item(row, 0)->setText(QString::fromStdString(line.quantity));
-        m_table->item(row, 1)->setText(line.value.empty() ? QStringLiteral("-") : QString::fromStdString(line.value));
-        m_table->item(row, 2)->setText(QString::fromStdString(line.unit));
+        QTreeWidgetItem* item = m_table->topLevelItem(row);
+        item->setText(0, QString::fromStdString(line.quantity));
+        item->setText(1, line.value.empty() ? QStringLiteral("-") : QString::fromStdString(line.value));
+        item->setText(2, QString::fromStdString(line.unit));
     }
 }
 

@@ -29,7 +29,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QTableWidget;
+class QTreeWidget;
 
 namespace afm {
 
@@ -95,7 +95,7 @@ private:
     QTimer m_frame;
 
     CAnalysisPlot* m_plot = nullptr;
-    QTableWidget* m_table = nullptr;
+    QTreeWidget* m_table = nullptr;
     QComboBox* m_scale = nullptr;
     QCheckBox* m_difference = nullptr;
     QLabel* m_referenceOrigin = nullptr;
