@@ -315,6 +315,9 @@ void CAnalysisDlg::ShowState() {
     m_analysis = live.volts.size() >= 2 ? AnalyseSweep(live.volts, live.hz, m_detector) : SweepAnalysis{};
     const double peak = m_analysis.peakVolts;
     curves.live = LevelsOf(live, curves.scale, peak, m_detector);
+    const LevelCrossing& band = m_analysis.levels[0];
+    if (m_state.HasSweep() && band.lowHz && band.highHz) curves.edgesHz = {*band.lowHz, *band.highHz};
+    else if (m_state.HasSweep() && m_analysis.cutoffHz) curves.edgesHz = {*m_analysis.cutoffHz};
     if (const auto& reference = m_state.Reference()) {
         curves.referenceName = "Reference (" + m_state.ReferenceOrigin() + ")";
         if (m_state.showDifference) curves.difference = DifferenceOf(live, *reference, curves.scale, peak, m_detector);

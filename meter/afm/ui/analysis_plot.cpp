@@ -126,6 +126,9 @@ void CAnalysisPlot::paintEvent(QPaintEvent* /*event*/) {
         QRgb colour;
     };
     QList<Entry> legend;
+    painter.setPen(QPen(QColor::fromRgb(ANALYSIS_LIVE), 1, Qt::DashLine));
+    for (const double hz : m_curves.edgesHz)
+        painter.drawLine(QPointF(frame.X(hz), area.top()), QPointF(frame.X(hz), area.bottom()));
     if (m_curves.difference) {
         DrawCurve(painter, frame, *m_curves.difference, ANALYSIS_DIFFERENCE);
         legend.append({QStringLiteral("%1 - reference").arg(QString::fromStdString(m_curves.liveName)),

@@ -35,6 +35,8 @@ struct AnalysisCurves {
     // Shown instead of the two curves: live minus reference, in the scale's unit, at the reference's
     // frequencies inside the live sweep's.
     std::optional<PlotCurve> difference;
+    // The live sweep's -3 dB crossings (or cut-off), marked across the plot.
+    std::vector<double> edgesHz;
 };
 
 // The levels of `trace`: its volts, or dB relative to `peakVolts` under the detector's law.
