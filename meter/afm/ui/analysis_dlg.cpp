@@ -338,9 +338,12 @@ void CAnalysisDlg::ShowTable() {
     for (int row = 0; row < m_table->topLevelItemCount(); ++row) {
         const AnalysisRow& line = rows[static_cast<std::size_t>(row)];
         QTreeWidgetItem* item = m_table->topLevelItem(row);
-        item->setText(0, QString::fromStdString(line.quantity));
-        item->setText(1, line.value.empty() ? QStringLiteral("-") : QString::fromStdString(line.value));
-        item->setText(2, QString::fromStdString(line.unit));
+        const QString texts[] = {QString::fromStdString(line.quantity),
+                                 line.value.empty() ? QStringLiteral("-") : QString::fromStdString(line.value),
+                                 QString::fromStdString(line.unit)};
+        // Only what changed: each change repaints its row, and most rows stay the same from sweep to sweep.
+        for (int column = 0; column < 3; ++column)
+            if (item->text(column) != texts[column]) item->setText(column, texts[column]);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 // Standard
 #include <utility>
@@ -35,15 +35,13 @@ public:
 };
 
 void DrawCurve(QPainter& painter, const CAnalysisFrame& frame, const PlotCurve& curve, QRgb colour) {
-    if (curve.hz.empty()) return;
-    QPainterPath path;
-    for (std::size_t i = 0; i < curve.hz.size() && i < curve.level.size(); ++i) {
-        const QPointF point(frame.X(curve.hz[i]), frame.Y(curve.level[i]));
-        if (i == 0) path.moveTo(point);
-        else path.lineTo(point);
-    }
-    painter.setPen(QPen(QColor::fromRgb(colour), 1.6));
-    painter.drawPath(path);
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(curve.hz.size()));
+    for (std::size_t i = 0; i < curve.hz.size() && i < curve.level.size(); ++i)
+        line.append(QPointF(frame.X(curve.hz[i]), frame.Y(curve.level[i])));
+    // A cosmetic pen of one pixel: a wider pen costs the paint several times as much, at every frame.
+    painter.setPen(QPen(QColor::fromRgb(colour), 0));
+    painter.drawPolyline(line);
 }
 
 }  // namespace
