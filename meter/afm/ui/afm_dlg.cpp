@@ -210,7 +210,6 @@ void CAfmDlg::OnAnalysis() {
                                           DrawResponse();
                                       }};
         m_analysisDlg = new CAnalysisDlg(*m_analysis, m_profile, std::move(sweep), this);
-        m_analysisDlg->setWindowFlag(Qt::Window);
     }
     // The window opens on the sweep that the page shows, once: a block it has taken already would count
     // twice in an average.

@@ -276,6 +276,8 @@ QWidget* CAnalysisDlg::MakeControls() {
     m_law = Named(new QComboBox(detector), QStringLiteral("detectorLaw"), QStringLiteral("Detector law"));
     m_law->addItems({QStringLiteral("Linear amplitude"), QStringLiteral("Logarithmic")});
     m_law->setCurrentIndex(m_detector.law == DetectorLaw::Linear ? 0 : 1);
+    m_law->setToolTip(QStringLiteral("Linear amplitude: -3 dB is 0.7071 x the peak's volts, as the simulated "
+                                     "instrument's detector. Logarithmic: the volts fall by a fixed step per dB."));
     m_slope = Named(new QDoubleSpinBox(detector), QStringLiteral("detectorSlope"), QStringLiteral("Millivolts per dB"));
     m_slope->setRange(0.1, 1000);
     m_slope->setDecimals(1);

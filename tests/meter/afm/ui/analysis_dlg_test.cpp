@@ -215,6 +215,38 @@ private slots:
         QCOMPARE(Child<QLabel>(window, "edgeMessage")->text(), QString::fromStdString(change.message));
     }
 
+    // "Save analysis..." writes the sweep as the page's CSV and the table beside it as NAME.analysis.csv;
+    // a reference saved and loaded again is the reference that was stored.
+    void savesAnalysisAndReference() {
+        afm::CAnalysisState state;
+        afm::CAfmDlg page(Profile(), nullptr, &state);
+        afm::CAnalysisDlg* window = Open(page);
+        QVERIFY(window);
+        const Block block = ResonanceBlock(200, 15, 900);
+        page.StoreBlock(block);
+        QString chosen;
+        window->SetFileChooser([&](const QString&, const QString&, bool) { return chosen; });
+        const auto folder = m_file.Folder().Path();
+        chosen = QString::fromStdString((folder / "filter.csv").string());
+        Child<QPushButton>(window, "saveAnalysis")->click();
+        QCOMPARE(fileio::ReadWholeFile(folder / "filter.csv"), afm::FormatSweepCsv(DataOf(block), page.Settings()));
+        const afm::SweepTrace trace = afm::TraceOf(DataOf(block), page.Settings());
+        QCOMPARE(fileio::ReadWholeFile(folder / "filter.analysis.csv"),
+                 afm::FormatAnalysisCsv(afm::AnalyseSweep(trace.volts, trace.hz, {})));
+
+        Child<QPushButton>(window, "storeReference")->click();
+        chosen = QString::fromStdString((folder / "reference.csv").string());
+        Child<QPushButton>(window, "saveReference")->click();
+        page.StoreBlock(ResonanceBlock(300, 15, 900));
+        Child<QPushButton>(window, "storeReference")->click();
+        Child<QPushButton>(window, "loadReference")->click();
+        QCOMPARE(state.Reference()->hz, trace.hz);
+        QCOMPARE(state.Reference()->volts.size(), trace.volts.size());
+        // The CSV holds volts to six decimals.
+        for (std::size_t point = 0; point < trace.volts.size(); ++point)
+            QVERIFY(std::abs(state.Reference()->volts[point] - trace.volts[point]) < 1e-6);
+    }
+
     // The window opens again where the user left it, also from a page made anew.
     void windowKeepsItsPlace() {
         const settings::CProfile profile = Profile();
