@@ -220,6 +220,7 @@ QWidget* CAnalysisDlg::MakeControls() {
     m_holdCount->setRange(CSweepAverager::COUNT_MIN, CSweepAverager::COUNT_MAX);
     m_holdCount->setValue(m_state.Averager().Count());
     m_holdCount->setPrefix(QStringLiteral("N = "));
+    m_holdCount->setEnabled(m_state.Averager().Mode() == HoldMode::Average);
     QPushButton* reset = Button(QStringLiteral("R&eset"), QStringLiteral("resetHold"), hold);
     reset->setAutoDefault(false);
     reset->setToolTip(QStringLiteral("Start the averaging or hold again from the next sweep"));
