@@ -1,10 +1,10 @@
 #include "afm/ui/analysis_plot.h"
 
 // Project
+#include "afm/ui/chart_accessible.h"
 #include "common/ui/accessible_factory.h"
 
 // Qt
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
@@ -24,16 +24,6 @@ constexpr int GAP = 6;
 constexpr int MOST_FREQUENCY_TICKS = 10;
 constexpr int MOST_LEVEL_TICKS = 8;
 
-class CAnalysisPlotAccessible : public QAccessibleWidget {
-public:
-    explicit CAnalysisPlotAccessible(CAnalysisPlot* plot) : QAccessibleWidget(plot, QAccessible::Chart) {}
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Description) return static_cast<const CAnalysisPlot*>(widget())->Summary();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
 void DrawCurve(QPainter& painter, const CAnalysisFrame& frame, const PlotCurve& curve, QRgb colour) {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(curve.hz.size()));
@@ -47,7 +37,7 @@ void DrawCurve(QPainter& painter, const CAnalysisFrame& frame, const PlotCurve& 
 }  // namespace
 
 CAnalysisPlot::CAnalysisPlot(QWidget* parent) : QWidget(parent) {
-    dialogs::InstallAccessible<CAnalysisPlot, CAnalysisPlotAccessible>();
+    dialogs::InstallAccessible<CAnalysisPlot, CChartAccessible<CAnalysisPlot>>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
