@@ -2,6 +2,8 @@
 
 // Project
 #include "afm/plot_frame.h"
+#include "afm/ui/analysis_dlg.h"
+#include "afm/ui/analysis_state.h"
 #include "afm/ui/gain_track.h"
 #include "afm/ui/plot_summary.h"
 #include "afm/ui/readout_text.h"
@@ -109,11 +111,13 @@ QFont ReadoutFont() {
 
 }  // namespace
 
-CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
+CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* analysis)
     : QWidget(parent),
       m_profile(std::move(profile)),
       m_settings(CSweepSettings::Load(m_profile)),
-      m_readoutFont(ReadoutFont()) {
+      m_readoutFont(ReadoutFont()),
+      m_ownAnalysis(analysis ? nullptr : std::make_unique<CAnalysisState>()),
+      m_analysis(analysis ? analysis : m_ownAnalysis.get()) {
     setObjectName(dialogs::ResourceName(IDD_AFM));
     m_data.FillDemoCurve();
 
@@ -170,7 +174,15 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     connect(saveCsv, &QAction::triggered, this, [this] { OnSaveSweep(SweepFile::Csv); });
     auto* savePng = new QAction(QStringLiteral("Save Plot as &PNG..."), m_plot);
     connect(savePng, &QAction::triggered, this, [this] { OnSaveSweep(SweepFile::Png); });
-    m_plot->addActions({saveCsv, savePng});
+    // The analysis opens in its own window; Alt+N for "A&nalysis", the letters of the page's buttons and the
+    // main window's being taken.
+    auto* analysisAction = new QAction(QStringLiteral("A&nalysis..."), m_plot);
+    analysisAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    analysisAction->setShortcutContext(Qt::WindowShortcut);
+    analysisAction->setToolTip(QStringLiteral("Open the sweep analysis window (Alt+N)"));
+    connect(analysisAction, &QAction::triggered, this, &CAfmDlg::OnAnalysis);
+    m_plot->addActions({saveCsv, savePng, analysisAction});
+    m_plot->setToolTip(QStringLiteral("Right-click for the plot's menu; Alt+N opens the sweep analysis"));
     // Over the plot, but the plot keeps the pointer: the marker can be dragged through the notice.
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("readingNotice"));
@@ -181,6 +193,35 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent)
     // Filled now rather than by the first paint, so that no paint ever changes a text.
     UpdateReadouts();
     ShowNotice();
+}
+
+CAfmDlg::~CAfmDlg() {
+    // The window goes with the page; its place is kept for the next time.
+    if (m_analysisDlg && m_analysisDlg->isVisible()) m_analysisDlg->SaveGeometry();
+}
+
+void CAfmDlg::OnAnalysis() {
+    if (!m_analysisDlg) {
+        CAnalysisDlg::PageSweep sweep{[this] { return m_settings; },
+                                      [this](const CSweepSettings& settings) {
+                                          m_settings.startBytes = settings.startBytes;
+                                          m_settings.stepBytes = settings.stepBytes;
+                                          ShowSpinPositions();
+                                          DrawResponse();
+                                      }};
+        m_analysisDlg = new CAnalysisDlg(*m_analysis, m_profile, std::move(sweep), this);
+    }
+    // The window opens on the sweep that the page shows, once: a block it has taken already would count
+    // twice in an average.
+    if (m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
+    m_bBlockForAnalysis = false;
+    m_analysisDlg->show();
+    m_analysisDlg->raise();
+    m_analysisDlg->activateWindow();
+}
+
+CAnalysisDlg* CAfmDlg::AnalysisWindow() const {
+    return m_analysisDlg && m_analysisDlg->isVisible() ? m_analysisDlg.data() : nullptr;
 }
 
 void CAfmDlg::ShowMeasuring(pages::Measuring measuring) {
@@ -230,6 +271,9 @@ void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
     if (samples.size() != protocol::SWEEP_REPLY_BYTES) return;
     m_data.StoreBlock(samples.first<protocol::SWEEP_REPLY_BYTES>());
     m_bHasBlock = true;
+    // Nothing is done for the analysis while its window is closed.
+    m_bBlockForAnalysis = !(m_analysisDlg && m_analysisDlg->isVisible());
+    if (!m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
     if (!m_bMeasured) {
         m_bMeasured = true;
         ShowNotice();

@@ -19,6 +19,7 @@
 
 // Qt
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
@@ -27,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 class QKeyEvent;
@@ -34,13 +36,18 @@ class QLabel;
 
 namespace afm {
 
+class CAnalysisDlg;
+class CAnalysisState;
 class CReadoutText;
 class CResponsePlot;
 
 class CAfmDlg : public QWidget {
     Q_OBJECT
 public:
-    CAfmDlg(settings::CProfile profile, QWidget* parent);
+    // `analysis` is what the analysis window works on, kept by the main window so that it outlives the
+    // page; without one the page keeps its own.
+    CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* analysis = nullptr);
+    ~CAfmDlg() override;
 
     // What the state machine sends with each sweep command.
     [[nodiscard]] std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> SweepParameterBytes() const;
@@ -72,6 +79,11 @@ public:
     // Asks for the name of a file to save to; empty when the user cancels. Tests replace the file dialog.
     using FileChooser = std::function<QString(SweepFile kind)>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // Opens the analysis window, or brings it to the front (Alt+N and the plot's menu).
+    void OnAnalysis();
+    // The analysis window while it is open; null otherwise.
+    [[nodiscard]] CAnalysisDlg* AnalysisWindow() const;
 
     [[nodiscard]] const CSweepSettings& Settings() const { return m_settings; }
     [[nodiscard]] const CResponsePlot& Plot() const { return *m_plot; }
@@ -111,6 +123,11 @@ private:
     // The block is the instrument's, not the start-up curve.
     bool m_bHasBlock = false;
     QLabel* m_notice = nullptr;
+    std::unique_ptr<CAnalysisState> m_ownAnalysis;
+    CAnalysisState* m_analysis = nullptr;
+    QPointer<CAnalysisDlg> m_analysisDlg;
+    // A block came that the analysis window has not taken: it was closed.
+    bool m_bBlockForAnalysis = false;
 };
 
 }  // namespace afm

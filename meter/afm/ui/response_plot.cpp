@@ -1,12 +1,12 @@
 #include "afm/ui/response_plot.h"
 
 // Project
+#include "afm/ui/chart_accessible.h"
 #include "common/ui/accessible_factory.h"
 #include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -15,22 +15,11 @@ namespace afm {
 namespace {
 // About one frame of a 60 Hz screen.
 constexpr int SHOW_INTERVAL_MS = 16;
-
-class CResponsePlotAccessible : public QAccessibleWidget {
-public:
-    explicit CResponsePlotAccessible(CResponsePlot* plot) : QAccessibleWidget(plot, QAccessible::Chart) {}
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Description) return static_cast<const CResponsePlot*>(widget())->Summary();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
 }  // namespace
 
 CResponsePlot::CResponsePlot(std::uint16_t marker, QWidget* parent)
     : QWidget(parent), m_picture(QSize(), marker) {
-    dialogs::InstallAccessible<CResponsePlot, CResponsePlotAccessible>();
+    dialogs::InstallAccessible<CResponsePlot, CChartAccessible<CResponsePlot>>();
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the picture, so nothing needs to be erased before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);

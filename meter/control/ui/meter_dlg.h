@@ -5,6 +5,7 @@
 // conversation with the instrument through the state machine.
 
 // Project
+#include "afm/ui/analysis_state.h"
 #include "common/ui/frame_pacer.h"
 #include "control/meter_codes.h"
 #include "control/protocol_engine.h"
@@ -144,6 +145,8 @@ private:
     QPixmap m_redLamp;
     std::string m_strStatus;
     programmer::CChipImage m_chipImage;
+    // The sweep analysis's reference and averaging, kept while the AFM page comes and goes.
+    afm::CAnalysisState m_sweepAnalysis;
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;

@@ -27,13 +27,15 @@ public:
 
 protected:
     CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}
+    explicit CSettingsPage(Page* page) : m_page(page) {}
 
     Page* m_page;
 };
 
 class CAfmPage final : public CSettingsPage<afm::CAfmDlg>, private ISweepPageData {
 public:
-    CAfmPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
+    explicit CAfmPage(const PageContext& context)
+        : CSettingsPage(new afm::CAfmDlg(context.profile, context.parent, &context.sweepAnalysis)) {}
 
     ISweepPageData* SweepData() override { return this; }
 
@@ -89,7 +91,7 @@ private:
 const std::array<PageEntry, 3> PAGES{{
     {PAGE_AFM, ID_AFM,
      [](const PageContext& context) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CAfmPage>(context.profile, context.parent);
+         return std::make_unique<CAfmPage>(context);
      }},
     {PAGE_FREQ, ID_FREQ,
      [](const PageContext& context) -> std::unique_ptr<CShownPage> {

@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace afm {
+class CAnalysisState;
+}
+
 namespace programmer {
 class CChipImage;
 class IChipRequests;
@@ -49,12 +53,14 @@ protected:
 };
 
 // What a page is made with: the settings file, its parent window, where the programmer page sends its
-// chip and firmware requests, and the chip image it shows, which outlives every page.
+// chip and firmware requests, the chip image it shows and the sweep analysis (reference, averaging), which
+// outlive every page.
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
     programmer::IChipRequests& chipRequests;
     programmer::CChipImage& chipImage;
+    afm::CAnalysisState& sweepAnalysis;
 };
 
 struct PageEntry {

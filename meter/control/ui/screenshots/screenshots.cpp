@@ -12,6 +12,8 @@
 //   meter-screenshots [--connect] [--page NAME] [--then-page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
 //                     [--port-dialog ROOT] [--scale FACTOR] <output PNG>
 
+#include "afm/ui/afm_dlg.h"
+#include "afm/ui/analysis_dlg.h"
 #include "control/ui/meter_app.h"
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
@@ -36,7 +38,7 @@ void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--then-page afm|freq|prog] "
                          "[--settings FILE] "
                          "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] [--scale FACTOR] "
-                         "<output PNG>\n");
+                         "[--analysis [--reference CSV]] <output PNG>\n");
 }
 
 // Lets the window and the link run for `milliseconds`.
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     bool connect = false;
     bool progress = false;
     bool readChip = false;
+    bool analysis = false;
+    std::string reference;
     std::string page;
     std::string pageAfterConnect;
     std::string settingsFile;
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
             progress = true;
         } else if (argument == "--read-chip") {
             readChip = true;
+        } else if (argument == "--analysis") {
+            analysis = true;
+        } else if (argument == "--reference" && i + 1 < argc) {
+            reference = argv[++i];
         } else if (argument == "--page" && i + 1 < argc) {
             page = argv[++i];
         } else if (argument == "--then-page" && i + 1 < argc) {
@@ -136,6 +144,18 @@ int main(int argc, char** argv) {
         prog->HexView().setFocus();
         prog->HexView().SetSelection(0x24, 0x5B, false, true);
         RunFor(application, 200);
+    }
+    auto* afmPage = qobject_cast<afm::CAfmDlg*>(dialog.PageWidget());
+    if (analysis && afmPage) {
+        afmPage->OnAnalysis();
+        afm::CAnalysisDlg* window = afmPage->AnalysisWindow();
+        if (!reference.empty()) {
+            window->SetFileChooser(
+                [&reference](const QString&, const QString&, bool) { return QString::fromLocal8Bit(reference.c_str()); });
+            window->findChild<QAbstractButton*>(QStringLiteral("loadReference"))->click();
+        }
+        RunFor(application, 1000);
+        shown = window;
     }
     if (progress) {
         dialog.Progress().SetLimits(0, 1000);

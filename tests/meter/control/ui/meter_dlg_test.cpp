@@ -301,7 +301,7 @@ private slots:
             const char* control;  // right-clicked in its middle
             QStringList items;
         } cases[] = {
-            {control::PAGE_AFM, "1006", {"Save Sweep as &CSV...", "Save Plot as &PNG...", "", "&About Meter..."}},
+            {control::PAGE_AFM, "1006", {"Save Sweep as &CSV...", "Save Plot as &PNG...", "A&nalysis...", "", "&About Meter..."}},
             {control::PAGE_AFM, "1024", {"&About Meter..."}},
             {control::PAGE_FREQ, "1045", {"&Log...", "", "&About Meter..."}},
         };
