@@ -200,25 +200,30 @@ const char* ShapeName(ResponseShape shape) {
 
 std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
     std::vector<AnalysisRow> rows{
-        {"shape", ShapeName(analysis.shape), ""},
-        {"peak_hz", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
-        {"peak_v", text::FixedDecimals(analysis.peakVolts, VOLT_DECIMALS), "V"},
+        {"shape", "Shape", ShapeName(analysis.shape), ""},
+        {"peak_hz", "Peak frequency", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
+        {"peak_v", "Peak level", text::FixedDecimals(analysis.peakVolts, VOLT_DECIMALS), "V"},
     };
     for (const LevelCrossing& level : analysis.levels) {
-        const std::string db = std::to_string(static_cast<int>(level.db)) + "db";
-        rows.push_back({"low_" + db + "_hz", Hz(level.lowHz), "Hz"});
-        rows.push_back({"high_" + db + "_hz", Hz(level.highHz), "Hz"});
-        rows.push_back({"centre_" + db + "_hz", Hz(level.centreHz), "Hz"});
-        rows.push_back({"bandwidth_" + db + "_hz", Hz(level.widthHz), "Hz"});
+        const std::string db = std::to_string(static_cast<int>(level.db));
+        const std::string key = db + "db";
+        const std::string below = "-" + db + " dB ";
+        rows.push_back({"low_" + key + "_hz", below + "lower edge", Hz(level.lowHz), "Hz"});
+        rows.push_back({"high_" + key + "_hz", below + "upper edge", Hz(level.highHz), "Hz"});
+        rows.push_back({"centre_" + key + "_hz", below + "centre", Hz(level.centreHz), "Hz"});
+        rows.push_back({"bandwidth_" + key + "_hz", below + "bandwidth", Hz(level.widthHz), "Hz"});
     }
-    rows.push_back({"q_3db", Ratio(analysis.q3db), ""});
-    rows.push_back({"shape_factor", Ratio(analysis.shapeFactor), ""});
+    rows.push_back({"q_3db", "Q (centre / -3 dB bandwidth)", Ratio(analysis.q3db), ""});
     // Which level the shape factor stands on says nothing without one.
     const bool shaped = analysis.shapeFactor.has_value();
-    rows.push_back({"shape_factor_db", shaped ? text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS) : "", "dB"});
-    rows.push_back({"shape_factor_deepest", shaped ? (analysis.shapeFactorDeepest ? "yes" : "no") : "", ""});
-    rows.push_back({"deepest_db", text::FixedDecimals(analysis.deepestDb, DB_DECIMALS), "dB"});
-    rows.push_back({"cutoff_hz", Hz(analysis.cutoffHz), "Hz"});
+    const std::string factorLevel = shaped ? text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS) : "";
+    rows.push_back({"shape_factor", "Shape factor (-" + (shaped ? factorLevel : std::string("60")) + " dB / -6 dB)",
+                    Ratio(analysis.shapeFactor), ""});
+    rows.push_back({"shape_factor_db", "Shape factor's lower level", shaped ? factorLevel : "", "dB"});
+    rows.push_back({"shape_factor_deepest", "Shape factor at the deepest level reached",
+                    shaped ? (analysis.shapeFactorDeepest ? "yes" : "no") : "", ""});
+    rows.push_back({"deepest_db", "Deepest level", text::FixedDecimals(analysis.deepestDb, DB_DECIMALS), "dB"});
+    rows.push_back({"cutoff_hz", "Cut-off (-3 dB)", Hz(analysis.cutoffHz), "Hz"});
     return rows;
 }
 

@@ -73,7 +73,8 @@ struct SweepAnalysis {
 
 // One row of the analysis as the table shows it and the CSV writes it.
 struct AnalysisRow {
-    std::string quantity;   // "peak_hz", "bandwidth_3db_hz", ...
+    std::string quantity;   // "peak_hz", "bandwidth_3db_hz", ...: the CSV's and the scripts' name
+    std::string label;      // "Peak frequency", "-3 dB bandwidth", ...: what a person reads in the table
     std::string value;      // full stop for decimals; empty where the sweep does not reach the level
     std::string unit;       // "Hz", "V", "dB" or empty
 };

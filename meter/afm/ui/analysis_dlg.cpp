@@ -341,7 +341,7 @@ void CAnalysisDlg::ShowTable() {
     for (int row = 0; row < m_table->topLevelItemCount(); ++row) {
         const AnalysisRow& line = rows[static_cast<std::size_t>(row)];
         QTreeWidgetItem* item = m_table->topLevelItem(row);
-        const QString texts[] = {QString::fromStdString(line.quantity),
+        const QString texts[] = {QString::fromStdString(line.label),
                                  line.value.empty() ? QStringLiteral("-") : QString::fromStdString(line.value),
                                  QString::fromStdString(line.unit)};
         // Only what changed: each change repaints its row, and most rows stay the same from sweep to sweep.

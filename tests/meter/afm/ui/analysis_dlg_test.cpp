@@ -62,11 +62,11 @@ Control* Child(const QWidget* window, const char* name) {
     return control;
 }
 
-// The value that the table shows for `quantity`; empty when it has no such row.
-QString TableValue(const afm::CAnalysisDlg& window, const QString& quantity) {
+// The value that the table shows for the row labelled `label`; empty when it has no such row.
+QString TableValue(const afm::CAnalysisDlg& window, const QString& label) {
     const auto* table = Child<QTreeWidget>(&window, "analysisTable");
     for (int row = 0; row < table->topLevelItemCount(); ++row)
-        if (table->topLevelItem(row)->text(0) == quantity) return table->topLevelItem(row)->text(1);
+        if (table->topLevelItem(row)->text(0) == label) return table->topLevelItem(row)->text(1);
     return {};
 }
 
@@ -120,15 +120,15 @@ private slots:
             page.StoreBlock(block);
             const QString peak = ExpectedValue(DataOf(block), page.Settings(), "peak_hz");
             const QString width = ExpectedValue(DataOf(block), page.Settings(), "bandwidth_3db_hz");
-            QTRY_COMPARE(TableValue(*window, "peak_hz"), peak);
-            QCOMPARE(TableValue(*window, "bandwidth_3db_hz"), width);
+            QTRY_COMPARE(TableValue(*window, "Peak frequency"), peak);
+            QCOMPARE(TableValue(*window, "-3 dB bandwidth"), width);
         }
         window->close();
         const Block unseen = ResonanceBlock(50, 12, 900);
         page.StoreBlock(unseen);
         QCOMPARE(state.LastData().RawSample(300), DataOf(ResonanceBlock(300, 12, 900)).RawSample(300));
         QVERIFY(Open(page));
-        QTRY_COMPARE(TableValue(*window, "peak_hz"), ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
+        QTRY_COMPARE(TableValue(*window, "Peak frequency"), ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
     }
 
     // A reference loaded from a sweep over other frequencies is drawn at those, the axis spanning both; the
