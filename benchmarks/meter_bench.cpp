@@ -4,6 +4,7 @@
 //    CPU share that showing them (digits and strip chart) costs;
 //  * the sweep cycle rate on the AFM page over a line paced at 115200 baud, as a share of what the wire
 //    allows, and the CPU share it costs;
+//  * the cost of the sweep analysis window: the AFM page at 60 sweeps a second alone and with it open;
 //  * the sweep cycle rate over an unpaced line, beside that of a bare client on the same kind of
 //    simulator, the two taking turns of a second;
 //  * the PROG page: how long it takes to open on a catalogue of 1,000 chips with a 64 KiB image, how long a
@@ -32,6 +33,7 @@
 #include "common/atomic_file.h"
 #include "control/ui/meter_app.h"
 #include "afm/sweep_settings.h"
+#include "afm/ui/afm_dlg.h"
 #include "catalogue/catalogue_file.h"
 #include "control/ui/meter_dlg.h"
 #include "counter/counter_settings.h"
@@ -354,6 +356,33 @@ void MeasurePacedLine(const Options& options, const testsupport::TempFolder& fol
     std::printf("%-*s%5.1f cycles/s = %.3f of the wire limit, %.1f %% of a core (%s)\n", kLabelWidth,
                 (label + ":").c_str(), sweep.cyclesPerSecond, sweep.cyclesPerSecond / kWireLimitCyclesPerSecond,
                 sweep.process, sweep.ThreadSplit().c_str());
+}
+
+// The analysis window's cost: the AFM page at 60 sweeps a second (the simulator paced to that rate), alone
+// and then with the analysis window open, which takes every block and shows it at most once a frame.
+constexpr double kAnalysisSweepsPerSecond = 60;
+
+void MeasureAnalysisWindow(const Options& options, const testsupport::TempFolder& folder) {
+    const auto baud = std::lround(kAnalysisSweepsPerSecond * kBitsPerByte * kSweepCycleBytes);
+    const CSimulatorChild simulator({"--baud", std::to_string(baud)});
+    CMeterDlg dialog(MeterSettings(simulator, folder / "analysis.ini"));
+    dialog.show();
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.OnConnect();
+        },
+        [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the analysis window");
+    const Measurement alone = Measure(simulator, options, "the page alone at 60 sweeps/s");
+    auto* page = dialog.findChild<afm::CAfmDlg*>();
+    if (!page) throw CBenchFailure("the AFM page is not shown");
+    page->OnAnalysis();
+    const Measurement withWindow = Measure(simulator, options, "the analysis window at 60 sweeps/s");
+    CheckStillSweeping(dialog, simulator, "the analysis window at 60 sweeps/s");
+    std::printf("%-*s%5.1f cycles/s, %.1f %% of a core alone, %.1f %% with the window open: %+.1f %%\n", kLabelWidth,
+                "analysis window:", withWindow.cyclesPerSecond, alone.process, withWindow.process,
+                withWindow.process - alone.process);
 }
 
 // The FREQ page with the 10 ms gate over the paced line: a reading every 10 ms and a little, each shown on
@@ -863,6 +892,7 @@ int main(int argc, char** argv) {
         } else {
             if (!options->cliOnly) {
                 MeasurePacedLine(*options, folder);
+                MeasureAnalysisWindow(*options, folder);
                 MeasureCounting(*options, folder);
                 MeasureUnpacedLine(*options, folder, xServer);
                 MeasureProgrammer(folder);
