@@ -40,10 +40,14 @@ def wait_for(what, condition, timeout=20.0):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+class ProgramEnded(AssertionError):
+    pass
+
+
 def application(name, process):
     def find():
         if process.poll() is not None:
-            raise AssertionError(f"{name} ended with status {process.returncode} before it was on the accessibility bus")
+            raise ProgramEnded(f"{name} ended with status {process.returncode} before it was on the accessibility bus")
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name.casefold() == name.casefold():
                 return app
@@ -151,8 +155,18 @@ def main():
             env.pop(unset, None)
         processes = [sim]
         try:
-            processes.append(subprocess.Popen([program], cwd=folder, env=env))
-            app = application("meter", processes[-1])
+            app = None
+            for attempt in (1, 2):
+                processes.append(subprocess.Popen([program], cwd=folder, env=env))
+                try:
+                    app = application("meter", processes[-1])
+                    break
+                except ProgramEnded as ended:
+                    # A program that could not reach the display says so on its own output; once more tells
+                    # a display that was not there for a moment from a program that cannot start.
+                    if attempt == 2:
+                        raise
+                    print(f"{ended}; starting it again", file=sys.stderr)
             for page in ("FREQ", "AFM", "PROG"):
                 press(app, page)
                 if page == "FREQ":
