@@ -358,6 +358,17 @@ void MeasurePacedLine(const Options& options, const testsupport::TempFolder& fol
                 sweep.process, sweep.ThreadSplit().c_str());
 }
 
+// Shows the AFM page and connects, until the sweep cycle runs.
+void StartSweeping(CMeterDlg& dialog, const std::string& step) {
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_AFM);
+            dialog.OnConnect();
+        },
+        [&] { return InSweepCycle(dialog); }, kConnectPatience, step);
+}
+
 // The analysis window's cost: the AFM page at 60 sweeps a second (the simulator paced to that rate), alone
 // and then with the analysis window open, which takes every block and shows it at most once a frame.
 constexpr double kAnalysisSweepsPerSecond = 60;
@@ -367,13 +378,7 @@ void MeasureAnalysisWindow(const Options& options, const testsupport::TempFolder
     const CSimulatorChild simulator({"--baud", std::to_string(baud)});
     CMeterDlg dialog(MeterSettings(simulator, folder / "analysis.ini"));
     dialog.show();
-    RunUntil(
-        dialog,
-        [&] {
-            dialog.SelectPage(control::PAGE_AFM);
-            dialog.OnConnect();
-        },
-        [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the analysis window");
+    StartSweeping(dialog, "connecting for the analysis window");
     const Measurement alone = Measure(simulator, options, "the page alone at 60 sweeps/s");
     auto* page = dialog.findChild<afm::CAfmDlg*>();
     if (!page) throw CBenchFailure("the AFM page is not shown");
@@ -426,13 +431,7 @@ UnpacedFigures MeasureUnpacedTurns(const Options& options, const testsupport::Te
     const CSimulatorChild bareSimulator({"--baud", "0"});
     CMeterDlg dialog(MeterSettings(simulator, folder / "unpaced.ini"));
     dialog.show();
-    RunUntil(
-        dialog,
-        [&] {
-            dialog.SelectPage(control::PAGE_AFM);
-            dialog.OnConnect();
-        },
-        [&] { return InSweepCycle(dialog); }, kConnectPatience, "connecting for the unpaced sweep");
+    StartSweeping(dialog, "connecting for the unpaced sweep");
     const auto turns = std::max(1L, std::lround(options.seconds / Seconds(kUnpacedTurn).count()));
     UnpacedFigures figures;
     Measurement& meter = figures.meter;
