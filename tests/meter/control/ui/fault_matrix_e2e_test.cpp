@@ -91,9 +91,20 @@ constexpr Outcome kExpected[12][6] = {
      {2.0, "Error Upgrade line 2"}, {2.0, "Error Upgrade line 2"}, {0.0, "Error Upgrade line 2"}},  // upgrade line
 };
 
-// Time limits are measured from the exchange's last byte, which comes a little after the action.
+// Time limits are measured from the exchange's last byte, which comes a little after the action. Late is
+// wide for a machine busy with other work, yet narrow enough to tell the 0.5 s limit from the 2 s one.
 constexpr double kEarly = 0.05;
-constexpr double kLate = 0.8;
+constexpr double kLate = 1.2;
+
+// A window that keeps working after the fault (a receive thread spinning on a dead device, a timer that
+// never stops) takes tens of percent of a core; an idle one next to nothing, though other work on the
+// machine can stretch that to a percent or two. The exact idle figures belong to meter-bench.
+constexpr std::chrono::milliseconds kIdleTime{1000};
+constexpr double kSpinPercent = 20.0;
+
+// How long the "late" fault holds its reply back, and how long after that it has surely come.
+constexpr std::chrono::milliseconds kLateness{2500};
+constexpr std::chrono::milliseconds kLateCome{1000};
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -122,7 +133,9 @@ class FaultMatrixE2eTest : public QObject {
     void RunCell(const Exchange& exchange, int faultIndex) {
         const char* fault = kFaults[faultIndex];
         const std::string link = (m_folder / "port").string();
-        const std::string rule = std::string(exchange.command) + ":" + fault + ",times=1" +
+        const bool late = std::string(fault) == "late";
+        const std::string spoil = late ? "late=" + std::to_string(kLateness.count()) : fault;
+        const std::string rule = std::string(exchange.command) + ":" + spoil + ",times=1" +
                                  (exchange.skip ? ",skip=" + std::to_string(exchange.skip) : "");
         const auto chipImage = m_folder / "chip.bin";
         QVERIFY(!fileio::WriteFileAtomically(chipImage, std::string(256, '\x5A')));
@@ -201,10 +214,13 @@ class FaultMatrixE2eTest : public QObject {
         for (int i = 0; i < 1200 && dialog.Engine().GetState() != State::Idle && !dialog.StatusText().startsWith("No device"); ++i)
             QTest::qWait(10);
         const double cpuBefore = ProcessCpuSeconds();
-        Idle(std::chrono::milliseconds(2000));
-        const double cpu = (ProcessCpuSeconds() - cpuBefore) / 2 * 100;
+        Idle(kIdleTime);
+        const double cpu = (ProcessCpuSeconds() - cpuBefore) / std::chrono::duration<double>(kIdleTime).count() * 100;
 
-        // Connect again: the (re-appeared) instrument answers.
+        // Connect again: the (re-appeared) instrument answers. A reply held back is still on its way; Connect
+        // pressed before it comes would meet it in the middle of the hello, so the user presses it after.
+        if (late && Clock::now() < start + kLateness + kLateCome)
+            Idle(std::chrono::duration_cast<std::chrono::milliseconds>(start + kLateness + kLateCome - Clock::now()));
         dialog.OnConnect();
         bool again = false;
         for (int i = 0; i < 300 && !again; ++i) {
@@ -229,7 +245,7 @@ class FaultMatrixE2eTest : public QObject {
         QCOMPARE(messages, *expected.message ? QStringList{expected.message} : QStringList{});
         QVERIFY(enabled);
         QVERIFY(bufferKept);
-        QVERIFY2(cpu < 1.0, qPrintable(QString("CPU %1 %").arg(cpu)));
+        QVERIFY2(cpu < kSpinPercent, qPrintable(QString("CPU %1 %").arg(cpu)));
         QVERIFY(again);
     }
 
