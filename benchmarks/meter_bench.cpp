@@ -324,6 +324,29 @@ settings::CProfile MeterSettings(const CSimulatorChild& simulator, const std::fi
     return profile;
 }
 
+// The window after the instrument went away in the middle of a count, left on the FREQ page with "No
+// device" showing: a receive thread or a timer that kept working on the dead device shows here. The
+// end-to-end tests only tell such a spin from rest; this is the figure.
+void MeasureAfterDeviceGone(const Options& options, const testsupport::TempFolder& folder) {
+    const std::string link = (folder / "gone-port").string();
+    // The device comes back behind the same link, so that the simulator lives on to be measured.
+    const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud), "--link", link, "--fault",
+                                     "counter-setup:vanish=0,times=1", "--reappear-after", "200"});
+    CMeterDlg dialog(MeterSettings(simulator, folder / "gone.ini"));
+    dialog.show();
+    const std::string label = "idle, device gone";
+    RunUntil(
+        dialog,
+        [&] {
+            dialog.SelectPage(control::PAGE_FREQ);
+            dialog.OnConnect();
+        },
+        [&] { return dialog.StatusText().startsWith("No device"); }, kConnectPatience, label);
+    const Measurement idle = Measure(simulator, options, label);
+    std::printf("%-*s%5.1f %% of a core (%s)\n", kLabelWidth, (label + ":").c_str(), idle.process,
+                idle.ThreadSplit().c_str());
+}
+
 // One paced simulator and one window for the waiting pages and then the paced sweep, as a user would go
 // from page to page.
 void MeasurePacedLine(const Options& options, const testsupport::TempFolder& folder) {
@@ -891,6 +914,7 @@ int main(int argc, char** argv) {
         } else {
             if (!options->cliOnly) {
                 MeasurePacedLine(*options, folder);
+                MeasureAfterDeviceGone(*options, folder);
                 MeasureAnalysisWindow(*options, folder);
                 MeasureCounting(*options, folder);
                 MeasureUnpacedLine(*options, folder, xServer);
