@@ -2,7 +2,7 @@
 #   cmake --install <build> --prefix <prefix>
 #   cpack --config <build>/CPackConfig.cmake      (writes instrument-suite_<version>_<arch>.deb)
 #
-# <prefix>/bin holds meter, meter-cli, korvel and the simulated instrument; share/man/man1 meter-cli's manual page;
+# <prefix>/bin holds meter, meter-cli, korvel and the simulated instrument; share/man/man1 their manual pages;
 # share/applications their desktop entries, share/icons/hicolor the icons in every size, share/instrument-suite
 # the starting chip catalogue, share/doc/instrument-suite the README, the copyright and the changelog.
 # An installed meter keeps each user's settings in ~/.config/meter/meter.ini (see
@@ -33,7 +33,9 @@ function(suite_install_compressed source destination)
   install(FILES ${output} DESTINATION ${destination})
   set(compressed_outputs ${compressed_outputs} ${output} PARENT_SCOPE)
 endfunction()
-suite_install_compressed(${PROJECT_SOURCE_DIR}/resources/man/meter-cli.1 ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(program IN LISTS SUITE_PROGRAMS)
+  suite_install_compressed(${PROJECT_SOURCE_DIR}/resources/man/${program}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 suite_install_compressed(${PROJECT_SOURCE_DIR}/resources/package/changelog ${SUITE_DOC_FOLDER})
 add_custom_target(manual-pages ALL DEPENDS ${compressed_outputs})
 
