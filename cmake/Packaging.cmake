@@ -1,6 +1,7 @@
 # Installation under a prefix in the GNU layout, and the Debian package of the programs:
 #   cmake --install <build> --prefix <prefix>
-#   cpack --config <build>/CPackConfig.cmake      (writes instrument-suite_<version>_<arch>.deb)
+#   cpack --config <build>/CPackConfig.cmake      (writes instrument-suite_<version>_<arch>.deb, and the
+#                                                 programs' symbols as instrument-suite-dbgsym_<...>.ddeb)
 #
 # <prefix>/bin holds meter, meter-cli, korvel and the simulated instrument; share/man/man1 their manual pages;
 # share/applications their desktop entries, share/icons/hicolor the icons in every size, share/instrument-suite
@@ -19,6 +20,16 @@ set(SUITE_PACKAGE_NAME instrument-suite)
 set(SUITE_PROGRAMS meter meter-cli korvel instrument-sim)
 set(SUITE_DOC_FOLDER ${CMAKE_INSTALL_DATADIR}/doc/${SUITE_PACKAGE_NAME})
 install(TARGETS ${SUITE_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' version notes (.comment, .note) tell a user nothing; Debian's own strip step removes them
+# too. The symbols stay until the package is made, which moves them to the debug package.
+string(CONFIGURE [[
+  foreach(program IN ITEMS @SUITE_PROGRAMS@)
+    execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/${program}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+]] remove_version_notes @ONLY)
+install(CODE "${remove_version_notes}")
 
 # Manual pages and the changelog go compressed, as Debian keeps them; -n leaves out the name and time, so
 # that the build repeats.
@@ -61,7 +72,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://instrument-suite.org/")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${SUITE_PACKAGE_NAME})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The programs are stripped as the package is made, their symbols kept apart in the debug package
+# (instrument-suite-dbgsym), found by the build ID as Debian's own debug packages are.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebugPackage.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The libraries' packages come from what the executables link (dpkg-shlibdeps, with the versions they need:
