@@ -4,8 +4,9 @@
 #                                                 programs' symbols as instrument-suite-dbgsym_<...>.ddeb)
 #
 # <prefix>/bin holds meter, meter-cli, korvel and the simulated instrument; share/man/man1 their manual pages;
-# share/applications their desktop entries, share/icons/hicolor the icons in every size, share/instrument-suite
-# the starting chip catalogue, share/doc/instrument-suite the README, the copyright and the changelog.
+# share/applications their desktop entries, share/metainfo their AppStream descriptions, share/icons/hicolor
+# the icons in every size, share/instrument-suite the starting chip catalogue, share/doc/instrument-suite the
+# README, the copyright and the changelog.
 # An installed meter keeps each user's settings in ~/.config/meter/meter.ini (see
 # settings/settings_location.h). Both programs find the catalogue installed here when the folder they are
 # started in has none (catalogue/catalogue_location.h: INSTALLED_CATALOGUE_FOLDER names this folder).
@@ -52,6 +53,9 @@ add_custom_target(manual-pages ALL DEPENDS ${compressed_outputs})
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/meter.desktop ${PROJECT_SOURCE_DIR}/resources/desktop/korvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.instrument_suite.meter.metainfo.xml
+              ${PROJECT_SOURCE_DIR}/resources/desktop/org.instrument_suite.korvel.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${DESKTOP_ICON_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/catalogue/progr.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/${SUITE_PACKAGE_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/resources/package/copyright
