@@ -49,7 +49,8 @@ std::string g_timeLimitMessage;
 
 extern "C" void OnTimeLimit(int) {
     KillRunning();
-    (void)::write(STDERR_FILENO, g_timeLimitMessage.data(), g_timeLimitMessage.size());
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, g_timeLimitMessage.data(), g_timeLimitMessage.size());
     ::_exit(3);
 }
 

@@ -142,8 +142,10 @@ std::error_code CReadingLog::Write(const std::string& line) {
             if (errno == EINTR) continue;
             const std::error_code error = LastError();
             // A part of the line went in before the disk filled: it is taken back, so that whoever reads the
-            // file finds whole readings only.
-            if (rest.size() != line.size() && start >= 0) (void)::ftruncate(m_fd, start);
+            // file finds whole readings only. Should that fail too, the caller still hears of the write.
+            if (rest.size() != line.size() && start >= 0) {
+                [[maybe_unused]] const int truncated = ::ftruncate(m_fd, start);
+            }
             return error;
         }
         rest.remove_prefix(static_cast<std::size_t>(written));

@@ -18,7 +18,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 extern "C" void WriteSignal(int signal) {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signal);
-    (void)::write(g_signalPipe[1], &byte, 1);
+    // A full pipe already holds a signal that the main loop has yet to read.
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     // The next one ends the program, should the clean end itself hang.
     std::signal(signal, SIG_DFL);
     errno = saved;
