@@ -21,13 +21,22 @@ constexpr CRect NO_RECT{-1, -1, -1, -1};
 void CHexMouseController::ButtonDown(CPoint p, int dragWidth, int dragHeight) {
     m_host.TakeFocus();
     if (!m_model.HasData()) return;
+    const bool extend = m_host.IsShiftDown();
+    // Taken before the caret moves: with Shift the selection runs from where it started, or else from the
+    // caret before the click, to the clicked byte.
+    if (extend) m_model.HoldAnchor();
     const SAddressHit hit = m_model.HitAt(p);
     m_model.SetCaret(hit.address, hit.highNibble);
     m_dragRect = {p.x - dragWidth / 2, p.y - dragHeight / 2, p.x + dragWidth / 2 + dragWidth % 2,
                   p.y + dragHeight / 2 + dragHeight % 2};
-    // Both ends go, so that no half of an old selection is left behind; the old one disappears with the
-    // repaint at the release.
-    m_model.AnchorAtCaret();
+    if (extend) {
+        m_model.SelectFromAnchor(m_model.CaretAddress());
+        m_host.Invalidate();
+    } else {
+        // Both ends go, so that no half of an old selection is left behind; the old one disappears with the
+        // repaint at the release.
+        m_model.AnchorAtCaret();
+    }
     m_host.CaptureMouse();
     m_mouseCaptured = true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the mouse does to the hex view: a press puts the caret under the pointer, a drag past the threshold
-// selects, a drag above or below the text scrolls on its own at a speed set by the distance, a double click
-// selects one byte, the wheel scrolls rows, and a context menu moves the caret unless it was asked inside
-// the selection.
+// What the mouse does to the hex view: a press puts the caret under the pointer (with Shift it also selects
+// from the selection's anchor to there), a drag past the threshold selects, a drag above or below the text
+// scrolls on its own at a speed set by the distance, a double click selects one byte, the wheel scrolls rows,
+// and a context menu moves the caret unless it was asked inside the selection.
 
 // Project
 #include "hexedit/hex_edit_host.h"

@@ -252,7 +252,10 @@ void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
 void CHexEditWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int threshold = QApplication::startDragDistance();
+    // Shift with a click selects, as Shift with a key does.
+    m_modifiers = event->modifiers();
     m_model.ButtonDown(ToPoint(event->position()), threshold, threshold);
+    m_modifiers = Qt::NoModifier;
 }
 
 void CHexEditWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -142,7 +142,7 @@ private:
     // sets them again); the call in progress applies the newest.
     bool m_settingScrollBars = false;
     std::optional<std::pair<SScrollBar, SScrollBar>> m_pendingScrollBars;
-    // The modifiers of the key event being handled: the model asks about Shift while it handles the key.
+    // The modifiers of the key or button event being handled: the model asks about Shift while it handles it.
     Qt::KeyboardModifiers m_modifiers;
     // Selection colours, read once from the palette.
     SSelectionColours m_selectionFocused;
