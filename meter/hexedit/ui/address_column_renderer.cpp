@@ -12,6 +12,7 @@ namespace hexedit {
 void CAddressColumnRenderer::Paint(QPainter& painter, const SRowsInView& rows, unsigned digits) const {
     const CHexLayout& layout = rows.layout;
     SGlyphLines lines;
+    lines.Reserve(static_cast<qsizetype>(rows.Count()) * digits);
     rows.ForEach([&](std::uint32_t first, std::span<const std::uint8_t> /*bytes*/, int top) {
         m_glyphs.AddCells(lines, rows.left, top + m_glyphs.Ascent(), layout.charWidth, AddressText(first, digits));
     });

@@ -13,6 +13,7 @@ void CAsciiColumnRenderer::Paint(QPainter& painter, const SRowsInView& rows) con
     const CHexLayout& layout = rows.layout;
     const int asciiLeft = rows.left + layout.asciiX;
     SGlyphLines lines;
+    lines.Reserve(static_cast<qsizetype>(rows.Count()) * layout.bytesPerRow);
     rows.ForEach([&](std::uint32_t /*first*/, std::span<const std::uint8_t> bytes, int top) {
         m_glyphs.AddCells(lines, asciiLeft, top + m_glyphs.Ascent(), layout.charWidth, AsciiRowText(bytes));
     });

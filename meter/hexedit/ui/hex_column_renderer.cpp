@@ -19,6 +19,7 @@ void CHexColumnRenderer::Paint(QPainter& painter, const SRowsInView& rows, std::
     const CHexLayout& layout = rows.layout;
     const int hexLeft = rows.left + layout.hexX;
     SGlyphLines hex;
+    hex.Reserve(static_cast<qsizetype>(rows.Count()) * (3 * qsizetype{layout.bytesPerRow} - 1));
     SGlyphLines selected;
     std::vector<QRect> selectionFills;
     rows.ForEach([&](std::uint32_t first, std::span<const std::uint8_t> bytes, int top) {

@@ -32,7 +32,7 @@ CHexGlyphs::CHexGlyphs(const QFont& font) : m_rawFont(QRawFont::fromFont(font)) 
 void CHexGlyphs::AddCells(SGlyphLines& lines, int x, int y, int cellWidth, std::string_view text) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         lines.glyphs.append(m_glyphs[static_cast<unsigned char>(text[i])]);
-        lines.positions.append(QPointF(x + static_cast<int>(i) * cellWidth, y));
+        lines.positions.append(QPointF((x + static_cast<int>(i) * cellWidth) / m_squeeze, y));
     }
 }
 
@@ -41,9 +41,7 @@ void CHexGlyphs::Draw(QPainter& painter, const SGlyphLines& lines) const {
     QGlyphRun run;
     run.setRawFont(m_rawFont);
     run.setGlyphIndexes(lines.glyphs);
-    QList<QPointF> positions = lines.positions;
-    for (QPointF& position : positions) position.setX(position.x() / m_squeeze);
-    run.setPositions(positions);
+    run.setPositions(lines.positions);
     painter.save();
     painter.scale(m_squeeze, 1.0);
     painter.drawGlyphRun(QPointF(0, 0), run);

@@ -18,10 +18,17 @@ class QPainter;
 
 namespace hexedit {
 
-// Lines of text gathered for one glyph run: each line is one cell per character.
+// Lines of text gathered for one glyph run: each line is one cell per character. The positions are kept as
+// the run draws them, already divided by the glyphs' squeeze.
 struct SGlyphLines {
     QList<quint32> glyphs;
     QList<QPointF> positions;
+
+    // Room for this many cells, so that a paint's lines grow in one step.
+    void Reserve(qsizetype cells) {
+        glyphs.reserve(cells);
+        positions.reserve(cells);
+    }
 };
 
 class CHexGlyphs {
