@@ -117,6 +117,10 @@ SAddressHit CHexLayout::PointToAddress(CPoint p, std::uint32_t topRow, std::uint
     return hit;
 }
 
+std::uint32_t ClampToPosition(std::int64_t value) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
 std::string AddressText(std::uint32_t offset, unsigned digits) {
     char text[33];
     std::snprintf(text, sizeof text, "%0*X", static_cast<int>(std::min(digits, 32U)), offset);

@@ -93,6 +93,9 @@ public:
     std::uint32_t maxHOffset = 0;
 };
 
+// A signed sum of offsets cut to the offsets a view can hold.
+[[nodiscard]] std::uint32_t ClampToPosition(std::int64_t value);
+
 // A row's offset zero-padded to at least `digits` upper-case hex digits; a larger offset keeps all of its
 // digits (the band cuts them off). At most 32 characters.
 [[nodiscard]] std::string AddressText(std::uint32_t offset, unsigned digits);

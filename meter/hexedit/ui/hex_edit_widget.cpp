@@ -10,9 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QGlyphRun>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -25,9 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace hexedit {
 
@@ -36,6 +32,14 @@ namespace {
 // The font's cell is 22 pixels high, as the view was laid out for; fontconfig serves Liberation Mono.
 constexpr int FONT_PIXEL_SIZE = 19;
 constexpr int AUTO_SCROLL_PERIOD_MS = 5;
+
+QFont ViewFont() {
+    QFont font;
+    font.setFamily(QStringLiteral("Courier New"));
+    font.setPixelSize(FONT_PIXEL_SIZE);
+    font.setBold(true);
+    return font;
+}
 
 bool IsHexDigit(const QString& text) {
     return text.size() == 1 && std::isxdigit(static_cast<unsigned char>(text.front().toLatin1())) != 0;
@@ -84,34 +88,18 @@ void ApplyScrollBar(QScrollBar& bar, const SScrollBar& setting) {
 
 }  // namespace
 
-CHexEditWidget::CHexEditWidget(QWidget* parent) : QAbstractScrollArea(parent), m_model(*this) {
+CHexEditWidget::CHexEditWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(*this), m_glyphs(ViewFont()) {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&CHexEditAccessible::Factory);
         return true;
     }();
     (void)accessibleInstalled;
-    m_font.setFamily(QStringLiteral("Courier New"));
-    m_font.setPixelSize(FONT_PIXEL_SIZE);
-    m_font.setBold(true);
-    const QFontMetrics metrics(m_font);
-    m_ascent = metrics.ascent();
-    m_rawFont = QRawFont::fromFont(m_font);
-    QString latin1;
-    for (int ch = 0; ch < 256; ++ch) latin1.append(QChar(ch));
-    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(latin1);
-    std::copy_n(glyphs.begin(), std::min<qsizetype>(glyphs.size(), 256), m_glyphs.begin());
-    m_model.SetCellSize(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
-    // The layout's cell is the advance rounded to whole pixels, which is narrower than the glyphs are drawn
-    // (11 pixels for 11.4); the text is drawn that little narrower, so that each glyph keeps to its cell and
-    // the last of a band to the band, at whatever pixel ratio the glyphs are rasterised.
-    const qreal advance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('0'));
-    m_squeeze = advance > 0 ? std::min<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('0')) / advance) : 1.0;
+    m_model.SetCellSize(m_glyphs.CellWidth(), m_glyphs.CellHeight());
 
     const QPalette colours = palette();
-    m_selBkFocus = colours.color(QPalette::Highlight);
-    m_selTextFocus = colours.color(QPalette::HighlightedText);
-    m_selBk = colours.color(QPalette::Button);
-    m_selText = colours.color(QPalette::WindowText);
+    m_selectionFocused = {colours.color(QPalette::Highlight), colours.color(QPalette::HighlightedText)};
+    m_selectionUnfocused = {colours.color(QPalette::Button), colours.color(QPalette::WindowText)};
 
     // Every pixel is painted from the picture: erasing first would only flicker.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -264,7 +252,10 @@ void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
 void CHexEditWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int threshold = QApplication::startDragDistance();
+    // Shift with a click selects, as Shift with a key does.
+    m_modifiers = event->modifiers();
     m_model.ButtonDown(ToPoint(event->position()), threshold, threshold);
+    m_modifiers = Qt::NoModifier;
 }
 
 void CHexEditWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -380,92 +371,19 @@ void CHexEditWidget::RenderImage() {
 
     const CHexLayout& layout = m_model.Layout();
     const SViewSettings& settings = m_model.Settings();
-    const std::span<const std::uint8_t> data = m_model.Data();
     const CRect& text = layout.textRect;
-    const std::uint32_t bpr = layout.bytesPerRow;
-    const int left = text.left - static_cast<int>(m_model.HOffset());
-    const int hexLeft = left + layout.hexX;
-    const int asciiLeft = left + layout.asciiX;
-    const bool focused = hasFocus();
-
-    // Only the rows in view are formatted: the last is the one holding the last byte, or the one below the
-    // partial row. Each column's rows go to the painter as one glyph run.
-    SGlyphLines addresses;
-    SGlyphLines hex;
-    SGlyphLines ascii;
-    SGlyphLines selected;
-    std::vector<QRect> selectionFills;
-    const std::uint64_t last = std::min<std::uint64_t>(
-        (std::uint64_t{m_model.TopRow()} + layout.visibleRows) * bpr, data.size() - 1);
-    for (std::uint64_t row = m_model.TopRow(), top = text.top; row * bpr <= last; ++row, top += layout.charHeight) {
-        const auto first = static_cast<std::uint32_t>(row * bpr);
-        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bpr, data.size() - first));
-        const auto rowTop = static_cast<int>(top);
-        const int baseline = rowTop + m_ascent;
-        const auto bytes = data.subspan(first, count);
-        if (settings.showAddress) AddCells(addresses, left, baseline, AddressText(first, settings.addressDigits));
-        const std::string hexText = HexRowText(bytes);
-        AddCells(hex, hexLeft, baseline, hexText);
-        if (const auto span = RowSelection(first, count, m_model.SelBegin(), m_model.SelEnd())) {
-            // From one pixel below the row's top to one pixel past the last selected digit, spaces included.
-            const int x = hexLeft + static_cast<int>(span->s) * layout.charWidth;
-            selectionFills.emplace_back(x, rowTop + 1, static_cast<int>(span->e - span->s) * layout.charWidth + 1,
-                                        layout.charHeight - 1);
-            AddCells(selected, x, baseline, std::string_view(hexText).substr(span->s, span->e - span->s));
-        }
-        if (settings.showAscii) AddCells(ascii, asciiLeft, baseline, AsciiRowText(bytes));
-    }
-
+    const SRowsInView rows{layout, m_model.Data(), m_model.TopRow(), text.left - static_cast<int>(m_model.HOffset())};
     QPainter painter(&m_image);
     painter.setClipRect(QRect(text.left - 2, text.top, text.Width() + 4, text.Height()));
-    if (settings.showAddress) {
-        // A longer offset than the digits asked for is cut off by its band.
-        const QRect band(left, text.top, layout.addressWidth - COLUMN_GAP, text.Height());
-        painter.fillRect(band, colAddressBk);
-        painter.save();
-        painter.setClipRect(band, Qt::IntersectClip);
-        painter.setPen(colAddressText);
-        DrawLines(painter, addresses);
-        painter.restore();
-    }
-    painter.fillRect(QRect(hexLeft, text.top, layout.hexWidth, text.Height()), colHexBk);
-    painter.setPen(colHexText);
-    DrawLines(painter, hex);
-    for (const QRect& fill : selectionFills) painter.fillRect(fill, focused ? m_selBkFocus : m_selBk);
-    painter.setPen(focused ? m_selTextFocus : m_selText);
-    DrawLines(painter, selected);
-    if (settings.showAscii) {
-        painter.fillRect(QRect(asciiLeft, text.top, layout.asciiWidth, text.Height()), colAsciiBk);
-        painter.setPen(colAsciiText);
-        DrawLines(painter, ascii);
-    }
+    if (settings.showAddress) m_addressColumn.Paint(painter, rows, settings.addressDigits);
+    m_hexColumn.Paint(painter, rows, m_model.SelBegin(), m_model.SelEnd(),
+                      hasFocus() ? m_selectionFocused : m_selectionUnfocused);
+    if (settings.showAscii) m_asciiColumn.Paint(painter, rows);
 }
 
 bool CHexEditWidget::ImageFits() const {
     const qreal ratio = viewport()->devicePixelRatioF();
     return m_image.devicePixelRatio() == ratio && m_image.size() == viewport()->size() * ratio;
-}
-
-void CHexEditWidget::AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const {
-    const int charWidth = m_model.Layout().charWidth;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        lines.glyphs.append(m_glyphs[static_cast<unsigned char>(text[i])]);
-        lines.positions.append(QPointF(x + static_cast<int>(i) * charWidth, y));
-    }
-}
-
-void CHexEditWidget::DrawLines(QPainter& painter, const SGlyphLines& lines) const {
-    if (lines.glyphs.isEmpty()) return;
-    QGlyphRun run;
-    run.setRawFont(m_rawFont);
-    run.setGlyphIndexes(lines.glyphs);
-    QList<QPointF> positions = lines.positions;
-    for (QPointF& position : positions) position.setX(position.x() / m_squeeze);
-    run.setPositions(positions);
-    painter.save();
-    painter.scale(m_squeeze, 1.0);
-    painter.drawGlyphRun(QPointF(0, 0), run);
-    painter.restore();
 }
 
 void CHexEditWidget::ToggleCaretBlink() {

@@ -1,53 +1,42 @@
 #pragma once
 
 // The hex view as a widget: a scroll area whose viewport is the view's client area and whose scroll bars are
-// the view's own. It holds no rules of its own: it paints the model's state, turns Qt's events into the
-// model's events and carries out what the model asks (repaints, the caret block, the scroll bars, the
-// auto-scroll timer, the clipboard).
+// the view's own. It holds no rules of its own: it paints the model's state (one renderer per column, called
+// in turn), turns Qt's events into the model's events and carries out what the model asks (repaints, the
+// caret block, the scroll bars, the auto-scroll timer, the clipboard).
 
 // Project
 #include "hexedit/hex_edit_base.h"
 #include "hexedit/hex_edit_host.h"
 #include "hexedit/hex_layout.h"
+#include "hexedit/ui/address_column_renderer.h"
+#include "hexedit/ui/ascii_column_renderer.h"
+#include "hexedit/ui/hex_colours.h"
+#include "hexedit/ui/hex_column_renderer.h"
+#include "hexedit/ui/hex_glyphs.h"
 
 // Qt
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QColor>
-#include <QFont>
 #include <QImage>
-#include <QList>
-#include <QPointF>
-#include <QRawFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
 
 // Standard
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <utility>
 
 class QKeyEvent;
 class QMenu;
-class QPainter;
 
 namespace hexedit {
 
 // The clipboard format of the binary block, under the name other programs register it by.
 inline constexpr char BINARY_DATA_MIME[] = "application/x-qt-windows-mime;value=\"BinaryData\"";
-
-inline constexpr QColor colAddressBk{90, 0, 0};
-inline constexpr QColor colAddressText{255, 0, 0};
-inline constexpr QColor colHexBk{180, 210, 190};
-inline constexpr QColor colHexText{0, 0, 255};
-inline constexpr QColor colAsciiBk{0, 20, 0};
-inline constexpr QColor colAsciiText{0, 255, 0};
-inline constexpr QColor colBackground{210, 210, 210};
 
 class CHexEditWidget : public QAbstractScrollArea, private IHexEditHost {
     Q_OBJECT
@@ -128,31 +117,20 @@ private:
     void FollowViewportSize();
     // Tells a listening screen reader what SpokenText says now, when it says something new.
     void Announce();
+    // Paints the client area into the picture: the grey ground, then each column's renderer in turn.
     void RenderImage();
     // The picture has the viewport's size at the screen's device pixel ratio.
     [[nodiscard]] bool ImageFits() const;
-    // Lines of text gathered for one glyph run: each line is one cell per character.
-    struct SGlyphLines {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    // Adds a line whose first cell starts at x, its baseline at y.
-    void AddCells(SGlyphLines& lines, int x, int y, std::string_view text) const;
-    void DrawLines(QPainter& painter, const SGlyphLines& lines) const;
     void ToggleCaretBlink();
     void OnScrollBarAction(bool vertical, int action);
     // The edit shortcuts: Ctrl+A, Ctrl+C and Ctrl+V.
     [[nodiscard]] static bool IsEditShortcut(const QKeyEvent& event);
 
     CHexEditBase m_model;
-    QFont m_font;
-    int m_ascent = 0;
-    // Horizontal scale of the glyphs: the layout's cell over the font's advance.
-    qreal m_squeeze = 1.0;
-    // The font's glyph for every Latin-1 character: the rows are drawn as glyph runs, without shaping text
-    // that is one cell per character anyway.
-    QRawFont m_rawFont;
-    std::array<quint32, 256> m_glyphs{};
+    CHexGlyphs m_glyphs;
+    CAddressColumnRenderer m_addressColumn{m_glyphs};
+    CHexColumnRenderer m_hexColumn{m_glyphs};
+    CAsciiColumnRenderer m_asciiColumn{m_glyphs};
     // The whole client area as last painted; drawn again only after an invalidation or a resize, so that a
     // caret blink costs only the copy of its own rectangle.
     QImage m_image;
@@ -164,13 +142,11 @@ private:
     // sets them again); the call in progress applies the newest.
     bool m_settingScrollBars = false;
     std::optional<std::pair<SScrollBar, SScrollBar>> m_pendingScrollBars;
-    // The modifiers of the key event being handled: the model asks about Shift while it handles the key.
+    // The modifiers of the key or button event being handled: the model asks about Shift while it handles it.
     Qt::KeyboardModifiers m_modifiers;
     // Selection colours, read once from the palette.
-    QColor m_selBkFocus;
-    QColor m_selTextFocus;
-    QColor m_selBk;
-    QColor m_selText;
+    SSelectionColours m_selectionFocused;
+    SSelectionColours m_selectionUnfocused;
     std::optional<QRect> m_caret;
     bool m_caretOn = false;
     QTimer m_caretBlink;

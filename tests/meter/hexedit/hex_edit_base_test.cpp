@@ -278,6 +278,63 @@ TEST_F(HexEditBaseTest, ShiftExtendsTheSelectionFromTheClickedByte) {
     EXPECT_EQ(model.DragAnchor(), NO_POSITION);
 }
 
+// Shift+click grows the selection from its anchor (where a selection started, or the caret before the
+// click) to the clicked byte, as Shift with a cursor key does; a drag after it goes on from the same
+// anchor; a plain click starts afresh.
+TEST_F(HexEditBaseTest, ShiftClickExtendsTheSelectionFromTheAnchor) {
+    enum class EInput { Click, ShiftClick, ShiftClickAscii, ShiftPress, DragTo, Down, ShiftDown };
+    struct SInput {
+        EInput input;
+        std::uint32_t address = 0;
+        bool high = true;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SInput> inputs;
+        std::uint32_t selBegin;
+        std::uint32_t selEnd;
+        std::uint32_t caret;
+        bool high;
+    };
+    const Case cases[] = {
+        {"after a caret move", {{EInput::Click, 5}, {EInput::Down}, {EInput::ShiftClick, 40}}, 21, 40, 40, true},
+        {"backwards", {{EInput::Click, 40}, {EInput::ShiftClick, 10, false}}, 10, 40, 10, false},
+        {"again, from the same anchor", {{EInput::Click, 20}, {EInput::ShiftClick, 40}, {EInput::ShiftClick, 10}},
+         10, 20, 10, true},
+        {"after Shift with a cursor key", {{EInput::Click, 5}, {EInput::ShiftDown}, {EInput::ShiftClick, 2}}, 2, 5, 2,
+         true},
+        // Right of the hex column the hit test gives the row's last byte.
+        {"on the ASCII column", {{EInput::Click, 3}, {EInput::ShiftClickAscii, 35}}, 3, 47, 47, false},
+        {"then a drag", {{EInput::Click, 5}, {EInput::ShiftPress, 40}, {EInput::DragTo, 70}}, 5, 70, 70, true},
+        {"a plain click after it", {{EInput::Click, 5}, {EInput::ShiftClick, 40}, {EInput::Click, 60}}, NO_POSITION,
+         NO_POSITION, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.SetShowAscii(true, false);
+        Load(256, (47 + 16) * CW + COLUMN_GAP);
+        for (const auto& [input, address, high] : c.inputs) {
+            host.shift = input != EInput::Click && input != EInput::Down && input != EInput::DragTo;
+            CPoint p = PointOf(address, high);
+            if (input == EInput::ShiftClickAscii) {
+                const CHexLayout& layout = model.Layout();
+                p.x = layout.textRect.left + layout.asciiX + static_cast<int>(address % 16) * CW + 2;
+            }
+            switch (input) {
+            case EInput::Down:
+            case EInput::ShiftDown: model.KeyDown(EKey::Down); break;
+            case EInput::DragTo: model.PointerMove(p, true); break;
+            default:
+                model.ButtonDown(p, 4, 4);
+                if (input != EInput::ShiftPress) model.ButtonUp();
+            }
+        }
+        host.shift = false;
+        ExpectSelection(c.selBegin, c.selEnd);
+        ExpectCaret(c.caret, c.high);
+    }
+}
+
 TEST_F(HexEditBaseTest, CopyBlocksCutTheTextWhereTheRowsAreCut) {
     Load(256);
     EXPECT_FALSE(model.CopyBlocks());

@@ -136,6 +136,7 @@ class HexEditWidgetTest : public QObject {
 private slots:
     void fontGivesTheCellOfTheLayout();
     void shiftRightExtendsFromTheClickedByte();
+    void shiftClickAndShiftDragExtendFromTheAnchor();
     void homeEndUpAndDownStopAtTheBufferEnds();
     void tabMovesTheFocusBothWays();
     void copyPutsTextAndBinaryDataOnTheClipboard();
@@ -178,6 +179,25 @@ void HexEditWidgetTest::shiftRightExtendsFromTheClickedByte() {
     QCOMPARE(page.State().DragAnchor(), NO_POSITION);
     QTest::keyClick(page.view, Qt::Key_Shift);
     QCOMPARE(page.State().DragAnchor(), 6U);
+}
+
+void HexEditWidgetTest::shiftClickAndShiftDragExtendFromTheAnchor() {
+    SPage page;
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(5, true));
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, Qt::ShiftModifier, page.At(40, false));
+    QCOMPARE(page.State().SelBegin(), 5U);
+    QCOMPARE(page.State().SelEnd(), 40U);
+    QCOMPARE(page.State().CaretAddress(), 40U);
+    QVERIFY(!page.State().CaretHighNibble());
+    QTest::mousePress(page.Viewport(), Qt::LeftButton, Qt::ShiftModifier, page.At(50, true));
+    QTest::mouseMove(page.Viewport(), page.At(70, true));
+    QTest::mouseRelease(page.Viewport(), Qt::LeftButton, Qt::ShiftModifier, page.At(70, true));
+    QCOMPARE(page.State().SelBegin(), 5U);
+    QCOMPARE(page.State().SelEnd(), 70U);
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(60, true));
+    QCOMPARE(page.State().SelBegin(), NO_POSITION);
+    QCOMPARE(page.State().SelEnd(), NO_POSITION);
+    QCOMPARE(page.State().CaretAddress(), 60U);
 }
 
 void HexEditWidgetTest::homeEndUpAndDownStopAtTheBufferEnds() {
