@@ -385,7 +385,8 @@ class InterruptTest(TestCase):
                 if transcript.read().count(direction) >= self.UNDER_WAY:
                     break
             time.sleep(0.1)
-        self.assertIsNone(job.poll(), "the job ended before it was interrupted")
+        if job.poll() is not None:
+            self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
         job.send_signal(signal.SIGINT)
         stdout, stderr = job.communicate(timeout=RUN_TIMEOUT)
         return subprocess.CompletedProcess(job.args, job.returncode, stdout, stderr)
