@@ -38,7 +38,7 @@ CounterSetUp CounterSetUpFor(const ICounterPageData* page) {
     const int input = page ? page->InputIndex() : 0;
     const bool known = gate >= 0 && static_cast<std::size_t>(gate) < COUNTER_GATES.size();
     return {known ? static_cast<std::uint8_t>(gate) : FALLBACK_GATE_INDEX,
-            input == COUNTER_DIVIDED_INPUT_INDEX ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
+            IsDividedInput(input) ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
 }
 
 // Every command but the chip read has a fixed reply length, and that fits the 16-bit expected count.

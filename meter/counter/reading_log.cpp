@@ -31,12 +31,6 @@ std::string TwoDigits(long value) {
     return buffer;
 }
 
-// The gate time as a plain number of seconds.
-std::string GateSecondsText(int gateIndex) {
-    constexpr const char* SECONDS[] = {"10", "1", "0.1", "0.01"};
-    return gateIndex >= 0 && gateIndex < 4 ? SECONDS[gateIndex] : "";
-}
-
 class CLogErrorCategory : public std::error_category {
 public:
     [[nodiscard]] const char* name() const noexcept override { return "reading log"; }
@@ -86,7 +80,7 @@ int LocalUtcOffset(std::chrono::system_clock::time_point time) {
 std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds) {
     const int gate = reading.choices.gateIndex;
     return IsoTime(reading.time, utcOffsetSeconds) + ',' + GateSecondsText(gate) + ',' +
-           (reading.choices.inputIndex != 0 ? "10" : "1") + ',' + std::to_string(reading.count) + ',' +
+           std::to_string(InputDivisor(reading.choices.inputIndex)) + ',' + std::to_string(reading.count) + ',' +
            HzText(reading.count, reading.choices) + '\n';
 }
 
