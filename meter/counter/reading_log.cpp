@@ -1,7 +1,7 @@
 #include "counter/reading_log.h"
 
 // Project
-#include "common/atomic_file.h"
+#include "common/file_access.h"
 
 // system
 #include <fcntl.h>
@@ -19,11 +19,6 @@ namespace counter {
 namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-std::error_code KindError(mode_t mode) {
-    if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
-    return fileio::make_error_code(fileio::FileError::NotRegularFile);
-}
 
 std::string TwoDigits(long value) {
     char buffer[8];
@@ -86,24 +81,11 @@ std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds) {
 
 std::error_code CReadingLog::Open(const std::filesystem::path& path) {
     Close();
-    // Looked at before the open: opening a device can act on it.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return KindError(info.st_mode);
-    // Not blocking: a pipe put in the file's place since would otherwise hold the open until a reader came.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError();
-    std::error_code error;
-    if (::fstat(fd, &info) != 0)
-        error = LastError();
-    else if (!S_ISREG(info.st_mode))
-        error = KindError(info.st_mode);
-    if (error) {
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
+    fileio::RegularFile file;
+    if (const std::error_code error = fileio::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, file)) return error;
+    m_fd = file.fd;
     m_path = path;
-    if (info.st_size == 0) {
+    if (file.size == 0) {
         if (const std::error_code headerError = Write(std::string(LOG_COLUMNS) + '\n')) {
             Close();
             return headerError;
