@@ -22,27 +22,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr int kTemporaryNameAttempts = 100;
 
-class FileErrorCategoryImpl final : public std::error_category {
-public:
-    [[nodiscard]] const char* name() const noexcept override { return "fileio"; }
-    [[nodiscard]] std::string message(int value) const override {
-        switch (static_cast<FileError>(value)) {
-        case FileError::NotRegularFile:
-            return "Not a regular file";
-        case FileError::TooLarge:
-            return "File too large to read";
-        }
-        return "Unknown file error";
-    }
-};
-
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-// Why a file of this kind is neither read nor replaced.
-std::error_code KindError(mode_t mode) {
-    if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
-    return make_error_code(FileError::NotRegularFile);
-}
 
 // Writes everything, retrying after interruptions and short writes.
 bool WriteAll(int fd, std::string_view content) {
@@ -160,31 +140,16 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& folder, const std::
 // write is not crash-safe: a crash between the truncation and the flush leaves the file short. Refusing
 // instead would lose every save for certain, which is worse; the file keeps its owner and permissions.
 std::error_code WriteInPlace(const std::filesystem::path& path, std::string_view content) {
-    // Not blocking, and checked through the descriptor: should a pipe have taken the file's place since it
-    // was looked at, the open must not wait for a reader.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return LastError();
-    struct stat info {};
+    // Should a pipe have taken the file's place since it was looked at, the open must not wait for a reader.
+    RegularFile file;
+    if (const std::error_code error = OpenRegularFile(path, O_WRONLY, file)) return error;
     std::error_code result;
-    if (::fstat(fd, &info) != 0) {
-        result = LastError();
-    } else if (!S_ISREG(info.st_mode)) {
-        result = KindError(info.st_mode);
-    } else if (::ftruncate(fd, 0) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) {
-        result = LastError();
-    }
-    if (::close(fd) != 0 && !result) result = LastError();
+    if (::ftruncate(file.fd, 0) != 0 || !WriteAll(file.fd, content) || ::fsync(file.fd) != 0) result = LastError();
+    if (::close(file.fd) != 0 && !result) result = LastError();
     return result;
 }
 
 }  // namespace
-
-const std::error_category& FileErrorCategory() {
-    static const FileErrorCategoryImpl category;
-    return category;
-}
-
-std::error_code make_error_code(FileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::error_code* error,
                                          std::uintmax_t maxBytes) {
@@ -192,23 +157,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
         if (error) *error = code;
         return std::nullopt;
     };
-    // Looked at before it is opened: opening a pipe for reading waits until a writer comes, and opening a
-    // device can act on it.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return fail(LastError());
-    if (!S_ISREG(info.st_mode)) return fail(KindError(info.st_mode));
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return fail(make_error_code(FileError::TooLarge));
-    // Not blocking, and looked at again through the descriptor: something else may have taken the file's
-    // place since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(LastError());
-    const std::error_code kind = ::fstat(fd, &info) != 0 ? LastError()
-                                 : S_ISREG(info.st_mode)  ? std::error_code()
-                                                          : KindError(info.st_mode);
-    if (kind) {
-        ::close(fd);
-        return fail(kind);
-    }
+    // Opening a pipe for reading waits until a writer comes, and opening a device can act on it.
+    RegularFile file;
+    if (const std::error_code error = OpenRegularFile(path, O_RDONLY, file, maxBytes)) return fail(error);
+    const int fd = file.fd;
     std::string content;
     char chunk[65536];
     for (;;) {
@@ -236,7 +188,9 @@ std::error_code WriteFileAtomically(const std::filesystem::path& path, std::stri
     struct stat existing {};
     bool exists = false;
     if (const std::error_code error = FollowLinks(target, existing, exists)) return error;
-    if (exists && !S_ISREG(existing.st_mode)) return KindError(existing.st_mode);
+    if (exists) {
+        if (const std::error_code kind = KindError(existing.st_mode)) return kind;
+    }
 
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     // A new file is created with 0666 so that the kernel takes away the umask (and applies a default ACL of

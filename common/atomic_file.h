@@ -5,33 +5,22 @@
 // A replacement writes a temporary file in the target's folder, flushes it to disk and renames it over
 // the target, so a reader sees either the old file or the new one, never a half-written one.
 //
-// Only regular files are read or written. A named pipe, a device or a folder in the file's place is an
-// error, found before anything is opened that could block (a pipe's open waits for the other end) or
-// have side effects (a serial device's open raises its modem lines).
+// Only regular files are read or written (see file_access.h): a named pipe, a device or a folder in the
+// file's place is an error.
 
+// Project
+#include "common/file_access.h"
+
+// Standard
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <type_traits>
 
 namespace fileio {
-
-// Failures that the system has no error number for.
-enum class FileError {
-    NotRegularFile = 1,  // a named pipe, a device or a socket where a file is expected
-    TooLarge = 2,        // larger than the reader's limit
-};
-
-// No limit on what ReadWholeFile reads.
-inline constexpr std::uintmax_t kNoSizeLimit = std::numeric_limits<std::uintmax_t>::max();
-
-[[nodiscard]] const std::error_category& FileErrorCategory();
-[[nodiscard]] std::error_code make_error_code(FileError error);
 
 // The whole file as bytes; nullopt when it cannot be opened or read (the error is stored when given).
 // A folder is refused with the system's "Is a directory", any other file that is not a regular file with
@@ -58,6 +47,3 @@ inline constexpr std::uintmax_t kNoSizeLimit = std::numeric_limits<std::uintmax_
                                                   const std::function<void()>& beforeRename = {});
 
 }  // namespace fileio
-
-template <>
-struct std::is_error_code_enum<fileio::FileError> : std::true_type {};

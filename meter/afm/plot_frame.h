@@ -1,8 +1,11 @@
 #pragma once
 
-// The response plot's arithmetic, apart from any painting: the logical frame of 512 points across and
+// The response plot's arithmetic, apart from any painting: the logical frame of a sweep's points across and
 // yRange sample units up, mapped onto the plot's client area of width x height pixels; the grid's places;
 // heights limited to the frame; and the marker's point under a pointer position.
+
+// Project
+#include "protocol/reply_payloads.h"
 
 // Standard
 #include <array>
@@ -10,7 +13,8 @@
 
 namespace afm {
 
-inline constexpr int PLOT_POINTS = 512;
+// One logical unit across per sample of the sweep; pixel arithmetic works in int.
+inline constexpr auto PLOT_POINTS = static_cast<int>(protocol::SWEEP_POINTS);
 inline constexpr int PLOT_FULL_RANGE = 1024;
 inline constexpr int GRID_VERTICAL_LINES = 20;
 inline constexpr int GRID_HORIZONTAL_LINES = 10;

@@ -11,12 +11,9 @@ namespace afm {
 
 namespace {
 
-// The level detector's 10 bits; full scale is 5 V.
-constexpr std::uint16_t DETECTOR_MASK = 0x3FF;
-constexpr double FULL_SCALE_VALUE = 1023.0;
+// The level detector's full scale: its largest level is 5 V.
+constexpr double FULL_SCALE_VALUE = protocol::SAMPLE_MAX;
 constexpr double FULL_SCALE_VOLTS = 5.0;
-constexpr int VOLT_DECIMALS = 6;
-constexpr int GAIN_DECIMALS = 1;
 
 // The start-up curve: nine odd harmonics of a wave with a period of about 320 points (2 pi / 320 is
 // 0.019635), around the middle of the plot's height at gain 1.
@@ -47,10 +44,13 @@ void CSweepData::FillDemoCurve() {
 std::uint16_t CSweepData::RawSample(std::size_t point) const {
     // A point outside the block has no level; reading past the block would show whatever lies beyond it.
     if (point >= POINTS) return 0;
-    return static_cast<std::uint16_t>(m_Block[2 * point] | (m_Block[2 * point + 1] << 8));
+    return protocol::RawSampleValue(m_Block, point);
 }
 
-std::uint16_t CSweepData::PlotSample(std::size_t point) const { return RawSample(point) & DETECTOR_MASK; }
+std::uint16_t CSweepData::PlotSample(std::size_t point) const {
+    if (point >= POINTS) return 0;
+    return protocol::SampleValue(m_Block, point);
+}
 
 double CSweepData::SampleVolts(std::uint32_t value) {
     return static_cast<double>(value) * FULL_SCALE_VOLTS / FULL_SCALE_VALUE;
@@ -78,18 +78,18 @@ Extremes CSweepData::FindExtremes() const {
 std::string CSweepData::FormatMarkerText(const CSweepSettings& settings) const {
     const std::uint16_t marker = settings.marker;
     return "F - " + text::SignedLow32Decimal(settings.PointHz(marker)) + " Hz\r\n" +
-           "L - " + text::FixedDecimals(SampleVolts(RawSample(marker)), VOLT_DECIMALS) + " V \r\n" +
+           "L - " + text::FixedDecimals(SampleVolts(RawSample(marker)), VOLT_SHOWN_DECIMALS) + " V \r\n" +
            "Start:" + text::SignedLow32Decimal(settings.StartHz()) + " Hz\r\n" +
            "End:" + text::SignedLow32Decimal(settings.EndHz()) + " Hz\r\n" +
            "Delta:" + text::SignedLow32Decimal(settings.DeltaHz()) + " Hz\r\n" +
-           "Gain - " + text::FixedDecimals(settings.gain, GAIN_DECIMALS) + "   ";
+           "Gain - " + text::FixedDecimals(settings.gain, GAIN_SHOWN_DECIMALS) + "   ";
 }
 
 std::string CSweepData::FormatExtremesText(const CSweepSettings& settings) const {
     const Extremes extremes = FindExtremes();
-    return "Max:" + text::FixedDecimals(SampleVolts(extremes.maxValue), VOLT_DECIMALS) + " V\r\n" +
+    return "Max:" + text::FixedDecimals(SampleVolts(extremes.maxValue), VOLT_SHOWN_DECIMALS) + " V\r\n" +
            "F:" + text::SignedLow32Decimal(settings.PointHz(extremes.maxIndex)) + " Hz\r\n" +
-           "Min:" + text::FixedDecimals(SampleVolts(extremes.minValue), VOLT_DECIMALS) + " V\r\n" +
+           "Min:" + text::FixedDecimals(SampleVolts(extremes.minValue), VOLT_SHOWN_DECIMALS) + " V\r\n" +
            "F:" + text::SignedLow32Decimal(settings.PointHz(extremes.minIndex)) + " Hz";
 }
 

@@ -6,6 +6,7 @@
 // Project
 #include "afm/sweep_settings.h"
 #include "protocol/protocol.h"
+#include "protocol/reply_payloads.h"
 
 // Standard
 #include <array>
@@ -16,6 +17,9 @@
 
 namespace afm {
 
+// How many decimals of a volt the readouts and the exported files show of a level.
+inline constexpr int VOLT_SHOWN_DECIMALS = 6;
+
 struct Extremes {
     std::uint16_t maxValue = 0;
     std::uint16_t maxIndex = 0;
@@ -25,7 +29,7 @@ struct Extremes {
 
 class CSweepData {
 public:
-    static constexpr std::size_t POINTS = protocol::SWEEP_REPLY_BYTES / 2;
+    static constexpr std::size_t POINTS = protocol::SWEEP_POINTS;
 
     // The block of a sweep reply, in the order in which its bytes arrived.
     void StoreBlock(std::span<const std::uint8_t, protocol::SWEEP_REPLY_BYTES> bytes);
@@ -35,9 +39,9 @@ public:
     // All 16 bits of sample `point`: what the readouts and the search for extremes use. 0 for a point
     // outside the block.
     [[nodiscard]] std::uint16_t RawSample(std::size_t point) const;
-    // Its low 10 bits, the detector's range: what the plot draws.
+    // Its level within the detector's range (protocol::SAMPLE_MAX): what the plot draws.
     [[nodiscard]] std::uint16_t PlotSample(std::size_t point) const;
-    // A sample in volts: full scale 1023 is 5 V.
+    // A sample in volts: full scale 1023 is 5 V. Readouts and files show VOLT_SHOWN_DECIMALS decimals.
     [[nodiscard]] static double SampleVolts(std::uint32_t value);
 
     // The largest and smallest whole samples with the first point where each occurs.

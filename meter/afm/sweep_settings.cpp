@@ -19,7 +19,8 @@ constexpr const char* SECTION = "Afm";
 constexpr std::array<const char*, 4> START_KEYS{"AfmFreq1", "AfmFreq2", "AfmFreq3", "AfmFreq4"};
 constexpr std::array<const char*, 3> STEP_KEYS{"FreqDev1", "FreqDev2", "FreqDev3"};
 constexpr const char* GAIN_DEFAULT = "1.0";
-constexpr int GAIN_DECIMALS = 6;
+// What the settings file keeps of the gain: enough that a saved gain reads back as it was set.
+constexpr int GAIN_SAVED_DECIMALS = 6;
 
 constexpr std::uint32_t STEP_WORD_MAX = (1u << 24) - 1;
 constexpr std::uint32_t SWEEP_STEPS = SWEEP_POINTS - 1;
@@ -73,7 +74,7 @@ std::error_code CSweepSettings::Save(const settings::CProfile& profile) const {
     for (std::size_t i = 0; i < START_KEYS.size(); ++i) {
         values.push_back({SECTION, START_KEYS[i], std::to_string(startBytes[i])});
     }
-    values.push_back({SECTION, "Gain", text::FixedDecimals(gain, GAIN_DECIMALS)});
+    values.push_back({SECTION, "Gain", text::FixedDecimals(gain, GAIN_SAVED_DECIMALS)});
     values.push_back({SECTION, "Marker", std::to_string(marker)});
     return profile.WriteValues(values);
 }

@@ -6,6 +6,7 @@
 
 // Project
 #include "protocol/protocol.h"
+#include "protocol/reply_payloads.h"
 #include "settings/profile.h"
 
 // Standard
@@ -20,7 +21,10 @@ namespace afm {
 // The gain's range, as the page's track bar offers it.
 inline constexpr double GAIN_MIN = 0.1;
 inline constexpr double GAIN_MAX = 5.0;
-inline constexpr std::uint16_t MARKER_MAX = 511;
+// The gain as the readouts, the track bar and exported files show it; the settings file keeps more.
+inline constexpr int GAIN_SHOWN_DECIMALS = 1;
+// The marker stands on one of the sweep's points.
+inline constexpr auto MARKER_MAX = static_cast<std::uint16_t>(protocol::SWEEP_POINTS - 1);
 
 // The gain limited to GAIN_MIN..GAIN_MAX; a gain that is not a number becomes GAIN_MIN. Only a hand-edited
 // settings file gives anything else, and the plot's height of 1024 / gain must stay a usable number.

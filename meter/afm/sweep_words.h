@@ -4,6 +4,9 @@
 // is a 32-bit tuning word times the system clock divided by 2^32. A sweep starts at the start word and
 // adds the step word once per point.
 
+// Project
+#include "protocol/reply_payloads.h"
+
 // Standard
 #include <array>
 #include <cstdint>
@@ -11,7 +14,8 @@
 
 namespace afm {
 
-inline constexpr std::uint32_t SWEEP_POINTS = 512;
+// The points of a sweep, one per sample of its reply; the tuning arithmetic works in 32 bits.
+inline constexpr auto SWEEP_POINTS = static_cast<std::uint32_t>(protocol::SWEEP_POINTS);
 // The system clock with the multiplier on, in multiples of the reference clock.
 inline constexpr std::uint32_t CLOCK_MULTIPLIER = 6;
 

@@ -6,6 +6,7 @@
 #include "catalogue/data_chips.h"
 #include "cli/exit_status.h"
 #include "common/ascii_case.h"
+#include "common/file_access.h"
 #include "programmer/chip_choice.h"
 
 // Standard
@@ -32,8 +33,8 @@ LoadedCatalogue LoadCatalogue(const std::filesystem::path& catalogueFile) {
         std::error_code error;
         loaded.exists = std::filesystem::exists(catalogueFile, error);
         if (!loaded.exists) {
-            loaded.error = "Cannot read file " + catalogueFile.string() + ": " +
-                           (error ? error.message() : std::string("No such file or directory"));
+            loaded.error = fileio::CannotReadText(catalogueFile.string(),
+                                                  error ? error.message() : std::string("No such file or directory"));
             return loaded;
         }
     } else {

@@ -63,7 +63,7 @@ std::string CountLine(const counter::CounterReading& reading, bool json) {
     return cli::CJsonLine()
         .Add("time", counter::IsoTime(reading.time, utcOffset))
         .Add("gate_s", counter::GateSeconds(reading.choices.gateIndex))
-        .Add("input_divider", reading.choices.inputIndex != 0 ? 10 : 1)
+        .Add("input_divider", counter::InputDivisor(reading.choices.inputIndex))
         .Add("count", reading.count)
         .Add("frequency_hz", counter::CountToHz(reading.count, reading.choices))
         .Text();

@@ -254,7 +254,7 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
         SetInput(unit);
         break;
     case INPUT_QUERY:
-        Answer(m_counter.inputIndex == 0 ? "1" : "10");
+        Answer(std::to_string(counter::InputDivisor(m_counter.inputIndex)));
         break;
     case MEASURE_FREQUENCY:
     case READ_FREQUENCY:

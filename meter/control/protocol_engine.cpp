@@ -38,7 +38,7 @@ CounterSetUp CounterSetUpFor(const ICounterPageData* page) {
     const int input = page ? page->InputIndex() : 0;
     const bool known = gate >= 0 && static_cast<std::size_t>(gate) < COUNTER_GATES.size();
     return {known ? static_cast<std::uint8_t>(gate) : FALLBACK_GATE_INDEX,
-            input == COUNTER_DIVIDED_INPUT_INDEX ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
+            IsDividedInput(input) ? COUNTER_DIVIDED_INPUT_INDEX : std::uint8_t{0}};
 }
 
 // Every command but the chip read has a fixed reply length, and that fits the 16-bit expected count.
@@ -363,9 +363,11 @@ void CProtocolEngine::HandleCommResponse() {
     StopTimer();
     const std::span<const std::uint8_t> reply = m_host.Reply();
     const std::uint8_t first = reply.empty() ? 0 : reply.front();
-    const auto acknowledge = [&](std::uint8_t expected, State next) {
-        EnterState(!reply.empty() && first == expected ? next : State::Failed);
+    // Whether the reply is the one byte that the command table gives as the command's success.
+    const auto acknowledges = [&](Command command) {
+        return !reply.empty() && first == Describe(command).acknowledgement;
     };
+    const auto acknowledge = [&](Command command, State next) { EnterState(acknowledges(command) ? next : State::Failed); };
 
     switch (m_nState) {
     case State::Idle:
@@ -374,7 +376,7 @@ void CProtocolEngine::HandleCommResponse() {
     case State::UpgradeFailed:
         break;
     case State::Hello:
-        acknowledge(REPLY_HELLO, State::Identify);
+        acknowledge(Command::Hello, State::Identify);
         break;
     case State::Identify: {
         m_host.ShowIdentification(IdentificationText(reply));
@@ -413,13 +415,13 @@ void CProtocolEngine::HandleCommResponse() {
         }
         break;
     case State::CounterSetup:
-        acknowledge(REPLY_COUNTER_SETUP, State::CounterRead);
+        acknowledge(Command::CounterSetup, State::CounterRead);
         break;
     case State::SweepSetup:
-        acknowledge(REPLY_SWEEP_SETUP, State::SweepRead);
+        acknowledge(Command::SweepSetup, State::SweepRead);
         break;
     case State::UpgradeRequest:
-        acknowledge(REPLY_UPGRADE, State::UpgradeTransfer);
+        acknowledge(Command::Upgrade, State::UpgradeTransfer);
         break;
     case State::UpgradeTransfer:
         if (first == REPLY_NEXT || first == REPLY_NEXT_LINE) {
@@ -438,7 +440,7 @@ void CProtocolEngine::HandleCommResponse() {
         break;
     case State::ChipReadSetup:
     case State::ChipWriteSetup:
-        if (reply.empty() || first != REPLY_CHIP_SETUP) {
+        if (!acknowledges(Command::ChipSetup)) {
             EnterState(State::Failed);
         } else if (m_nPage != PAGE_PROG || !m_host.ProgrammerPage()) {
             // The page that asked has gone; the operation ends and the page shown takes over.
@@ -456,7 +458,7 @@ void CProtocolEngine::HandleCommResponse() {
         }
         break;
     case State::ChipWriteData:
-        if (first == REPLY_NEXT) {
+        if (acknowledges(Command::ChipWrite)) {
             SendNextChunk();
         } else {
             m_host.ProgressClose();

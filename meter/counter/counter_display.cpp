@@ -2,12 +2,13 @@
 
 // Project
 #include "common/decimal_text.h"
+#include "counter/counter_reading.h"
 
 namespace counter {
 
 std::string FormatFrequency(std::uint32_t count, int gateIndex, int inputIndex) {
     const double value = count;
-    const bool divided = inputIndex != 0;
+    const bool divided = InputDivisor(inputIndex) != 1;
     double shown = 0;
     int decimals = 0;
     switch (gateIndex) {

@@ -2,48 +2,52 @@
 
 // Project
 #include "common/decimal_text.h"
-
-// Standard
-#include <array>
+#include "protocol/command_bytes.h"
 
 namespace counter {
 
 namespace {
 
-// Hertz per count is 1 / seconds: kept as a whole factor and a whole divisor, so that the frequency of a
-// 24-bit count comes out exact.
-struct GateScale {
-    double seconds;
-    double factor;
-    double divisor;
-    const char* text;
-};
-constexpr std::array<GateScale, 4> GATES{{
-    {10.0, 1, 10, "10 s"},
-    {1.0, 1, 1, "1 s"},
-    {0.1, 10, 1, "100 ms"},
-    {0.01, 100, 1, "10 ms"},
-}};
-constexpr double INPUT_DIVIDER = 10.0;
+constexpr std::int64_t MILLISECONDS_PER_SECOND = 1000;
 
-bool KnownGate(int gateIndex) { return gateIndex >= 0 && gateIndex < static_cast<int>(GATES.size()); }
+bool KnownGate(int gateIndex) { return gateIndex >= 0 && gateIndex < static_cast<int>(protocol::COUNTER_GATES.size()); }
+
+std::int64_t GateMilliseconds(int gateIndex) {
+    return protocol::COUNTER_GATES[static_cast<std::size_t>(gateIndex)].time.count();
+}
 
 }  // namespace
 
 std::optional<double> GateSeconds(int gateIndex) {
     if (!KnownGate(gateIndex)) return std::nullopt;
-    return GATES[static_cast<std::size_t>(gateIndex)].seconds;
+    return static_cast<double>(GateMilliseconds(gateIndex)) / MILLISECONDS_PER_SECOND;
 }
+
+std::string GateSecondsText(int gateIndex) {
+    if (!KnownGate(gateIndex)) return {};
+    const std::int64_t milliseconds = GateMilliseconds(gateIndex);
+    std::string text = std::to_string(milliseconds / MILLISECONDS_PER_SECOND);
+    if (const std::int64_t fraction = milliseconds % MILLISECONDS_PER_SECOND; fraction != 0) {
+        std::string digits = std::to_string(MILLISECONDS_PER_SECOND + fraction).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += '.' + digits;
+    }
+    return text;
+}
+
+unsigned InputDivisor(int inputIndex) { return inputIndex != 0 ? protocol::COUNTER_INPUT_DIVISOR : 1; }
 
 std::optional<double> CountToHz(std::uint32_t count, const CounterChoices& choices) {
     if (!KnownGate(choices.gateIndex)) return std::nullopt;
-    // The count over the gate time, times the divider behind the 10:1 input.
-    const GateScale& gate = GATES[choices.gateIndex];
-    const double divider = choices.inputIndex != 0 ? INPUT_DIVIDER : 1.0;
-    return count * divider * gate.factor / gate.divisor;
+    // The count times the divider behind the input, over the gate time. Whole numbers up to the one
+    // division, so that the frequency of a count comes out as exact as a double holds it.
+    const double counted = static_cast<double>(count) * InputDivisor(choices.inputIndex) * MILLISECONDS_PER_SECOND;
+    return counted / static_cast<double>(GateMilliseconds(choices.gateIndex));
 }
 
-int ResolutionDecimals(const CounterChoices& choices) { return choices.gateIndex == 0 && choices.inputIndex == 0 ? 1 : 0; }
+int ResolutionDecimals(const CounterChoices& choices) {
+    return choices.gateIndex == 0 && InputDivisor(choices.inputIndex) == 1 ? 1 : 0;
+}
 
 std::string HzText(std::uint32_t count, const CounterChoices& choices) {
     const std::optional<double> hz = CountToHz(count, choices);
@@ -51,8 +55,13 @@ std::string HzText(std::uint32_t count, const CounterChoices& choices) {
     return text::FixedDecimals(*hz, ResolutionDecimals(choices));
 }
 
-std::string GateText(int gateIndex) { return KnownGate(gateIndex) ? GATES[static_cast<std::size_t>(gateIndex)].text : ""; }
+std::string GateText(int gateIndex) {
+    if (!KnownGate(gateIndex)) return {};
+    const std::int64_t milliseconds = GateMilliseconds(gateIndex);
+    if (milliseconds % MILLISECONDS_PER_SECOND == 0) return std::to_string(milliseconds / MILLISECONDS_PER_SECOND) + " s";
+    return std::to_string(milliseconds) + " ms";
+}
 
-std::string InputText(int inputIndex) { return inputIndex != 0 ? "10:1" : "1:1"; }
+std::string InputText(int inputIndex) { return std::to_string(InputDivisor(inputIndex)) + ":1"; }
 
 }  // namespace counter

@@ -27,6 +27,13 @@ struct CounterReading {
 
 // The gate time in seconds; nullopt for a gate outside 0 to 3.
 [[nodiscard]] std::optional<double> GateSeconds(int gateIndex);
+// The same as a plain decimal number ("10", "0.01"); empty for a gate outside 0 to 3.
+[[nodiscard]] std::string GateSecondsText(int gateIndex);
+
+// What a count is multiplied by for the input it was measured through: 10 for the 10:1 input, 1 for the
+// 1:1 input. A count carries the input that its set-up sent (0 or 1); as on the digit display, any other
+// value is read as the 10:1 input.
+[[nodiscard]] unsigned InputDivisor(int inputIndex);
 
 // The input frequency in hertz that a count stands for; nullopt for a gate outside 0 to 3.
 [[nodiscard]] std::optional<double> CountToHz(std::uint32_t count, const CounterChoices& choices);

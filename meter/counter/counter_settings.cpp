@@ -20,7 +20,7 @@ CCounterSettings CCounterSettings::Load(const settings::CProfile& profile) {
     // read as it stands, the instrument would be set up one way (an unknown input goes out as 1:1) while
     // the digits, the statistics and the log read the count another (as 10:1).
     if (result.gateIndex >= protocol::COUNTER_GATES.size()) result.gateIndex = 0;
-    if (result.inputIndex > protocol::COUNTER_DIVIDED_INPUT_INDEX) result.inputIndex = 0;
+    if (!protocol::IsDividedInput(result.inputIndex)) result.inputIndex = 0;
     return result;
 }
 

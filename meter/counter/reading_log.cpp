@@ -1,7 +1,7 @@
 #include "counter/reading_log.h"
 
 // Project
-#include "common/atomic_file.h"
+#include "common/file_access.h"
 
 // system
 #include <fcntl.h>
@@ -20,21 +20,10 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-std::error_code KindError(mode_t mode) {
-    if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
-    return fileio::make_error_code(fileio::FileError::NotRegularFile);
-}
-
 std::string TwoDigits(long value) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%02ld", value);
     return buffer;
-}
-
-// The gate time as a plain number of seconds.
-std::string GateSecondsText(int gateIndex) {
-    constexpr const char* SECONDS[] = {"10", "1", "0.1", "0.01"};
-    return gateIndex >= 0 && gateIndex < 4 ? SECONDS[gateIndex] : "";
 }
 
 class CLogErrorCategory : public std::error_category {
@@ -86,30 +75,17 @@ int LocalUtcOffset(std::chrono::system_clock::time_point time) {
 std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds) {
     const int gate = reading.choices.gateIndex;
     return IsoTime(reading.time, utcOffsetSeconds) + ',' + GateSecondsText(gate) + ',' +
-           (reading.choices.inputIndex != 0 ? "10" : "1") + ',' + std::to_string(reading.count) + ',' +
+           std::to_string(InputDivisor(reading.choices.inputIndex)) + ',' + std::to_string(reading.count) + ',' +
            HzText(reading.count, reading.choices) + '\n';
 }
 
 std::error_code CReadingLog::Open(const std::filesystem::path& path) {
     Close();
-    // Looked at before the open: opening a device can act on it.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return KindError(info.st_mode);
-    // Not blocking: a pipe put in the file's place since would otherwise hold the open until a reader came.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError();
-    std::error_code error;
-    if (::fstat(fd, &info) != 0)
-        error = LastError();
-    else if (!S_ISREG(info.st_mode))
-        error = KindError(info.st_mode);
-    if (error) {
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
+    fileio::RegularFile file;
+    if (const std::error_code error = fileio::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, file)) return error;
+    m_fd = file.fd;
     m_path = path;
-    if (info.st_size == 0) {
+    if (file.size == 0) {
         if (const std::error_code headerError = Write(std::string(LOG_COLUMNS) + '\n')) {
             Close();
             return headerError;

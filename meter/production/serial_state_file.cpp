@@ -135,7 +135,7 @@ std::string WriteSerialState(const std::filesystem::path& file, const SerialSpec
     for (std::size_t index = 0; index < KEY_COUNT; ++index)
         content += std::string(KEYS[index]) + "=" + values[index] + "\n";
     if (const std::error_code error = fileio::WriteFileAtomically(file, content))
-        return programmer::CannotWriteText(file, error);
+        return fileio::CannotWriteText(file, error);
     return {};
 }
 

@@ -46,7 +46,7 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
 BufferFileResult SaveBinaryFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (const std::error_code error = fileio::WriteFileAtomically(file, bytes))
-        return BufferFileResult::Failed(CannotWriteText(file, error));
+        return BufferFileResult::Failed(fileio::CannotWriteText(file, error));
     return {};
 }
 

@@ -1,19 +1,17 @@
 #include "programmer/file_result.h"
 
 // Project
-#include "common/atomic_file.h"
+#include "common/file_access.h"
 
 namespace programmer {
 
 std::string CannotReadText(const std::filesystem::path& file, const std::error_code& error) {
-    if (error == fileio::FileError::TooLarge)
-        return "Cannot read file " + file.string() + ": it is larger than " + LARGEST_FILE_READ_TEXT +
-               ", far more than any chip or firmware takes, and was not read.";
-    return "Cannot read file " + file.string() + ": " + error.message();
-}
-
-std::string CannotWriteText(const std::filesystem::path& file, const std::error_code& error) {
-    return "Cannot write file " + file.string() + ": " + error.message();
+    if (error == fileio::FileError::TooLarge) {
+        const std::string reason = std::string("it is larger than ") + LARGEST_FILE_READ_TEXT +
+                                   ", far more than any chip or firmware takes, and was not read.";
+        return fileio::CannotReadText(file.string(), reason);
+    }
+    return fileio::CannotReadText(file, error);
 }
 
 }  // namespace programmer

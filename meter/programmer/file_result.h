@@ -32,8 +32,7 @@ struct BufferFileResult {
 };
 
 // "Cannot read file <file>: <the system's reason>", or for a file over LARGEST_FILE_READ, what the limit is.
+// A file that cannot be written is worded by fileio::CannotWriteText.
 [[nodiscard]] std::string CannotReadText(const std::filesystem::path& file, const std::error_code& error);
-// "Cannot write file <file>: <the system's reason>".
-[[nodiscard]] std::string CannotWriteText(const std::filesystem::path& file, const std::error_code& error);
 
 }  // namespace programmer

@@ -316,10 +316,10 @@ std::string IntelHexText(std::span<const std::uint8_t> image) {
 
 BufferFileResult SaveHexFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
     if (image.size() > kIntelHexLimit)
-        return BufferFileResult::Failed("Cannot write file " + file.string() +
-                                        ": the image is too large for Intel HEX addresses");
+        return BufferFileResult::Failed(
+            fileio::CannotWriteText(file.string(), "the image is too large for Intel HEX addresses"));
     if (const std::error_code error = fileio::WriteFileAtomically(file, IntelHexText(image)))
-        return BufferFileResult::Failed(CannotWriteText(file, error));
+        return BufferFileResult::Failed(fileio::CannotWriteText(file, error));
     return {};
 }
 

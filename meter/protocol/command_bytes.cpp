@@ -7,7 +7,7 @@ namespace protocol {
 
 std::optional<std::uint8_t> GateInputByte(std::uint8_t gateIndex, std::uint8_t inputIndex) {
     if (gateIndex >= COUNTER_GATES.size()) return std::nullopt;
-    const std::uint8_t input = inputIndex == COUNTER_DIVIDED_INPUT_INDEX ? COUNTER_DIVIDED_INPUT : 0;
+    const std::uint8_t input = IsDividedInput(inputIndex) ? COUNTER_DIVIDED_INPUT : 0;
     return static_cast<std::uint8_t>(COUNTER_GATES[gateIndex].code | input);
 }
 

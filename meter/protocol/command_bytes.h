@@ -34,9 +34,13 @@ inline constexpr std::uint8_t COUNTER_DIVIDED_INPUT = 0x80;
 inline constexpr std::uint8_t COUNTER_DIVIDED_INPUT_INDEX = 1;
 inline constexpr unsigned COUNTER_INPUT_DIVISOR = 10;
 
+// Whether an input choice sets the counter up with the 10:1 input: only COUNTER_DIVIDED_INPUT_INDEX does,
+// any other value goes out as the 1:1 input.
+[[nodiscard]] constexpr bool IsDividedInput(int inputIndex) { return inputIndex == COUNTER_DIVIDED_INPUT_INDEX; }
+
 // The gate/input byte of CMD_COUNTER_SETUP. A gate index outside the table has no gate code, and guessing
 // one would measure with a gate the page does not show, so there is no byte: the caller decides what to
-// do instead. Only input index 1 selects the 10:1 input.
+// do instead. The input goes out as IsDividedInput says.
 [[nodiscard]] std::optional<std::uint8_t> GateInputByte(std::uint8_t gateIndex, std::uint8_t inputIndex);
 
 // The eight bytes of CMD_SWEEP_SETUP in wire order. The page holds both tuning words most significant

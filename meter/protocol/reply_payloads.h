@@ -24,7 +24,9 @@ inline constexpr std::uint16_t SAMPLE_MAX = 0x3FF;
 
 [[nodiscard]] std::uint32_t CountFromBytes(std::span<const std::uint8_t, COUNT_REPLY_BYTES> bytes);
 
-// Sample `point` of a sweep reply, within 0 to SAMPLE_MAX.
+// All 16 bits of sample `point` of a sweep reply, as the instrument sent them.
+[[nodiscard]] std::uint16_t RawSampleValue(std::span<const std::uint8_t, SWEEP_REPLY_BYTES> block, std::size_t point);
+// Its level: the same sample within 0 to SAMPLE_MAX.
 [[nodiscard]] std::uint16_t SampleValue(std::span<const std::uint8_t, SWEEP_REPLY_BYTES> block, std::size_t point);
 
 }  // namespace protocol

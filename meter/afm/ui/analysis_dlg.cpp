@@ -8,6 +8,7 @@
 #include "afm/ui/analysis_state.h"
 #include "afm/ui/sweep_export.h"
 #include "common/atomic_file.h"
+#include "common/ui/file_message.h"
 
 // Qt
 #include <QCheckBox>
@@ -430,7 +431,7 @@ void CAnalysisDlg::OnSaveReference() {
     const QString path = ChooseFile(QStringLiteral("Save Reference"), SweepFileFilter(SweepFile::Csv), true);
     if (path.isEmpty()) return;
     if (const std::error_code error = fileio::WriteFileAtomically(FilePath(path), m_state.ReferenceCsv()))
-        Warn(QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromStdString(error.message())));
+        Warn(dialogs::CannotWriteMessage(path, error));
 }
 
 void CAnalysisDlg::OnLoadReference() {
@@ -439,7 +440,7 @@ void CAnalysisDlg::OnLoadReference() {
     std::error_code error;
     const std::optional<std::string> text = fileio::ReadWholeFile(FilePath(path), &error, MAX_REFERENCE_BYTES);
     if (!text) {
-        Warn(QStringLiteral("Cannot read file %1: %2").arg(path, QString::fromStdString(error.message())));
+        Warn(dialogs::CannotReadMessage(path, error));
         return;
     }
     std::string problem;
@@ -469,7 +470,7 @@ void CAnalysisDlg::OnSaveAnalysis() {
     }
     const QString tablePath = AnalysisFileFor(path);
     if (const std::error_code error = fileio::WriteFileAtomically(FilePath(tablePath), table))
-        Warn(QStringLiteral("Cannot write file %1: %2").arg(tablePath, QString::fromStdString(error.message())));
+        Warn(dialogs::CannotWriteMessage(tablePath, error));
 }
 
 void CAnalysisDlg::OnSavePlot() {

@@ -1,6 +1,7 @@
 #include "afm/ui/gain_track.h"
 
 // Project
+#include "afm/sweep_settings.h"
 #include "common/decimal_text.h"
 
 // Qt
@@ -17,7 +18,6 @@ namespace afm {
 namespace {
 
 constexpr double GAIN_TENTHS = 10.0;
-constexpr int GAIN_DECIMALS = 1;
 // Marks the one slider whose value is a gain; every other slider keeps Qt's own view.
 constexpr const char* GAIN_TRACK_BAR_PROPERTY = "afmGainTrackBar";
 
@@ -61,7 +61,7 @@ int TrackPosition(double gain) { return GAIN_POSITIONS - static_cast<int>(std::f
 
 double GainAt(int position) { return (GAIN_POSITIONS - position) / GAIN_TENTHS; }
 
-QString GainText(double gain) { return QString::fromStdString(text::FixedDecimals(gain, GAIN_DECIMALS)); }
+QString GainText(double gain) { return QString::fromStdString(text::FixedDecimals(gain, GAIN_SHOWN_DECIMALS)); }
 
 void ExposeGainTrackBar(QSlider* slider) {
     static const bool installed = [] {

@@ -6,16 +6,12 @@
 
 namespace afm {
 
-namespace {
-constexpr int VOLT_DECIMALS = 6;
-}  // namespace
-
 std::string PlotSummary(const CSweepData& data, const CSweepSettings& settings) {
     const std::uint16_t marker = settings.marker;
     return "Sweep from " + text::SignedLow32Decimal(settings.StartHz()) + " Hz to " +
            text::SignedLow32Decimal(settings.EndHz()) + " Hz. Marker at point " + std::to_string(marker) + " of " +
            std::to_string(PLOT_POINTS) + ": " + text::SignedLow32Decimal(settings.PointHz(marker)) + " Hz, " +
-           text::FixedDecimals(CSweepData::SampleVolts(data.RawSample(marker)), VOLT_DECIMALS) + " V.";
+           text::FixedDecimals(CSweepData::SampleVolts(data.RawSample(marker)), VOLT_SHOWN_DECIMALS) + " V.";
 }
 
 }  // namespace afm

@@ -3,6 +3,7 @@
 // Project
 #include "afm/sweep_csv.h"
 #include "common/atomic_file.h"
+#include "common/ui/file_message.h"
 
 // Qt
 #include <QBuffer>
@@ -15,14 +16,6 @@
 
 namespace afm {
 
-namespace {
-
-QString CannotWrite(const QString& path, const std::string& reason) {
-    return QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromStdString(reason));
-}
-
-}  // namespace
-
 QString SaveSweep(const SweepSnapshot& snapshot, SweepFile kind, const QString& path) {
     std::string content;
     if (kind == SweepFile::Csv) {
@@ -31,11 +24,13 @@ QString SaveSweep(const SweepSnapshot& snapshot, SweepFile kind, const QString& 
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!snapshot.picture.save(&buffer, "PNG")) return CannotWrite(path, "the picture could not be encoded");
+        if (!snapshot.picture.save(&buffer, "PNG"))
+            return dialogs::CannotWriteMessage(path, "the picture could not be encoded");
         content.assign(png.constData(), static_cast<std::size_t>(png.size()));
     }
     const std::filesystem::path file(QFile::encodeName(path).toStdString());
-    if (const std::error_code error = fileio::WriteFileAtomically(file, content)) return CannotWrite(path, error.message());
+    if (const std::error_code error = fileio::WriteFileAtomically(file, content))
+        return dialogs::CannotWriteMessage(path, error);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 // Project
 #include "cli/result_lines.h"
+#include "common/file_access.h"
 #include "programmer/buffer_file.h"
 #include "programmer/chip_check.h"
 #include "programmer/file_result.h"
@@ -28,7 +29,7 @@ std::error_code CannotSaveBeside(const std::filesystem::path& file) {
 
 bool CReadJob::LoadImage() {
     if (const std::error_code error = CannotSaveBeside(Options().outputFile)) {
-        Fail(EXIT_FILE, programmer::CannotWriteText(Options().outputFile, error));
+        Fail(EXIT_FILE, fileio::CannotWriteText(Options().outputFile, error));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 // Project
 #include "cli/result_lines.h"
+#include "common/file_access.h"
 #include "counter/counter_settings.h"
 
 namespace metercli {
@@ -29,7 +30,7 @@ bool CCountJob::Prepare() {
     }
     if (!Options().csvFile.empty()) {
         if (const std::error_code error = m_log.Open(Options().csvFile)) {
-            Fail(EXIT_FILE, "Cannot write file " + Options().csvFile.string() + ": " + error.message());
+            Fail(EXIT_FILE, fileio::CannotWriteText(Options().csvFile, error));
             return false;
         }
     }
@@ -48,7 +49,7 @@ void CCountJob::ShowReading(const counter::CounterReading& reading) {
         if (const std::error_code error = m_log.Append(reading)) {
             const std::string path = m_log.Path().string();
             m_log.Close();
-            Fail(EXIT_FILE, "Cannot write file " + path + ": " + error.message());
+            Fail(EXIT_FILE, fileio::CannotWriteText(path, error));
             return;
         }
     }

@@ -13,6 +13,7 @@
 #include "cli/ui/sweep_job.h"
 #include "cli/ui/upgrade_job.h"
 #include "cli/ui/write_job.h"
+#include "common/file_access.h"
 #include "link/port_settings.h"
 #include "settings/profile.h"
 #include "settings/settings_location.h"
@@ -106,8 +107,10 @@ int main(int argc, char** argv) {
     if (!options.settingsFile.empty()) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(options.settingsFile, error)) {
-            std::fprintf(stderr, "%s: Cannot read file %s: %s\n", kProgram, options.settingsFile.c_str(),
-                         error ? error.message().c_str() : "it is not a regular file or does not exist");
+            const std::string why = fileio::CannotReadText(
+                options.settingsFile.native(),
+                error ? error.message() : std::string("it is not a regular file or does not exist"));
+            std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
             return EXIT_FILE;
         }
     }

@@ -82,7 +82,7 @@ void CSweepJob::ShowSweep() {
         // Replaced whole: a reader of the file never sees half a sweep.
         const std::string csv = afm::FormatSweepCsv(m_page.Data(), m_page.Settings());
         if (const std::error_code error = fileio::WriteFileAtomically(Options().csvFile, csv)) {
-            Fail(EXIT_FILE, "Cannot write file " + Options().csvFile.string() + ": " + error.message());
+            Fail(EXIT_FILE, fileio::CannotWriteText(Options().csvFile, error));
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "counter/ui/spoken_text.h"
 #include "protocol/reply_payloads.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/file_message.h"
 #include "common/ui/picture.h"
 #include "common/dialog_units.h"
 #include "pages/page_size.h"
@@ -217,8 +218,7 @@ void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices
         // Stopped at once, so that the counter runs on without a log rather than waiting on a full disk.
         const QString path = QString::fromStdString(m_log.Path().string());
         StopLog();
-        ReportFailure(QStringLiteral("Cannot write file %1: %2. Logging has stopped.")
-                          .arg(path, QString::fromStdString(error.message())));
+        ReportFailure(dialogs::CannotWriteMessage(path, error) + QStringLiteral(". Logging has stopped."));
     }
 }
 
@@ -256,7 +256,7 @@ void CFreqDlg::RestartRunIfChanged() {
 QString CFreqDlg::StartLog(const QString& path) {
     const std::error_code error = m_log.Open(QFile::encodeName(path).toStdString());
     ShowLogActions();
-    if (error) return QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromStdString(error.message()));
+    if (error) return dialogs::CannotWriteMessage(path, error);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "fake_protocol_host.h"
 #include "control/protocol_engine.h"
+#include "counter/counter_reading.h"
+#include "protocol/instrument_side.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +366,43 @@ TEST_F(ProtocolEngineTest, CountComesWithTheGateAndInputItWasSetUpWith) {
         host.counter.input = next.input;
         host.Receive({0x39, 0x30, 0x00});
         EXPECT_EQ(host.counter.measuredWith, rows[i].measuredWith);
+    }
+}
+
+// The set-up sends the 10:1 input for input choice 1 only, while the counter reads any input but 0 as 10:1
+// (as the digit display does): a count must come with the input that the instrument measured through, or
+// a page holding input 2 would show ten times the frequency. Each count is what the instrument counts of
+// 1 MHz with the set-up that went out.
+TEST_F(ProtocolEngineTest, ACountReadsAsTheFrequencyAtTheInputWhateverInputThePageHolds) {
+    constexpr double INPUT_HZ = 1'000'000;
+    struct Choice {
+        int gate, input;
+    };
+    std::vector<Choice> choices;
+    for (const int input : {0, 1, 2, 7, 255})
+        for (int gate = 0; gate < 4; ++gate) choices.push_back({gate, input});
+    Show(PAGE_FREQ);
+    host.counter.gate = choices[0].gate;
+    host.counter.input = choices[0].input;
+    ConnectAndIdentify();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "gate " << choices[i].gate << " input " << choices[i].input);
+        const Bytes setUp = host.TakeWire();
+        ASSERT_EQ(setUp.size(), 2u);
+        const std::optional<protocol::CounterSetting> measured = protocol::DecodeGateInputByte(setUp[1]);
+        ASSERT_TRUE(measured);
+        host.Receive({0xA2});
+        EXPECT_EQ(host.TakeWire(), Bytes{0x84});
+        const auto count = static_cast<std::uint32_t>(INPUT_HZ * static_cast<double>(measured->gateTime.count()) /
+                                                      1000 / measured->inputDivisor);
+        const Choice& next = choices[(i + 1) % choices.size()];
+        host.counter.gate = next.gate;
+        host.counter.input = next.input;
+        const std::array<std::uint8_t, 3> countBytes = protocol::CountToBytes(count);
+        host.Receive({countBytes[0], countBytes[1], countBytes[2]});
+        const counter::CounterChoices readWith{static_cast<std::uint8_t>(host.counter.measuredWith.first),
+                                               static_cast<std::uint8_t>(host.counter.measuredWith.second)};
+        EXPECT_EQ(counter::CountToHz(count, readWith), INPUT_HZ);
     }
 }
 
