@@ -9,17 +9,13 @@
 #include "support/chip_catalogue.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
+#include "support/ui/idle_time.h"
 #include "support/ui/modal_driver.h"
 #include "support/working_folder.h"
 
 // Qt
-#include <QEventLoop>
 #include <QLabel>
-#include <QTimer>
 #include <QtTest>
-
-// System
-#include <sys/resource.h>
 
 // Standard
 #include <chrono>
@@ -106,19 +102,7 @@ constexpr double kSpinPercent = 20.0;
 constexpr std::chrono::milliseconds kLateness{2500};
 constexpr std::chrono::milliseconds kLateCome{1000};
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
-// Runs the event loop with nothing in it but the timer that ends it.
-void Idle(std::chrono::milliseconds time) {
-    QEventLoop loop;
-    QTimer::singleShot(time, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool LampIsGreen(const QWidget& dialog, int id) {
     return dialog.findChild<QLabel*>(QString::number(id))->pixmap().toImage() ==
@@ -213,14 +197,12 @@ class FaultMatrixE2eTest : public QObject {
         dialog.SelectPage(control::PAGE_NONE);
         for (int i = 0; i < 1200 && dialog.Engine().GetState() != State::Idle && !dialog.StatusText().startsWith("No device"); ++i)
             QTest::qWait(10);
-        const double cpuBefore = ProcessCpuSeconds();
-        Idle(kIdleTime);
-        const double cpu = (ProcessCpuSeconds() - cpuBefore) / std::chrono::duration<double>(kIdleTime).count() * 100;
+        const double cpu = support::IdleCpuPercent(kIdleTime);
 
         // Connect again: the (re-appeared) instrument answers. A reply held back is still on its way; Connect
         // pressed before it comes would meet it in the middle of the hello, so the user presses it after.
         if (late && Clock::now() < start + kLateness + kLateCome)
-            Idle(std::chrono::duration_cast<std::chrono::milliseconds>(start + kLateness + kLateCome - Clock::now()));
+            support::Idle(std::chrono::duration_cast<std::chrono::milliseconds>(start + kLateness + kLateCome - Clock::now()));
         dialog.OnConnect();
         bool again = false;
         for (int i = 0; i < 300 && !again; ++i) {

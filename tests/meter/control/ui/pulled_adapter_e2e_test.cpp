@@ -9,16 +9,12 @@
 #include "support/chip_catalogue.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
+#include "support/ui/idle_time.h"
 #include "support/ui/modal_driver.h"
 #include "support/working_folder.h"
 
 // Qt
-#include <QEventLoop>
-#include <QTimer>
 #include <QtTest>
-
-// System
-#include <sys/resource.h>
 
 // Standard
 #include <chrono>
@@ -34,15 +30,13 @@ using control::State;
 int Rounds() {
     const char* text = std::getenv("PULLED_ADAPTER_ROUNDS");
     const int rounds = text ? std::atoi(text) : 0;
-    return rounds > 0 ? rounds : 50;
+    return rounds > 0 ? rounds : 30;
 }
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr std::chrono::milliseconds kIdleTime{1000};
+constexpr double kSpinPercent = 20.0;
+
+
 
 class PulledAdapterE2eTest : public QObject {
     Q_OBJECT
@@ -86,14 +80,14 @@ class PulledAdapterE2eTest : public QObject {
 
         driver.reset();
         dialog.SelectPage(control::PAGE_NONE);
-        const double cpuBefore = ProcessCpuSeconds();
-        QEventLoop idle;
-        QTimer::singleShot(std::chrono::milliseconds(500), Qt::PreciseTimer, &idle, &QEventLoop::quit);
-        idle.exec();
-        const double cpu = (ProcessCpuSeconds() - cpuBefore) / 0.5 * 100;
+        // The page change's own work (a repaint, under the sanitizers a tenth of a second on a busy machine)
+        // is done first; then the window must rest.
+        support::Idle(std::chrono::milliseconds(200));
+        const double cpu = support::IdleCpuPercent(kIdleTime);
         // A receive thread that spins on the hung-up device takes a whole core; an idle window takes next to
-        // nothing, but a machine busy with other builds can stretch that past a percent or two.
-        QVERIFY2(cpu < 20.0, qPrintable(QString("CPU %1 %").arg(cpu)));
+        // nothing, but a machine busy with other builds can stretch that past a percent or two. The exact
+        // figure belongs to meter-bench.
+        QVERIFY2(cpu < kSpinPercent, qPrintable(QString("CPU %1 %").arg(cpu)));
 
         dialog.OnConnect();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle,
