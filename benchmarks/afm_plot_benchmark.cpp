@@ -25,6 +25,7 @@
 #include "common/atomic_file.h"
 #include "common/dialog_units.h"
 #include "protocol/protocol.h"
+#include "session/sweep_model.h"
 #include "settings/profile.h"
 #include "support/temp_folder.h"
 
@@ -81,14 +82,14 @@ int main(int argc, char** argv) {
             blocks[i][2 * point + 1] = static_cast<std::uint8_t>(level >> 8);
         }
     }
-    bench::Measure("page StoreBlock, analysis window closed", runs * 10, [&](int i) { page.StoreBlock(blocks[i % 2]); });
+    bench::Measure("page StoreBlock, analysis window closed", runs * 10, [&](int i) { page.Model().StoreBlock(blocks[i % 2]); });
     page.OnAnalysis();
     afm::CAnalysisDlg* window = page.AnalysisWindow();
     window->findChild<QComboBox*>("holdMode")->setCurrentIndex(static_cast<int>(afm::HoldMode::Average));
     window->findChild<QSpinBox*>("holdCount")->setValue(16);
     application.processEvents();
     bench::Measure("page StoreBlock, analysis window open (average of 16)", runs * 10,
-            [&](int i) { page.StoreBlock(blocks[i % 2]); });
+            [&](int i) { page.Model().StoreBlock(blocks[i % 2]); });
     bench::Measure("analysis window frame: analysis, table, curves", runs, [&](int) { window->ShowState(); });
     auto* analysisPlot = window->findChild<afm::CAnalysisPlot*>("analysisPlot");
     std::printf("analysis plot %d x %d pixels\n", analysisPlot->width(), analysisPlot->height());

@@ -52,6 +52,13 @@ double LimitGain(double gain) {
     return std::min(gain, GAIN_MAX);
 }
 
+std::uint32_t PointHz(std::uint32_t startHz, std::int64_t deltaHz, std::uint16_t point) {
+    // Divided unsigned: only an end word that wrapped past 2^32 gives a negative delta, and the points of
+    // such a sweep have no sensible frequency whichever way the division goes.
+    const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(point) * deltaHz);
+    return static_cast<std::uint32_t>(startHz + product / SWEEP_POINTS);
+}
+
 CSweepSettings CSweepSettings::Load(const settings::CProfile& profile) {
     const settings::CProfileValues values = profile.Read();
     const auto readByte = [&values](const char* key) {
@@ -107,12 +114,7 @@ std::int64_t CSweepSettings::DeltaHz() const {
     return static_cast<std::int64_t>(EndHz()) - static_cast<std::int64_t>(StartHz());
 }
 
-std::uint32_t CSweepSettings::PointHz(std::uint16_t point) const {
-    // Divided unsigned: only an end word that wrapped past 2^32 gives a negative delta, and the points of
-    // such a sweep have no sensible frequency whichever way the division goes.
-    const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(point) * DeltaHz());
-    return static_cast<std::uint32_t>(StartHz() + product / SWEEP_POINTS);
-}
+std::uint32_t CSweepSettings::PointHz(std::uint16_t point) const { return afm::PointHz(StartHz(), DeltaHz(), point); }
 
 std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CSweepSettings::SweepParameterBytes() const {
     return protocol::SweepSetupBytes(startBytes, multiplierFlag, stepBytes);

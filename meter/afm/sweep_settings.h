@@ -30,6 +30,11 @@ inline constexpr auto MARKER_MAX = static_cast<std::uint16_t>(protocol::SWEEP_PO
 // settings file gives anything else, and the plot's height of 1024 / gain must stay a usable number.
 [[nodiscard]] double LimitGain(double gain);
 
+// The frequency of point `point` of a sweep that starts at `startHz` and spans `deltaHz`:
+// startHz + point x deltaHz / 512, dividing by the number of points, not of steps. Every frequency of a point
+// shown or written comes from here.
+[[nodiscard]] std::uint32_t PointHz(std::uint32_t startHz, std::int64_t deltaHz, std::uint16_t point);
+
 struct CSweepSettings {
     std::uint32_t referenceClockHz = 0;         // "Generator"
     std::uint8_t multiplierFlag = 0;            // "RFCLK": not 0 runs the system clock at 6 x the reference

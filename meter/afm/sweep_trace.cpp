@@ -1,8 +1,5 @@
 #include "afm/sweep_trace.h"
 
-// Project
-#include "afm/sweep_words.h"
-
 // Standard
 #include <charconv>
 #include <cmath>
@@ -40,13 +37,12 @@ SweepTrace TraceOf(const CSweepData& data, const CSweepSettings& settings) {
     SweepTrace trace;
     trace.hz.reserve(CSweepData::POINTS);
     trace.volts.reserve(CSweepData::POINTS);
-    // PointHz's arithmetic with the start and the delta worked out once rather than at each point, which
-    // made the frequencies cost ten times the analysis.
+    // The start and the delta worked out once rather than at each point, which made the frequencies cost
+    // ten times the analysis.
     const std::uint32_t startHz = settings.StartHz();
     const std::int64_t deltaHz = settings.DeltaHz();
     for (std::uint16_t point = 0; point < CSweepData::POINTS; ++point) {
-        const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(point) * deltaHz);
-        trace.hz.push_back(static_cast<std::uint32_t>(startHz + product / SWEEP_POINTS));
+        trace.hz.push_back(PointHz(startHz, deltaHz, point));
         trace.volts.push_back(CSweepData::SampleVolts(data.RawSample(point)));
     }
     return trace;

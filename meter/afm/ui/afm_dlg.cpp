@@ -2,10 +2,9 @@
 
 // Project
 #include "afm/plot_frame.h"
+#include "afm/plot_summary.h"
 #include "afm/ui/analysis_dlg.h"
-#include "afm/ui/analysis_state.h"
 #include "afm/ui/gain_track.h"
-#include "afm/ui/plot_summary.h"
 #include "afm/ui/readout_text.h"
 #include "afm/ui/response_plot.h"
 #include "afm/ui/start_freq_dlg.h"
@@ -13,6 +12,7 @@
 #include "common/ui/arrow_spin.h"
 #include "common/ui/dialog_template.h"
 #include "pages/page_size.h"
+#include "session/sweep_model.h"
 
 // Qt
 #include <QAction>
@@ -37,6 +37,7 @@ namespace afm {
 namespace {
 
 using dialogs::ControlKind;
+using session::SweepWord;
 
 constexpr int IDD_AFM = 136;
 constexpr int ID_PLOT = 1006;
@@ -74,16 +75,14 @@ struct SpinBinding {
     const char* group;
     int number;  // from 1 at the top of the group
     int count;   // the bytes of the group
-    std::uint8_t& (*byte)(CSweepSettings& settings);
+    SweepWord word;
+    std::size_t index;  // of the word's byte, the most significant 0
 };
 constexpr SpinBinding SPINS[] = {
-    {1013, 42, STEP_GROUP, 1, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[0]; }},
-    {1011, 255, STEP_GROUP, 2, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[1]; }},
-    {1012, 255, STEP_GROUP, 3, 3, [](CSweepSettings& s) -> std::uint8_t& { return s.stepBytes[2]; }},
-    {1017, 84, START_GROUP, 1, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[0]; }},
-    {1016, 255, START_GROUP, 2, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[1]; }},
-    {1014, 255, START_GROUP, 3, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[2]; }},
-    {1020, 255, START_GROUP, 4, 4, [](CSweepSettings& s) -> std::uint8_t& { return s.startBytes[3]; }},
+    {1013, 42, STEP_GROUP, 1, 3, SweepWord::Step, 0},    {1011, 255, STEP_GROUP, 2, 3, SweepWord::Step, 1},
+    {1012, 255, STEP_GROUP, 3, 3, SweepWord::Step, 2},   {1017, 84, START_GROUP, 1, 4, SweepWord::Start, 0},
+    {1016, 255, START_GROUP, 2, 4, SweepWord::Start, 1}, {1014, 255, START_GROUP, 3, 4, SweepWord::Start, 2},
+    {1020, 255, START_GROUP, 4, 4, SweepWord::Start, 3},
 };
 
 // Shift with an arrow key moves the marker this many points at a time.
@@ -111,18 +110,20 @@ QFont ReadoutFont() {
 
 }  // namespace
 
-CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* analysis)
+CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, session::CSweepModel* model)
     : QWidget(parent),
       m_profile(std::move(profile)),
-      m_settings(CSweepSettings::Load(m_profile)),
-      m_readoutFont(ReadoutFont()),
-      m_ownAnalysis(analysis ? nullptr : std::make_unique<CAnalysisState>()),
-      m_analysis(analysis ? analysis : m_ownAnalysis.get()) {
+      m_ownModel(model ? nullptr : std::make_unique<session::CSweepModel>()),
+      m_model(model ? model : m_ownModel.get()),
+      m_readoutFont(ReadoutFont()) {
     setObjectName(dialogs::ResourceName(IDD_AFM));
-    m_data.FillDemoCurve();
+    // The analysis keeps the sweeps it has taken; the page itself starts again, as the settings file and the
+    // start-up curve have it.
+    m_model->LoadSettings(m_profile);
+    m_model->FillDemoCurve();
 
     const auto makeCustom = [this](const dialogs::ControlTemplate& control, QWidget* parent) -> QWidget* {
-        if (control.id == ID_PLOT) return m_plot = new CResponsePlot(m_settings.marker, parent);
+        if (control.id == ID_PLOT) return m_plot = new CResponsePlot(Settings().marker, parent);
         auto* readout = new CReadoutText(parent);
         readout->setFont(m_readoutFont);
         if (control.id == ID_MARKER_READOUT) {
@@ -143,16 +144,15 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* an
         spin->setAccessibleDescription(
             QStringLiteral("Byte %1 of %2, the most significant first").arg(binding.number).arg(binding.count));
         spin->SetRange(0, binding.maximum);
-        std::uint8_t& byte = binding.byte(m_settings);
         connect(spin, &dialogs::CArrowSpin::positionMoved, this,
-                [this, &byte](int position) { OnSpinMoved(byte, position); });
+                [this, id = binding.id](int position) { OnSpinMoved(id, position); });
     }
     ShowSpinPositions();
 
     auto* gain = dialogs::ControlAs<QSlider>(this, ID_GAIN);
     ExposeGainTrackBar(gain);
     gain->setRange(0, GAIN_POSITIONS - 1);
-    gain->setValue(TrackPosition(m_settings.gain));
+    gain->setValue(TrackPosition(Settings().gain));
     connect(gain, &QSlider::valueChanged, this, &CAfmDlg::OnGainMoved);
 
     auto* enter = dialogs::ControlAs<QPushButton>(this, ID_ENTER);
@@ -163,7 +163,7 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* an
     m_plotRect = m_plot->geometry();
     m_plot->installEventFilter(this);
     m_plot->setAccessibleName(QStringLiteral("Response plot"));
-    m_plot->SetDescribe([this] { return QString::fromStdString(PlotSummary(m_data, m_settings)); });
+    m_plot->SetDescribe([this] { return QString::fromStdString(PlotSummary(m_model->Data(), Settings())); });
     connect(m_plot, &CResponsePlot::cleared, this, &CAfmDlg::DrawResponse);
 
     // The plot's own actions: the main window lists them in its context menu over the plot, and Ctrl+S
@@ -193,27 +193,33 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* an
     // Filled now rather than by the first paint, so that no paint ever changes a text.
     UpdateReadouts();
     ShowNotice();
+    m_model->OnBlock([this] { OnBlock(); });
+    m_model->OnDraw([this] { DrawResponse(); });
 }
 
 CAfmDlg::~CAfmDlg() {
+    // The model outlives the page: nothing of it may call the page any more.
+    m_model->OnBlock({});
+    m_model->OnDraw({});
     // The window goes with the page; its place is kept for the next time.
     if (m_analysisDlg && m_analysisDlg->isVisible()) m_analysisDlg->SaveGeometry();
 }
 
+const CSweepSettings& CAfmDlg::Settings() const { return m_model->Settings(); }
+
 void CAfmDlg::OnAnalysis() {
     if (!m_analysisDlg) {
-        CAnalysisDlg::PageSweep sweep{[this] { return m_settings; },
+        CAnalysisDlg::PageSweep sweep{[this] { return Settings(); },
                                       [this](const CSweepSettings& settings) {
-                                          m_settings.startBytes = settings.startBytes;
-                                          m_settings.stepBytes = settings.stepBytes;
+                                          m_model->SetWords(settings);
                                           ShowSpinPositions();
                                           DrawResponse();
                                       }};
-        m_analysisDlg = new CAnalysisDlg(*m_analysis, m_profile, std::move(sweep), this);
+        m_analysisDlg = new CAnalysisDlg(m_model->Analysis(), m_profile, std::move(sweep), this);
     }
     // The window opens on the sweep that the page shows, once: a block it has taken already would count
     // twice in an average.
-    if (m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
+    if (m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_model->Data(), Settings());
     m_bBlockForAnalysis = false;
     m_analysisDlg->show();
     m_analysisDlg->raise();
@@ -233,7 +239,7 @@ void CAfmDlg::ShowMeasuring(pages::Measuring measuring) {
 
 QString CAfmDlg::NoticeText() const {
     const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "sweep");
-    if (notice.live || m_bHasBlock) return QString::fromStdString(notice.text);
+    if (notice.live || m_model->HasBlock()) return QString::fromStdString(notice.text);
     // Before any block the curve is the made-up one the page starts with, believable readouts and all.
     switch (m_measuring) {
     case pages::Measuring::Running:
@@ -263,17 +269,10 @@ void CAfmDlg::ShowNotice() {
     m_extremesReadout->setEnabled(text.isEmpty());
 }
 
-std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CAfmDlg::SweepParameterBytes() const {
-    return m_settings.SweepParameterBytes();
-}
-
-void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
-    if (samples.size() != protocol::SWEEP_REPLY_BYTES) return;
-    m_data.StoreBlock(samples.first<protocol::SWEEP_REPLY_BYTES>());
-    m_bHasBlock = true;
+void CAfmDlg::OnBlock() {
     // Nothing is done for the analysis while its window is closed.
     m_bBlockForAnalysis = !(m_analysisDlg && m_analysisDlg->isVisible());
-    if (!m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_data, m_settings);
+    if (!m_bBlockForAnalysis) m_analysisDlg->TakeSweep(m_model->Data(), Settings());
     if (!m_bMeasured) {
         m_bMeasured = true;
         ShowNotice();
@@ -281,54 +280,57 @@ void CAfmDlg::StoreBlock(std::span<const std::uint8_t> samples) {
 }
 
 void CAfmDlg::DrawResponse() {
-    m_plot->DrawResponse(m_data, m_settings.gain, m_settings.marker);
+    m_plot->DrawResponse(m_model->Data(), Settings().gain, Settings().marker);
     UpdateReadouts();
 }
 
 void CAfmDlg::MoveMarker(int x) { MoveMarkerTo(MarkerForX(x, m_plotRect.left(), m_plotRect.left() + m_plotRect.width())); }
 
 void CAfmDlg::MoveMarkerTo(std::uint16_t point) {
-    m_settings.marker = point;
-    m_plot->MoveMarker(m_settings.marker);
+    m_model->SetMarker(point);
+    m_plot->MoveMarker(Settings().marker);
     UpdateReadouts();
 }
 
 void CAfmDlg::UpdateReadouts() {
-    m_markerReadout->SetText(m_data.FormatMarkerText(m_settings));
-    m_extremesReadout->SetText(m_data.FormatExtremesText(m_settings));
+    m_markerReadout->SetText(m_model->Data().FormatMarkerText(Settings()));
+    m_extremesReadout->SetText(m_model->Data().FormatExtremesText(Settings()));
     m_plot->AnnounceSummary();
 }
 
 void CAfmDlg::ShowSpinPositions() {
     // A byte outside its spin's range (from the settings file or the dialog) keeps its value; the spin
     // stands at the nearest end of its range until the user moves it.
-    for (const SpinBinding& binding : SPINS)
-        dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id)->SetPosition(binding.byte(m_settings));
+    for (const SpinBinding& binding : SPINS) {
+        dialogs::ControlAs<dialogs::CArrowSpin>(this, binding.id)
+            ->SetPosition(m_model->WordByte(binding.word, binding.index));
+    }
 }
 
-void CAfmDlg::OnSpinMoved(std::uint8_t& byte, int position) {
-    byte = static_cast<std::uint8_t>(position);
+void CAfmDlg::OnSpinMoved(int id, int position) {
+    const auto binding = std::ranges::find(SPINS, id, &SpinBinding::id);
+    m_model->SetWordByte(binding->word, binding->index, static_cast<std::uint8_t>(position));
     DrawResponse();
 }
 
 void CAfmDlg::OnGainMoved(int position) {
-    m_settings.gain = GainAt(position);
+    m_model->SetGain(GainAt(position));
     DrawResponse();
 }
 
 void CAfmDlg::OnEnter() {
     CStartFreqDlg dialog(
-        [this](std::uint32_t startHz, std::uint32_t deviationHz) { return m_settings.SetFromHz(startHz, deviationHz); },
+        [this](std::uint32_t startHz, std::uint32_t deviationHz) { return m_model->SetFromHz(startHz, deviationHz); },
         this);
-    dialog.startHz = m_settings.StartHz();
-    dialog.deviationHz = static_cast<std::uint32_t>(m_settings.DeltaHz());
+    dialog.startHz = Settings().StartHz();
+    dialog.deviationHz = static_cast<std::uint32_t>(Settings().DeltaHz());
     if (dialog.exec() != QDialog::Accepted) return;
     ShowSpinPositions();
     DrawResponse();
 }
 
 void CAfmDlg::SaveSettings() {
-    const std::error_code error = m_settings.Save(m_profile);
+    const std::error_code error = m_model->SaveSettings(m_profile);
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
         QMessageBox::warning(this, "Error", QString::fromStdString(text));
@@ -336,7 +338,7 @@ void CAfmDlg::SaveSettings() {
 
 // ---- saving ---------------------------------------------------------------------------------------------
 
-SweepSnapshot CAfmDlg::Snapshot() const { return {m_data, m_settings, m_plot->Picture().Image()}; }
+SweepSnapshot CAfmDlg::Snapshot() const { return {m_model->Data(), Settings(), m_plot->Picture().Image()}; }
 
 void CAfmDlg::OnSaveSweep(SweepFile kind) {
     // Taken before the dialog opens: sweeps keep arriving behind it.
@@ -425,7 +427,7 @@ bool CAfmDlg::OnPlotKey(const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
     const int step = modifiers == Qt::ShiftModifier ? MARKER_BIG_STEP : 1;
-    int point = m_settings.marker;
+    int point = Settings().marker;
     switch (key.key()) {
     case Qt::Key_Left: point -= step; break;
     case Qt::Key_Right: point += step; break;
@@ -434,7 +436,7 @@ bool CAfmDlg::OnPlotKey(const QKeyEvent& key) {
     default: return false;
     }
     point = std::clamp(point, 0, PLOT_POINTS - 1);
-    if (point != m_settings.marker) MoveMarkerTo(static_cast<std::uint16_t>(point));
+    if (point != Settings().marker) MoveMarkerTo(static_cast<std::uint16_t>(point));
     return true;
 }
 
@@ -442,7 +444,7 @@ bool CAfmDlg::OnPlotKey(const QKeyEvent& key) {
 // from the same handler as a right click there, wherever the pointer happens to be.
 void CAfmDlg::RaiseMenuAtMarker(Qt::KeyboardModifiers modifiers) {
     const CPlotFrame frame(m_plot->width(), m_plot->height(), PLOT_FULL_RANGE);
-    const QPoint atMarker(std::clamp(frame.DeviceX(m_settings.marker), 0, std::max(0, m_plot->width() - 1)),
+    const QPoint atMarker(std::clamp(frame.DeviceX(Settings().marker), 0, std::max(0, m_plot->width() - 1)),
                           m_plot->height() / 2);
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, m_plot->mapToParent(atMarker), m_plot->mapToGlobal(atMarker),
                            modifiers);

@@ -2,19 +2,17 @@
 
 // The AFM page: the response plot of the last sweep with its marker, the readouts under it, the track bar
 // for the plot's gain, the spin buttons that step the bytes of the sweep's start and step words, and ENTER,
-// which sets both words from frequencies typed in hertz. The main window gives the state machine this
-// page's sweep bytes, hands it every block that arrives and has it redrawn.
+// which sets both words from frequencies typed in hertz. It shows the sweep model and changes it: the state
+// machine reads the words from the model and hands it every block, and the model has the page redraw.
 //
 // Everything works from the keyboard: the plot takes the focus, its marker follows the arrow keys, and the
 // Menu key opens the plot's menu at the marker. A screen reader hears the readouts as they read, the plot as
 // a summary of the sweep and the marker, the spins and the gain as values.
 
 // Project
-#include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
 #include "afm/ui/sweep_export.h"
 #include "pages/measuring.h"
-#include "protocol/protocol.h"
 #include "settings/profile.h"
 
 // Qt
@@ -25,34 +23,32 @@
 #include <QWidget>
 
 // Standard
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 
 class QKeyEvent;
 class QLabel;
 
+namespace session {
+class CSweepModel;
+}
+
 namespace afm {
 
 class CAnalysisDlg;
-class CAnalysisState;
 class CReadoutText;
 class CResponsePlot;
 
 class CAfmDlg : public QWidget {
     Q_OBJECT
 public:
-    // `analysis` is what the analysis window works on, kept by the main window so that it outlives the
-    // page; without one the page keeps its own.
-    CAfmDlg(settings::CProfile profile, QWidget* parent, CAnalysisState* analysis = nullptr);
+    // `model` is the sweep the page shows, kept by the main window so that it outlives the page; without
+    // one the page keeps its own. The page reads the model's settings from the settings file and starts it
+    // from the start-up curve, as a page made anew does.
+    CAfmDlg(settings::CProfile profile, QWidget* parent, session::CSweepModel* model = nullptr);
     ~CAfmDlg() override;
 
-    // What the state machine sends with each sweep command.
-    [[nodiscard]] std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> SweepParameterBytes() const;
-    // A sweep reply of SWEEP_REPLY_BYTES bytes; anything else is no sweep and is dropped.
-    void StoreBlock(std::span<const std::uint8_t> samples);
     // The whole plot again, then the readouts.
     void DrawResponse();
     // The marker to the point under page x coordinate `x`, then the readouts.
@@ -71,7 +67,7 @@ public:
     // Writes the sweep back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
-    // The last block, the settings and the plot's picture as they are now.
+    // The latest block, the settings and the plot's picture as they are now.
     [[nodiscard]] SweepSnapshot Snapshot() const;
     // Takes a snapshot, asks for a file name and saves it there (Ctrl+S and the plot's context menu); a
     // failure is shown with the file's name and the system's reason.
@@ -85,7 +81,8 @@ public:
     // The analysis window while it is open; null otherwise.
     [[nodiscard]] CAnalysisDlg* AnalysisWindow() const;
 
-    [[nodiscard]] const CSweepSettings& Settings() const { return m_settings; }
+    [[nodiscard]] session::CSweepModel& Model() { return *m_model; }
+    [[nodiscard]] const CSweepSettings& Settings() const;
     [[nodiscard]] const CResponsePlot& Plot() const { return *m_plot; }
 
 protected:
@@ -93,7 +90,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void OnSpinMoved(std::uint8_t& byte, int position);
+    // A block is in the model.
+    void OnBlock();
+    void OnSpinMoved(int id, int position);
     void OnGainMoved(int position);
     void ShowSpinPositions();
     void OnLButtonDown(QPoint point);
@@ -108,8 +107,8 @@ private:
     void ShowNotice();
 
     settings::CProfile m_profile;
-    CSweepSettings m_settings;
-    CSweepData m_data;
+    std::unique_ptr<session::CSweepModel> m_ownModel;
+    session::CSweepModel* m_model = nullptr;
     QFont m_readoutFont;
     CResponsePlot* m_plot = nullptr;
     CReadoutText* m_markerReadout = nullptr;
@@ -120,11 +119,7 @@ private:
     pages::Measuring m_measuring = pages::Measuring::Stopped;
     // A block has come since the link last started running.
     bool m_bMeasured = false;
-    // The block is the instrument's, not the start-up curve.
-    bool m_bHasBlock = false;
     QLabel* m_notice = nullptr;
-    std::unique_ptr<CAnalysisState> m_ownAnalysis;
-    CAnalysisState* m_analysis = nullptr;
     QPointer<CAnalysisDlg> m_analysisDlg;
     // A block came that the analysis window has not taken: it was closed.
     bool m_bBlockForAnalysis = false;

@@ -1,11 +1,11 @@
 #include "afm/ui/analysis_dlg.h"
 
 // Project
+#include "afm/analysis_state.h"
 #include "afm/frequency_text.h"
 #include "afm/sweep_csv.h"
 #include "afm/sweep_trace.h"
 #include "afm/ui/analysis_plot.h"
-#include "afm/ui/analysis_state.h"
 #include "afm/ui/sweep_export.h"
 #include "common/atomic_file.h"
 #include "common/ui/file_message.h"

@@ -7,7 +7,7 @@
 // A screen reader meets it as a chart named by its owner and described by the summary its owner gives.
 
 // Project
-#include "afm/ui/analysis_view.h"
+#include "afm/analysis_view.h"
 
 // Qt
 #include <QImage>

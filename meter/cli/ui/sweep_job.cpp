@@ -11,42 +11,38 @@ namespace metercli {
 
 namespace {
 
-struct SweepSetUp {
-    afm::CSweepSettings settings;
-    std::optional<std::string> problem;
-};
-
-// The settings file's sweep, as the AFM page starts with it, with the command line's frequencies or words.
-SweepSetUp SetUpFor(const CliOptions& options, const settings::CProfile& profile) {
-    SweepSetUp setUp{afm::CSweepSettings::Load(profile), std::nullopt};
+// The settings file's sweep, as the AFM page starts with it, with the command line's frequencies or words;
+// `problem` says what is wrong with them.
+afm::CSweepSettings SetUpFor(const CliOptions& options, const settings::CProfile& profile,
+                             std::optional<std::string>& problem) {
+    afm::CSweepSettings settings = afm::CSweepSettings::Load(profile);
     if (options.startHz && options.endHz) {
-        setUp.problem = setUp.settings.SetFromHz(*options.startHz, *options.endHz - *options.startHz);
+        problem = settings.SetFromHz(*options.startHz, *options.endHz - *options.startHz);
     } else if (options.words) {
         const std::uint64_t end = std::uint64_t{options.words->start} +
                                   std::uint64_t{options.words->step} * (afm::SWEEP_POINTS - 1);
         if (end > 0xFFFFFFFF) {
-            setUp.problem = "the sweep would pass the largest tuning word: lower the start or the step word";
+            problem = "the sweep would pass the largest tuning word: lower the start or the step word";
         } else {
             const std::uint32_t start = options.words->start;
             const std::uint32_t step = options.words->step;
-            setUp.settings.startBytes = {static_cast<std::uint8_t>(start >> 24), static_cast<std::uint8_t>(start >> 16),
-                                         static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start)};
-            setUp.settings.stepBytes = {static_cast<std::uint8_t>(step >> 16), static_cast<std::uint8_t>(step >> 8),
-                                        static_cast<std::uint8_t>(step)};
+            settings.startBytes = {static_cast<std::uint8_t>(start >> 24), static_cast<std::uint8_t>(start >> 16),
+                                   static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start)};
+            settings.stepBytes = {static_cast<std::uint8_t>(step >> 16), static_cast<std::uint8_t>(step >> 8),
+                                  static_cast<std::uint8_t>(step)};
         }
     }
-    return setUp;
+    return settings;
 }
 
 }  // namespace
 
 CSweepJob::CSweepJob(const CliOptions& options, const settings::CProfile& profile,
                      commlink::CPortSettings portSettings)
-    : CJob(options, profile, std::move(portSettings)), m_page(afm::CSweepSettings{}) {
-    SweepSetUp setUp = SetUpFor(options, profile);
-    m_settingsProblem = std::move(setUp.problem);
-    m_page = control::CSweepPageData(std::move(setUp.settings));
-    m_page.OnSweep([this] { ShowSweep(); });
+    : CJob(options, profile, std::move(portSettings)), m_model(SetUpFor(options, profile, m_settingsProblem)) {
+    m_model.OnDraw([this] {
+        if (m_model.HasBlock()) ShowSweep();
+    });
     if (options.analysis) m_detector = afm::DetectorSettings::Load(profile);
 }
 
@@ -56,7 +52,7 @@ bool CSweepJob::Prepare() {
         return false;
     }
     if (!Options().json) PrintLine(SweepHeader());
-    Host().SetPages(nullptr, &m_page, nullptr);
+    Host().SetPages(nullptr, &m_model, nullptr);
     Host().Engine().SetPage(control::PAGE_AFM);
     return true;
 }
@@ -72,15 +68,15 @@ void CSweepJob::ShowSweep() {
     if (Finished()) return;
     std::optional<afm::SweepAnalysis> analysis;
     if (Options().analysis) {
-        const afm::SweepTrace trace = afm::TraceOf(m_page.Data(), m_page.Settings());
+        const afm::SweepTrace trace = afm::TraceOf(m_model.Data(), m_model.Settings());
         analysis = afm::AnalyseSweep(trace.volts, trace.hz, m_detector);
     }
     for (const std::string& line :
-         SweepLines(std::chrono::system_clock::now(), m_page.Settings(), m_page.Data(), analysis, Options().json))
+         SweepLines(std::chrono::system_clock::now(), m_model.Settings(), m_model.Data(), analysis, Options().json))
         PrintLine(line);
     if (!Options().csvFile.empty()) {
         // Replaced whole: a reader of the file never sees half a sweep.
-        const std::string csv = afm::FormatSweepCsv(m_page.Data(), m_page.Settings());
+        const std::string csv = afm::FormatSweepCsv(m_model.Data(), m_model.Settings());
         if (const std::error_code error = fileio::WriteFileAtomically(Options().csvFile, csv)) {
             Fail(EXIT_FILE, fileio::CannotWriteText(Options().csvFile, error));
             return;

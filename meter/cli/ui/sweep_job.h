@@ -5,7 +5,7 @@
 // Project
 #include "afm/sweep_analysis.h"
 #include "cli/ui/cli_job.h"
-#include "control/sweep_page_data.h"
+#include "session/sweep_model.h"
 
 namespace metercli {
 
@@ -19,8 +19,9 @@ private:
     void Interrupted(int exitStatus) override;
     void ShowSweep();
 
+    // Before the model, which is made with the settings that this finds fault with.
     std::optional<std::string> m_settingsProblem;
-    control::CSweepPageData m_page;
+    session::CSweepModel m_model;
     afm::DetectorSettings m_detector;  // --analysis: as the settings file gives it
     std::uint64_t m_nSweeps = 0;
 };

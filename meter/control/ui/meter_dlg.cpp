@@ -169,7 +169,7 @@ void CMeterDlg::SelectPage(MeterPage page) {
     m_engine.SetPage(page);
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage, m_sweepAnalysis});
+    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage, m_sweepModel});
     ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
     m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());

@@ -5,7 +5,6 @@
 // conversation with the instrument through the state machine.
 
 // Project
-#include "afm/ui/analysis_state.h"
 #include "common/ui/frame_pacer.h"
 #include "control/meter_codes.h"
 #include "control/protocol_engine.h"
@@ -19,6 +18,7 @@
 #include "link/serial_port.h"
 #include "programmer/chip_image.h"
 #include "programmer/chip_requests.h"
+#include "session/sweep_model.h"
 #include "settings/profile.h"
 
 // Qt
@@ -145,8 +145,8 @@ private:
     QPixmap m_redLamp;
     std::string m_strStatus;
     programmer::CChipImage m_chipImage;
-    // The sweep analysis's reference and averaging, kept while the AFM page comes and goes.
-    afm::CAnalysisState m_sweepAnalysis;
+    // The sweep's words, latest data and analysis (reference, averaging), kept while the AFM page comes and goes.
+    session::CSweepModel m_sweepModel;
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;

@@ -4,6 +4,7 @@
 #include "afm/ui/afm_dlg.h"
 #include "counter/ui/freq_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
+#include "session/sweep_model.h"
 
 // Qt
 #include <QWidget>
@@ -32,19 +33,13 @@ protected:
     Page* m_page;
 };
 
-class CAfmPage final : public CSettingsPage<afm::CAfmDlg>, private ISweepPageData {
+// The state machine reaches the sweep model only while this page shows it.
+class CAfmPage final : public CSettingsPage<afm::CAfmDlg> {
 public:
     explicit CAfmPage(const PageContext& context)
-        : CSettingsPage(new afm::CAfmDlg(context.profile, context.parent, &context.sweepAnalysis)) {}
+        : CSettingsPage(new afm::CAfmDlg(context.profile, context.parent, &context.sweepModel)) {}
 
-    ISweepPageData* SweepData() override { return this; }
-
-private:
-    [[nodiscard]] std::array<std::uint8_t, 8> SweepParameterBytes() const override {
-        return m_page->SweepParameterBytes();
-    }
-    void StoreBlock(std::span<const std::uint8_t> samples) override { m_page->StoreBlock(samples); }
-    void DrawResponse() override { m_page->DrawResponse(); }
+    ISweepPageData* SweepData() override { return &m_page->Model(); }
 };
 
 class CFreqPage final : public CSettingsPage<counter::CFreqDlg>, private ICounterPageData {

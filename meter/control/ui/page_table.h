@@ -15,13 +15,13 @@
 
 class QWidget;
 
-namespace afm {
-class CAnalysisState;
-}
-
 namespace programmer {
 class CChipImage;
 class IChipRequests;
+}
+
+namespace session {
+class CSweepModel;
 }
 
 namespace control {
@@ -53,14 +53,14 @@ protected:
 };
 
 // What a page is made with: the settings file, its parent window, where the programmer page sends its
-// chip and firmware requests, the chip image it shows and the sweep analysis (reference, averaging), which
+// chip and firmware requests, the chip image it shows and the sweep model that the AFM page shows, which
 // outlive every page.
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
     programmer::IChipRequests& chipRequests;
     programmer::CChipImage& chipImage;
-    afm::CAnalysisState& sweepAnalysis;
+    session::CSweepModel& sweepModel;
 };
 
 struct PageEntry {

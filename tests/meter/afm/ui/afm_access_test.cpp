@@ -91,9 +91,9 @@ private slots:
         };
         const afmtest::Block flat = FlatBlock(1023);
         const Step steps[] = {
-            {"a sweep", [&] { page.StoreBlock(flat); page.DrawResponse(); }, true,
+            {"a sweep", [&] { page.Model().StoreBlock(flat); page.DrawResponse(); }, true,
              "Sweep from 703125 Hz to 708607 Hz. Marker at point 0 of 512: 703125 Hz, 5.000000 V."},
-            {"the same sweep again", [&] { page.StoreBlock(flat); page.DrawResponse(); }, false,
+            {"the same sweep again", [&] { page.Model().StoreBlock(flat); page.DrawResponse(); }, false,
              "Sweep from 703125 Hz to 708607 Hz. Marker at point 0 of 512: 703125 Hz, 5.000000 V."},
             {"the marker by key", [&] { QTest::keyClick(plot, Qt::Key_Right, Qt::ShiftModifier); }, true,
              "Sweep from 703125 Hz to 708607 Hz. Marker at point 10 of 512: 703232 Hz, 5.000000 V."},

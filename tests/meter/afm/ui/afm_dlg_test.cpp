@@ -197,7 +197,7 @@ private slots:
             {"link lost before a block", [&] { page.ShowMeasuring(Measuring::Lost); },
              "Demo curve, not measured: the link is lost. Press Connect to try again."},
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
-            {"block", [&] { page.StoreBlock(block); page.DrawResponse(); }, ""},
+            {"block", [&] { page.Model().StoreBlock(block); page.DrawResponse(); }, ""},
             {"link lost", [&] { page.ShowMeasuring(Measuring::Lost); },
              "Link lost: the last sweep before it. Press Connect to measure again."},
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first sweep..."},
@@ -305,7 +305,7 @@ private slots:
             page.show();
             QCOMPARE(Spin(&page, 1017)->Position(), 84);
             QCOMPARE(Spin(&page, 1013)->Position(), 42);
-            QCOMPARE(page.SweepParameterBytes()[3], std::uint8_t{100});
+            QCOMPARE(page.Model().SweepParameterBytes()[3], std::uint8_t{100});
             ClickArrow(Spin(&page, 1017), Arrow::Right);
             QCOMPARE(int{page.Settings().startBytes[0]}, 100);
             ClickArrow(Spin(&page, 1017), Arrow::Left);
@@ -376,7 +376,7 @@ private slots:
             page.DrawResponse();
             const QImage before = afmtest::PlotImage(page);
             const afmtest::Block block = FlatBlock(300);
-            page.StoreBlock(block);
+            page.Model().StoreBlock(block);
             QStringList shown;
             OnNextModal([&](QWidget* dialog) {
                 shown = {dialog->windowTitle(), Box(dialog, 1048)->text(), Box(dialog, 1049)->text()};
@@ -396,7 +396,7 @@ private slots:
         afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
         page.DrawResponse();
         const afmtest::Block block = FlatBlock(300);
-        page.StoreBlock(block);
+        page.Model().StoreBlock(block);
         OnNextModal([](QWidget* dialog) { Press(dialog, 1); });
         Press(&page, 1042);
         QCOMPARE(Bytes(page), (QList<int>{1, 0, 0, 0, 0, 0, 255}));
@@ -537,6 +537,36 @@ private slots:
             {"Gain", "5.000000"}, {"Marker", "256"}, {"Generator", "30000000"},
         };
         for (const auto& [key, value] : written) QCOMPARE(profile.GetString("Afm", key, ""), std::string(value));
+    }
+
+    // The sweep model outlives the page that shows it. A page that goes is told nothing more; a page made
+    // anew on the same model starts as a fresh page does, from the settings file and the start-up curve,
+    // and shows the blocks that come from then on.
+    void pageMadeAnewOnTheModelStartsAgain() {
+        session::CSweepModel model;
+        const afm::CSweepData flat = [] {
+            afm::CSweepData data;
+            data.StoreBlock(FlatBlock(700));
+            return data;
+        }();
+        {
+            afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr, &model);
+            model.StoreBlock(FlatBlock(300));
+            model.DrawResponse();
+            QVERIFY(model.HasBlock());
+        }
+        model.StoreBlock(FlatBlock(700));
+        model.DrawResponse();
+
+        afm::CAfmDlg page(Profile(WorkedExampleWith({{"AfmFreq4", "9"}})), nullptr, &model);
+        QCOMPARE(Bytes(page), (QList<int>{1, 0, 0, 9, 0, 1, 0}));
+        QCOMPARE(model.SweepParameterBytes(), page.Settings().SweepParameterBytes());
+        QVERIFY(!model.HasBlock());
+        QVERIFY(ReadoutsAreCurrent(page, DemoData()));
+        QVERIFY(page.NoticeText().startsWith("Demo curve"));
+        model.StoreBlock(FlatBlock(700));
+        model.DrawResponse();
+        QVERIFY(ReadoutsAreCurrent(page, flat));
     }
 
     void failedSaveIsShown() {

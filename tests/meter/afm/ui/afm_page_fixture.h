@@ -10,6 +10,7 @@
 #include "afm/ui/response_plot.h"
 #include "common/atomic_file.h"
 #include "protocol/protocol.h"
+#include "session/sweep_model.h"
 #include "settings/profile.h"
 #include "support/settings_file.h"
 

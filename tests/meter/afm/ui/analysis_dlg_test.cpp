@@ -3,6 +3,7 @@
 // kept, the reference and averaging outliving the window and the page, and every control named.
 
 // Project
+#include "afm/analysis_state.h"
 #include "afm/frequency_text.h"
 #include "afm/sweep_analysis.h"
 #include "afm/sweep_csv.h"
@@ -12,7 +13,6 @@
 #include "afm/ui/afm_dlg.h"
 #include "afm/ui/analysis_dlg.h"
 #include "afm/ui/analysis_plot.h"
-#include "afm/ui/analysis_state.h"
 #include "common/atomic_file.h"
 #include "meter/afm/ui/afm_page_fixture.h"
 #include "support/ui/accessibility.h"
@@ -111,13 +111,13 @@ private slots:
     // Each block reaches the table by the next frame. While the window is closed nothing is taken; it
     // opens again on the page's last sweep.
     void tableFollowsEachBlock() {
-        afm::CAnalysisState state;
-        afm::CAfmDlg page(Profile(), nullptr, &state);
+        session::CSweepModel model;
+        afm::CAfmDlg page(Profile(), nullptr, &model);
         afm::CAnalysisDlg* window = Open(page);
         QVERIFY(window);
         for (const double centre : {100.0, 300.0}) {
             const Block block = ResonanceBlock(centre, 12, 900);
-            page.StoreBlock(block);
+            page.Model().StoreBlock(block);
             const QString peak = ExpectedValue(DataOf(block), page.Settings(), "peak_hz");
             const QString width = ExpectedValue(DataOf(block), page.Settings(), "bandwidth_3db_hz");
             QTRY_COMPARE(TableValue(*window, "Peak frequency"), peak);
@@ -125,8 +125,8 @@ private slots:
         }
         window->close();
         const Block unseen = ResonanceBlock(50, 12, 900);
-        page.StoreBlock(unseen);
-        QCOMPARE(state.LastData().RawSample(300), DataOf(ResonanceBlock(300, 12, 900)).RawSample(300));
+        page.Model().StoreBlock(unseen);
+        QCOMPARE(model.Analysis().LastData().RawSample(300), DataOf(ResonanceBlock(300, 12, 900)).RawSample(300));
         QVERIFY(Open(page));
         QTRY_COMPARE(TableValue(*window, "Peak frequency"), ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
     }
@@ -137,7 +137,7 @@ private slots:
         afm::CAfmDlg page(Profile(), nullptr);
         afm::CAnalysisDlg* window = Open(page);
         QVERIFY(window);
-        page.StoreBlock(ResonanceBlock(256, 20, 900));
+        page.Model().StoreBlock(ResonanceBlock(256, 20, 900));
         // The reference from 65536 below the page's start word: it begins below the live sweep and ends
         // inside it.
         afm::CSweepSettings other = page.Settings();
@@ -186,7 +186,7 @@ private slots:
         const std::vector<Block> blocks = {ResonanceBlock(200, 10, 1000), ResonanceBlock(220, 15, 800),
                                            ResonanceBlock(240, 20, 600), ResonanceBlock(260, 25, 400),
                                            ResonanceBlock(280, 30, 200)};
-        for (const Block& block : blocks) page.StoreBlock(block);
+        for (const Block& block : blocks) page.Model().StoreBlock(block);
         window->ShowState();
         const std::vector<double>& shown = window->Plot().Curves().live.level;
         QCOMPARE(shown.size(), afm::CSweepData::POINTS);
@@ -218,12 +218,12 @@ private slots:
     // "Save analysis..." writes the sweep as the page's CSV and the table beside it as NAME.analysis.csv;
     // a reference saved and loaded again is the reference that was stored.
     void savesAnalysisAndReference() {
-        afm::CAnalysisState state;
-        afm::CAfmDlg page(Profile(), nullptr, &state);
+        session::CSweepModel model;
+        afm::CAfmDlg page(Profile(), nullptr, &model);
         afm::CAnalysisDlg* window = Open(page);
         QVERIFY(window);
         const Block block = ResonanceBlock(200, 15, 900);
-        page.StoreBlock(block);
+        page.Model().StoreBlock(block);
         QString chosen;
         window->SetFileChooser([&](const QString&, const QString&, bool) { return chosen; });
         const auto folder = m_file.Folder().Path();
@@ -237,14 +237,14 @@ private slots:
         Child<QPushButton>(window, "storeReference")->click();
         chosen = QString::fromStdString((folder / "reference.csv").string());
         Child<QPushButton>(window, "saveReference")->click();
-        page.StoreBlock(ResonanceBlock(300, 15, 900));
+        page.Model().StoreBlock(ResonanceBlock(300, 15, 900));
         Child<QPushButton>(window, "storeReference")->click();
         Child<QPushButton>(window, "loadReference")->click();
-        QCOMPARE(state.Reference()->hz, trace.hz);
-        QCOMPARE(state.Reference()->volts.size(), trace.volts.size());
+        QCOMPARE(model.Analysis().Reference()->hz, trace.hz);
+        QCOMPARE(model.Analysis().Reference()->volts.size(), trace.volts.size());
         // The CSV holds volts to six decimals.
         for (std::size_t point = 0; point < trace.volts.size(); ++point)
-            QVERIFY(std::abs(state.Reference()->volts[point] - trace.volts[point]) < 1e-6);
+            QVERIFY(std::abs(model.Analysis().Reference()->volts[point] - trace.volts[point]) < 1e-6);
     }
 
     // The window opens again where the user left it, also from a page made anew.
@@ -269,27 +269,27 @@ private slots:
     // The reference and the averaging live in the state that the main window keeps: a window closed and
     // opened again, or a page made anew, shows them still.
     void referenceAndAveragingOutliveWindowAndPage() {
-        afm::CAnalysisState state;
+        session::CSweepModel model;
         const settings::CProfile profile = Profile();
         {
-            afm::CAfmDlg page(profile, nullptr, &state);
+            afm::CAfmDlg page(profile, nullptr, &model);
             afm::CAnalysisDlg* window = Open(page);
             QVERIFY(window);
             Child<QComboBox>(window, "holdMode")->setCurrentIndex(static_cast<int>(afm::HoldMode::MaxHold));
-            page.StoreBlock(ResonanceBlock(100, 10, 800));
+            page.Model().StoreBlock(ResonanceBlock(100, 10, 800));
             Child<QPushButton>(window, "storeReference")->click();
-            page.StoreBlock(ResonanceBlock(300, 10, 800));
+            page.Model().StoreBlock(ResonanceBlock(300, 10, 800));
         }
-        afm::CAfmDlg page(profile, nullptr, &state);
+        afm::CAfmDlg page(profile, nullptr, &model);
         afm::CAnalysisDlg* window = Open(page);
         QVERIFY(window);
         window->ShowState();
         QCOMPARE(Child<QComboBox>(window, "holdMode")->currentIndex(), static_cast<int>(afm::HoldMode::MaxHold));
         const afm::CSweepData first = DataOf(ResonanceBlock(100, 10, 800));
         QCOMPARE(window->Plot().Curves().reference.hz.size(), afm::CSweepData::POINTS);
-        QCOMPARE(state.Reference()->volts, afm::TraceOf(first, page.Settings()).volts);
+        QCOMPARE(model.Analysis().Reference()->volts, afm::TraceOf(first, page.Settings()).volts);
         // Both resonances held.
-        QCOMPARE(state.Averager().Sweeps(), 2);
+        QCOMPARE(model.Analysis().Averager().Sweeps(), 2);
     }
 
     // Alt+N on the page opens the window, as its tooltip says; nothing in the window goes unnamed.

@@ -161,7 +161,7 @@ private slots:
             gain->setValue(before);
             page.DrawResponse();
             const afmtest::Block block = FlatBlock(LEVEL);
-            page.StoreBlock(block);
+            page.Model().StoreBlock(block);
             gain->setValue(after);
             page.DrawResponse();
             const int row = afmtest::Picture(page).Frame().DeviceY(LEVEL);
@@ -177,10 +177,10 @@ private slots:
     void blockOfAnotherLengthIsDropped() {
         afm::CAfmDlg page(Profile(), nullptr);
         const afmtest::Block block = FlatBlock(200);
-        page.StoreBlock(std::span<const std::uint8_t>(block).first(block.size() - 1));
+        page.Model().StoreBlock(std::span<const std::uint8_t>(block).first(block.size() - 1));
         page.DrawResponse();
         QVERIFY(CurveRows(PlotImage(page)).size() > 100);
-        page.StoreBlock(block);
+        page.Model().StoreBlock(block);
         page.DrawResponse();
         QCOMPARE(CurveRows(PlotImage(page)), QList<int>{afmtest::Picture(page).Frame().DeviceY(200)});
     }
@@ -248,7 +248,7 @@ private slots:
         QTest::mouseMove(plot, QPoint(333, 60));
         const std::uint16_t dragged = page.Settings().marker;
         const afmtest::Block block = FlatBlock(700);
-        page.StoreBlock(block);
+        page.Model().StoreBlock(block);
         page.DrawResponse();
         auto census = TakeCensus(PlotImage(page));
         QCOMPARE(census.inverted, QList<int>{MarkerColumn(page, dragged)});

@@ -45,13 +45,13 @@ private slots:
         afm::CAfmDlg page(m_settings.Profile(afmtest::WORKED_EXAMPLE), nullptr);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.StoreBlock(afmtest::FlatBlock(700));
+        page.Model().StoreBlock(afmtest::FlatBlock(700));
         page.DrawResponse();
         const QString path = QString::fromStdString((m_folder / "sweep.csv").string());
         std::optional<SweepFile> asked;
         page.SetFileChooser([&](SweepFile kind) {
             asked = kind;
-            page.StoreBlock(afmtest::FlatBlock(100));
+            page.Model().StoreBlock(afmtest::FlatBlock(100));
             page.DrawResponse();
             return path;
         });

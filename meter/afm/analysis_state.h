@@ -1,18 +1,19 @@
 #pragma once
 
 // What the analysis window works on and what the user owns there: the last sweep with its settings, the
-// averaging or hold over the sweeps, the stored reference and how the levels are shown. The main window
-// keeps it for as long as it lives, as it keeps the programmer page's chip image: closing the analysis
-// window, or showing another page and coming back, loses neither the reference nor the averaging.
+// averaging or hold over the sweeps, the stored reference and how the levels are shown. It is part of the
+// sweep model, which the main window keeps for as long as it lives, as it keeps the programmer page's chip
+// image: closing the analysis window, or showing another page and coming back, loses neither the reference
+// nor the averaging.
 //
 // The page hands it each block only while the analysis window is open; nothing is done for a closed one.
 
 // Project
+#include "afm/analysis_view.h"
 #include "afm/sweep_averager.h"
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
 #include "afm/sweep_trace.h"
-#include "afm/ui/analysis_view.h"
 
 // Standard
 #include <array>

@@ -1,4 +1,4 @@
-#include "afm/ui/analysis_view.h"
+#include "afm/analysis_view.h"
 
 // Standard
 #include <algorithm>

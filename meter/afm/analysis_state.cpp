@@ -1,4 +1,4 @@
-#include "afm/ui/analysis_state.h"
+#include "afm/analysis_state.h"
 
 // Project
 #include "afm/sweep_csv.h"

@@ -1,4 +1,4 @@
-#include "afm/ui/plot_summary.h"
+#include "afm/plot_summary.h"
 
 // Project
 #include "afm/plot_frame.h"
