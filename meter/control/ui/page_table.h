@@ -24,6 +24,10 @@ class CChipImage;
 class IChipRequests;
 }
 
+namespace session {
+class CCounterModel;
+}
+
 namespace control {
 
 // The page buttons of the main window.
@@ -53,14 +57,15 @@ protected:
 };
 
 // What a page is made with: the settings file, its parent window, where the programmer page sends its
-// chip and firmware requests, the chip image it shows and the sweep analysis (reference, averaging), which
-// outlive every page.
+// chip and firmware requests, and what outlives every page: the chip image, the sweep analysis (reference,
+// averaging) and the counter (choices, readings, statistics, log).
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
     programmer::IChipRequests& chipRequests;
     programmer::CChipImage& chipImage;
     afm::CAnalysisState& sweepAnalysis;
+    session::CCounterModel& counter;
 };
 
 struct PageEntry {
