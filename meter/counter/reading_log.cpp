@@ -94,10 +94,22 @@ std::error_code CReadingLog::Open(const std::filesystem::path& path) {
     return {};
 }
 
+std::string FormatPauseLine(std::chrono::system_clock::time_point time, int utcOffsetSeconds) {
+    return IsoTime(time, utcOffsetSeconds) + ",,,,\n";
+}
+
 std::error_code CReadingLog::Append(const CounterReading& reading) {
+    return AppendLine(FormatLogLine(reading, LocalUtcOffset(reading.time)));
+}
+
+std::error_code CReadingLog::AppendPause(std::chrono::system_clock::time_point time) {
+    return AppendLine(FormatPauseLine(time, LocalUtcOffset(time)));
+}
+
+std::error_code CReadingLog::AppendLine(const std::string& line) {
     if (m_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     if (!PathLeadsToFile()) return make_error_code(LogError::FileRemoved);
-    return Write(FormatLogLine(reading, LocalUtcOffset(reading.time)));
+    return Write(line);
 }
 
 bool CReadingLog::PathLeadsToFile() const {

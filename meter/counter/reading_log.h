@@ -7,6 +7,14 @@
 // reading was measured with. A file that is new or empty first gets that line of column names; a file
 // that has lines keeps them and gets the new ones after them.
 //
+// A pause (the counter was not read for a while: its page was left) is a line with the time it began and
+// every value empty,
+//     2026-12-15T16:07:41.500+01:00,,,,
+// the usual mark of a gap in a series: it has the columns of every other line, so a CSV reader (Python's
+// csv module, a spreadsheet, a data frame) takes it without an option, its time column stays all times,
+// its values read as missing and a plotted curve breaks there. A comment line would need a reader's
+// comment option, which Python's csv module and spreadsheets do not have, and would land in the time column.
+//
 // Each line reaches the system with one write as the reading arrives, so a crash of the program loses
 // none of the lines before it. A line goes in whole or not at all: one cut off by a full disk is taken
 // back, so the file ends with the last whole reading. Only a regular file is logged to (a symbolic link is
@@ -47,6 +55,8 @@ enum class LogError {
 [[nodiscard]] int LocalUtcOffset(std::chrono::system_clock::time_point time);
 // One line of the log, with its line feed. A gate outside 0 to 3 leaves the gate and the frequency empty.
 [[nodiscard]] std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds);
+// The pause mark for a pause that began at `time`, with its line feed.
+[[nodiscard]] std::string FormatPauseLine(std::chrono::system_clock::time_point time, int utcOffsetSeconds);
 
 class CReadingLog {
 public:
@@ -61,12 +71,16 @@ public:
     // Appends the reading's line in local time, whole or not at all. After a failure the log stays open; the
     // caller closes it.
     [[nodiscard]] std::error_code Append(const CounterReading& reading);
+    // Appends the pause mark for a pause that began at `time`, as Append does a reading.
+    [[nodiscard]] std::error_code AppendPause(std::chrono::system_clock::time_point time);
     void Close();
 
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     [[nodiscard]] const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    // Whole or not at all, and only while m_path still names the open file.
+    [[nodiscard]] std::error_code AppendLine(const std::string& line);
     [[nodiscard]] std::error_code Write(const std::string& line);
 
     // Whether m_path still names the open file.

@@ -26,6 +26,8 @@ public:
     // Takes a reading measured with the run's choices; one measured with others (set up before the last
     // change, or with a gate that gives no frequency) is left out. Returns whether it was taken.
     bool Add(const CounterReading& reading);
+    // The counter is not read for a while; the run goes on when readings come again.
+    void Pause() { m_statistics.Pause(); }
 
     [[nodiscard]] CounterChoices Choices() const { return m_choices; }
     [[nodiscard]] const CReadingStatistics& Statistics() const { return m_statistics; }

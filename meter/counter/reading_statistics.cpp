@@ -10,8 +10,11 @@ void CReadingStatistics::Add(double hz) {
     if (m_count == 0) {
         m_minimum = m_maximum = hz;
     } else {
-        const double step = hz - m_last;
-        m_squaredSteps += step * step;
+        if (!m_bPaused) {
+            const double step = hz - m_last;
+            m_squaredSteps += step * step;
+            ++m_steps;
+        }
         m_minimum = std::min(m_minimum, hz);
         m_maximum = std::max(m_maximum, hz);
     }
@@ -20,6 +23,7 @@ void CReadingStatistics::Add(double hz) {
     m_mean += delta / static_cast<double>(m_count);
     m_squaredDeviations += delta * (hz - m_mean);
     m_last = hz;
+    m_bPaused = false;
 }
 
 std::optional<double> CReadingStatistics::Mean() const {
@@ -43,8 +47,8 @@ std::optional<double> CReadingStatistics::StandardDeviation() const {
 }
 
 std::optional<double> CReadingStatistics::AllanDeviation() const {
-    if (m_count < 2) return std::nullopt;
-    return std::sqrt(m_squaredSteps / (2.0 * static_cast<double>(m_count - 1)));
+    if (m_steps == 0) return std::nullopt;
+    return std::sqrt(m_squaredSteps / (2.0 * static_cast<double>(m_steps)));
 }
 
 std::optional<double> CReadingStatistics::FractionalAllanDeviation() const {

@@ -8,10 +8,11 @@
 // would cancel away every digit of such a spread.
 //
 // The Allan deviation is the two-sample deviation of consecutive frequency readings, in hertz:
-//     sigma(tau) = sqrt( sum over i of (f[i+1] - f[i])^2 / (2 (M - 1)) )
-// for M readings, tau being the gate time. Divided by the mean it is the usual fractional-frequency Allan
-// deviation sigma_y(tau). The counter leaves a short pause between one gate and the next, which this
-// estimate ignores.
+//     sigma(tau) = sqrt( sum over the S steps of (f[i+1] - f[i])^2 / (2 S) )
+// tau being the gate time; M readings make M - 1 steps. A pause (the counter was not read for a while)
+// leaves out the step across it, which spans far more than one gate. Divided by the mean it is the usual
+// fractional-frequency Allan deviation sigma_y(tau). The counter leaves a short pause between one gate and
+// the next, which this estimate ignores.
 
 // Standard
 #include <cstdint>
@@ -23,6 +24,8 @@ class CReadingStatistics {
 public:
     void Add(double hz);
     void Reset() { *this = CReadingStatistics(); }
+    // The next reading follows a gap: no step is taken across it.
+    void Pause() { m_bPaused = m_count > 0; }
 
     [[nodiscard]] std::uint64_t Count() const { return m_count; }
     // nullopt until there is a reading.
@@ -31,9 +34,9 @@ public:
     [[nodiscard]] std::optional<double> Maximum() const;
     // The sample standard deviation (divided by n - 1); nullopt below two readings.
     [[nodiscard]] std::optional<double> StandardDeviation() const;
-    // In hertz, as above; nullopt below two readings.
+    // In hertz, as above; nullopt until there is a step.
     [[nodiscard]] std::optional<double> AllanDeviation() const;
-    // The Allan deviation divided by the mean; nullopt below two readings or for a mean of zero.
+    // The Allan deviation divided by the mean; nullopt until there is a step or for a mean of zero.
     [[nodiscard]] std::optional<double> FractionalAllanDeviation() const;
 
 private:
@@ -44,6 +47,8 @@ private:
     double m_maximum = 0;
     double m_last = 0;
     double m_squaredSteps = 0;  // the sum of (f[i+1] - f[i])^2
+    std::uint64_t m_steps = 0;
+    bool m_bPaused = false;
 };
 
 }  // namespace counter

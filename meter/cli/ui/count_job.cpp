@@ -19,23 +19,26 @@ counter::CounterChoices ChoicesFor(const CliOptions& options, const settings::CP
 
 CCountJob::CCountJob(const CliOptions& options, const settings::CProfile& profile,
                      commlink::CPortSettings portSettings)
-    : CJob(options, profile, std::move(portSettings)), m_page(ChoicesFor(options, profile)) {
-    m_page.OnReading([this](const counter::CounterReading& reading) { ShowReading(reading); });
+    : CJob(options, profile, std::move(portSettings)), m_counter(ChoicesFor(options, profile)) {
+    m_counter.OnShowFrequency([this](const counter::CounterReading& reading) { ShowReading(reading); });
+    m_counter.OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
+        m_logFailure = fileio::CannotWriteText(path, error);
+    });
 }
 
 bool CCountJob::Prepare() {
-    if (!counter::GateSeconds(m_page.Choices().gateIndex)) {
+    if (!counter::GateSeconds(m_counter.Choices().gateIndex)) {
         Fail(EXIT_USAGE, "the settings file names no gate the counter has: give one with --gate");
         return false;
     }
     if (!Options().csvFile.empty()) {
-        if (const std::error_code error = m_log.Open(Options().csvFile)) {
+        if (const std::error_code error = m_counter.StartLog(Options().csvFile)) {
             Fail(EXIT_FILE, fileio::CannotWriteText(Options().csvFile, error));
             return false;
         }
     }
     if (!Options().json) PrintLine(CountHeader());
-    Host().SetPages(&m_page, nullptr, nullptr);
+    Host().SetPages(&m_counter, nullptr, nullptr);
     Host().Engine().SetPage(control::PAGE_FREQ);
     return true;
 }
@@ -45,13 +48,9 @@ void CCountJob::Connected(const std::string&) {}
 void CCountJob::ShowReading(const counter::CounterReading& reading) {
     if (Finished()) return;
     PrintLine(CountLine(reading, Options().json));
-    if (m_log.IsOpen()) {
-        if (const std::error_code error = m_log.Append(reading)) {
-            const std::string path = m_log.Path().string();
-            m_log.Close();
-            Fail(EXIT_FILE, fileio::CannotWriteText(path, error));
-            return;
-        }
+    if (m_logFailure) {
+        Fail(EXIT_FILE, *m_logFailure);
+        return;
     }
     if (++m_nReadings == Options().repeat) EndWithStatistics(EXIT_DONE);
 }
@@ -62,7 +61,9 @@ void CCountJob::Interrupted(int exitStatus) {
 }
 
 void CCountJob::EndWithStatistics(int status) {
-    for (const std::string& line : StatisticsLines(m_page.Series(), Options().json)) PrintLine(line);
+    // A count still on its way as the job ends is no reading of the job's.
+    m_counter.StopLog();
+    for (const std::string& line : StatisticsLines(m_counter.Series(), Options().json)) PrintLine(line);
     Finish(status);
 }
 

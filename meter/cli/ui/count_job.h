@@ -4,8 +4,11 @@
 
 // Project
 #include "cli/ui/cli_job.h"
-#include "control/counter_page_data.h"
-#include "counter/reading_log.h"
+#include "session/counter_model.h"
+
+// Standard
+#include <optional>
+#include <string>
 
 namespace metercli {
 
@@ -20,8 +23,9 @@ private:
     void ShowReading(const counter::CounterReading& reading);
     void EndWithStatistics(int status);
 
-    control::CCounterPageData m_page;
-    counter::CReadingLog m_log;
+    session::CCounterModel m_counter;
+    // Why the log stopped, told once the reading that it failed on has been printed.
+    std::optional<std::string> m_logFailure;
     std::uint64_t m_nReadings = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "common/ui/present_pacer.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
+#include "counter/ui/freq_dlg.h"
 #include "link/connect_step.h"
 #include "link/port_advice.h"
 #include "link/port_display.h"
@@ -28,6 +29,7 @@
 
 // Standard
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 #include <chrono>
 #include <thread>
@@ -144,6 +146,15 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     onClick(ID_CONNECT, [this] { OnConnect(); });
     onClick(ID_CONFIG, [this] { OnConfig(); });
 
+    // A log can fail with no page shown (its pause mark is written as the FREQ page goes): the window tells.
+    // Queued, as a failure found while the state machine hands over a count must not open a message box,
+    // with its event loop, inside the state machine's handler.
+    m_counter.OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
+        const QString message = counter::LogStoppedMessage(path, error);
+        QMetaObject::invokeMethod(
+            this, [this, message] { QMessageBox::warning(this, "Error", message); }, Qt::QueuedConnection);
+    });
+
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
     connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
 
@@ -165,11 +176,14 @@ CMeterDlg::~CMeterDlg() {
 // ---- page selection -----------------------------------------------------------------------------------
 
 void CMeterDlg::SelectPage(MeterPage page) {
+    // No count comes while another page is shown; the log and the statistics go on when FREQ is back.
+    const bool counterPaused = CounterPage() && page != PAGE_FREQ;
     DeletePage();
     m_engine.SetPage(page);
+    if (counterPaused) m_counter.Pause();
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage, m_sweepModel});
+    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage, m_sweepModel, m_counter});
     ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
     m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());

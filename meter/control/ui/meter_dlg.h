@@ -19,6 +19,7 @@
 #include "programmer/chip_image.h"
 #include "programmer/chip_requests.h"
 #include "session/sweep_model.h"
+#include "session/counter_model.h"
 #include "settings/profile.h"
 
 // Qt
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] CProgressDlg& Progress() { return m_Progress; }
     // The chip image of the programmer page; it lives as long as the window.
     [[nodiscard]] const programmer::CChipImage& ChipImage() const { return m_chipImage; }
+    // The counter that the FREQ page shows; it lives as long as the window.
+    [[nodiscard]] const session::CCounterModel& Counter() const { return m_counter; }
 
 public slots:
     void reject() override;
@@ -147,6 +150,8 @@ private:
     programmer::CChipImage m_chipImage;
     // The sweep's words, latest data and analysis (reference, averaging), kept while the AFM page comes and goes.
     session::CSweepModel m_sweepModel;
+    // The counter's choices, readings, statistics and log, kept while the FREQ page comes and goes.
+    session::CCounterModel m_counter;
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;

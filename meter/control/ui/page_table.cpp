@@ -4,6 +4,7 @@
 #include "afm/ui/afm_dlg.h"
 #include "counter/ui/freq_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
+#include "session/counter_model.h"
 #include "session/sweep_model.h"
 
 // Qt
@@ -27,7 +28,6 @@ public:
     void ShowMeasuring(Measuring measuring) override { m_page->ShowMeasuring(measuring); }
 
 protected:
-    CSettingsPage(const settings::CProfile& profile, QWidget* parent) : m_page(new Page(profile, parent)) {}
     explicit CSettingsPage(Page* page) : m_page(page) {}
 
     Page* m_page;
@@ -42,20 +42,18 @@ public:
     ISweepPageData* SweepData() override { return &m_page->Model(); }
 };
 
-class CFreqPage final : public CSettingsPage<counter::CFreqDlg>, private ICounterPageData {
+// The state machine measures the counter model while the page shows it; the page hears of each count from
+// the model.
+class CFreqPage final : public CSettingsPage<counter::CFreqDlg> {
 public:
-    CFreqPage(const settings::CProfile& profile, QWidget* parent) : CSettingsPage(profile, parent) {}
+    explicit CFreqPage(const PageContext& context)
+        : CSettingsPage(new counter::CFreqDlg(context.profile, context.parent, &context.counter)),
+          m_counter(context.counter) {}
 
-    ICounterPageData* CounterData() override { return this; }
+    ICounterPageData* CounterData() override { return &m_counter; }
 
 private:
-    [[nodiscard]] int GateIndex() const override { return m_page->GateIndex(); }
-    [[nodiscard]] int InputIndex() const override { return m_page->InputIndex(); }
-    void StoreCount(std::span<const std::uint8_t, 3> countBytes, std::uint8_t gateIndex,
-                    std::uint8_t inputIndex) override {
-        m_page->StoreCount(countBytes, {gateIndex, inputIndex});
-    }
-    void ShowFrequency() override { m_page->ShowFrequency(); }
+    session::CCounterModel& m_counter;
 };
 
 class CProgPage final : public CShownPage, private IProgrammerPageData {
@@ -90,7 +88,7 @@ const std::array<PageEntry, 3> PAGES{{
      }},
     {PAGE_FREQ, ID_FREQ,
      [](const PageContext& context) -> std::unique_ptr<CShownPage> {
-         return std::make_unique<CFreqPage>(context.profile, context.parent);
+         return std::make_unique<CFreqPage>(context);
      }},
     {PAGE_PROG, ID_PROG,
      [](const PageContext& context) -> std::unique_ptr<CShownPage> {

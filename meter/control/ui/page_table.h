@@ -21,6 +21,7 @@ class IChipRequests;
 }
 
 namespace session {
+class CCounterModel;
 class CSweepModel;
 }
 
@@ -53,14 +54,15 @@ protected:
 };
 
 // What a page is made with: the settings file, its parent window, where the programmer page sends its
-// chip and firmware requests, the chip image it shows and the sweep model that the AFM page shows, which
-// outlive every page.
+// chip and firmware requests, and what outlives every page: the chip image, the sweep model (words, latest
+// sweep, analysis) and the counter (choices, readings, statistics, log).
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
     programmer::IChipRequests& chipRequests;
     programmer::CChipImage& chipImage;
     session::CSweepModel& sweepModel;
+    session::CCounterModel& counter;
 };
 
 struct PageEntry {

@@ -77,11 +77,25 @@ constexpr int READING_MARGIN = FOCUS_FRAME_WIDTH;
 
 }  // namespace
 
-CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
+QString LogStoppedMessage(const std::filesystem::path& path, std::error_code error) {
+    return dialogs::CannotWriteMessage(QString::fromStdString(path.string()), error) +
+           QStringLiteral(". Logging has stopped.");
+}
+
+CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent, session::CCounterModel* model)
     : QWidget(parent),
       m_profile(std::move(profile)),
       m_settings(CCounterSettings::Load(m_profile)),
-      m_series(Choices()) {
+      m_ownModel(model ? nullptr : std::make_unique<session::CCounterModel>()),
+      m_model(model ? *model : *m_ownModel) {
+    // Both at once: one at a time would pass through a pair of choices that the user never made, and start
+    // a new run of statistics for it.
+    m_model.SetChoices({m_settings.gateIndex, m_settings.inputIndex});
+    if (m_ownModel) {
+        m_model.OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
+            ReportFailure(LogStoppedMessage(path, error));
+        });
+    }
     setObjectName("137");
     for (int id = IMAGE_KHZ; id <= IMAGE_HZ; ++id) m_images[id] = dialogs::LoadPicture(QString(":/meter/%1.png").arg(id));
     for (int id = IMAGE_POINT; id <= IMAGE_BLANK; ++id) m_images[id] = dialogs::LoadPicture(QString(":/meter/%1.png").arg(id));
@@ -98,7 +112,7 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     m_gateChoices = MakeChoiceGroup(ID_GATE_LAMPS, [this](int gate) { SelectGate(gate); });
     m_inputChoices = MakeChoiceGroup(ID_INPUT_LAMPS, [this](int input) { SelectInput(input); });
 
-    m_chart = new CReadingChart(m_series, this);
+    m_chart = new CReadingChart(m_model.Series(), this);
     m_chart->setGeometry(dialogs::DluToPixelsX(CHART_X), dialogs::DluToPixelsY(CHART_Y),
                          dialogs::DluToPixelsX(CHART_WIDTH), dialogs::DluToPixelsY(CHART_HEIGHT));
 
@@ -139,6 +153,16 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent)
     SelectInput(m_settings.inputIndex);
     ShowNotice();
     RenewAccessibleInterfaces(this);
+
+    m_model.OnCountStored([this](const CounterReading& reading, bool inSeries) { ShowCount(reading, inSeries); });
+    m_model.OnShowFrequency([this](const CounterReading&) { ShowFrequency(); });
+    m_model.OnLogChanged([this] { ShowLogActions(); });
+}
+
+CFreqDlg::~CFreqDlg() {
+    m_model.OnCountStored(nullptr);
+    m_model.OnShowFrequency(nullptr);
+    m_model.OnLogChanged(nullptr);
 }
 
 void CFreqDlg::ShowImage(int controlId, int imageId) {
@@ -166,16 +190,14 @@ CChoiceGroup* CFreqDlg::MakeChoiceGroup(const int (&lampIds)[N], std::function<v
 }
 
 void CFreqDlg::SelectGate(int gate) {
-    m_settings.gateIndex = static_cast<std::uint8_t>(gate);
-    RestartRunIfChanged();
+    Choose({static_cast<std::uint8_t>(gate), Choices().inputIndex});
     m_gateChoices->ShowChosen(gate);
     ShowUnit();
     ShowFrequency();
 }
 
 void CFreqDlg::SelectInput(int input) {
-    m_settings.inputIndex = static_cast<std::uint8_t>(input);
-    RestartRunIfChanged();
+    Choose({Choices().gateIndex, static_cast<std::uint8_t>(input)});
     m_inputChoices->ShowChosen(input);
     ShowFrequency();
 }
@@ -204,22 +226,18 @@ QString CFreqDlg::ReadingText() const {
 }
 
 void CFreqDlg::StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith) {
-    std::copy(bytes.begin(), bytes.end(), countBytes.begin());
-    const CounterReading reading{std::chrono::system_clock::now(), protocol::CountFromBytes(countBytes), measuredWith};
-    m_shownChoices = measuredWith;
+    m_model.StoreCount(bytes, measuredWith.gateIndex, measuredWith.inputIndex);
+}
+
+void CFreqDlg::ShowCount(const CounterReading& reading, bool inSeries) {
+    for (std::size_t i = 0; i < countBytes.size(); ++i) countBytes[i] = static_cast<std::uint8_t>(reading.count >> (8 * i));
+    m_shownChoices = reading.choices;
     ShowUnit();
     if (!m_bMeasured) {
         m_bMeasured = true;
         ShowNotice();
     }
-    if (m_series.Add(reading)) m_chart->Refresh();
-    if (!m_log.IsOpen()) return;
-    if (const std::error_code error = m_log.Append(reading)) {
-        // Stopped at once, so that the counter runs on without a log rather than waiting on a full disk.
-        const QString path = QString::fromStdString(m_log.Path().string());
-        StopLog();
-        ReportFailure(dialogs::CannotWriteMessage(path, error) + QStringLiteral(". Logging has stopped."));
-    }
+    if (inSeries) m_chart->Refresh();
 }
 
 void CFreqDlg::ShowMeasuring(pages::Measuring measuring) {
@@ -245,29 +263,25 @@ void CFreqDlg::ShowNotice() {
     m_chart->SetEmptyText(m_measuring == pages::Measuring::Running ? QStringLiteral("Waiting for readings") : text);
 }
 
-void CFreqDlg::RestartRunIfChanged() {
-    if (Choices() == m_series.Choices()) return;
-    m_series.Restart(Choices());
-    if (m_chart) m_chart->Refresh();
+void CFreqDlg::Choose(CounterChoices choices) {
+    const bool newRun = choices != m_model.Series().Choices();
+    m_model.SetChoices(choices);
+    if (newRun && m_chart) m_chart->Refresh();
 }
 
 // ---- log ------------------------------------------------------------------------------------------------
 
 QString CFreqDlg::StartLog(const QString& path) {
-    const std::error_code error = m_log.Open(QFile::encodeName(path).toStdString());
-    ShowLogActions();
-    if (error) return dialogs::CannotWriteMessage(path, error);
+    if (const std::error_code error = m_model.StartLog(QFile::encodeName(path).toStdString()))
+        return dialogs::CannotWriteMessage(path, error);
     return {};
 }
 
-void CFreqDlg::StopLog() {
-    m_log.Close();
-    ShowLogActions();
-}
+void CFreqDlg::StopLog() { m_model.StopLog(); }
 
 void CFreqDlg::ShowLogActions() {
-    m_logAction->setVisible(!m_log.IsOpen());
-    m_stopLogAction->setVisible(m_log.IsOpen());
+    m_logAction->setVisible(!m_model.IsLogging());
+    m_stopLogAction->setVisible(m_model.IsLogging());
 }
 
 void CFreqDlg::OnLog() {
@@ -304,6 +318,8 @@ void CFreqDlg::ReportFailure(const QString& message) {
 }
 
 void CFreqDlg::SaveSettings() {
+    m_settings.gateIndex = Choices().gateIndex;
+    m_settings.inputIndex = Choices().inputIndex;
     const std::error_code error = m_settings.Save(m_profile);
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())

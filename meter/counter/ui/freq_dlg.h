@@ -3,14 +3,16 @@
 // The FREQ page: the count shown as a frequency on ten digit pictures with its unit, and the gate and
 // input choices as lamps that a click on the lamp or its label selects. Under them a strip chart shows the
 // latest readings with their statistics, and the context menu starts and stops a log of every reading.
+// The choices, the readings, the statistics and the log are the counter model's, which outlives the page:
+// the page shows them and keeps only what is on the screen.
 // The keyboard reaches everything: the reading, each group of choices and the chart take the focus in
 // turn, and the context menu opens on them.
 
 #include "counter/counter_reading.h"
 #include "counter/counter_settings.h"
-#include "counter/reading_log.h"
 #include "counter/reading_series.h"
 #include "pages/measuring.h"
+#include "session/counter_model.h"
 #include "settings/profile.h"
 
 #include <QMap>
@@ -20,10 +22,13 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 class QAction;
 class QLabel;
@@ -34,10 +39,17 @@ class CChoiceGroup;
 class CReadingChart;
 class CSpokenText;
 
+// What the user is told when the log could not be written and has stopped.
+[[nodiscard]] QString LogStoppedMessage(const std::filesystem::path& path, std::error_code error);
+
 class CFreqDlg : public QWidget {
     Q_OBJECT
 public:
-    CFreqDlg(settings::CProfile profile, QWidget* parent);
+    // Shows `model`, which must outlive the page, and reports the model's log failures to the model's owner;
+    // without one the page keeps a model of its own and reports them itself. The settings file's choices
+    // are the model's from now on.
+    CFreqDlg(settings::CProfile profile, QWidget* parent, session::CCounterModel* model = nullptr);
+    ~CFreqDlg() override;
 
     // A choice lights its lamp and applies to the next measurement set up; the count on display keeps the
     // gate, input and unit it was measured with.
@@ -53,10 +65,10 @@ public:
     // Writes the choices back to the settings file; the main window calls it before it deletes the page.
     void SaveSettings();
 
-    [[nodiscard]] int GateIndex() const { return m_settings.gateIndex; }
-    [[nodiscard]] int InputIndex() const { return m_settings.inputIndex; }
-    // A count has arrived, measured with `measuredWith` (the choices may have changed since): it is stored
-    // for ShowFrequency, taken into the run's statistics and logged.
+    [[nodiscard]] int GateIndex() const { return Choices().gateIndex; }
+    [[nodiscard]] int InputIndex() const { return Choices().inputIndex; }
+    // A count has arrived, measured with `measuredWith` (the choices may have changed since): the model
+    // takes it into the run's statistics and the log, and the page keeps it for ShowFrequency.
     void StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith);
     // What the page says of the digits now; empty while they are live.
     [[nodiscard]] QString NoticeText() const;
@@ -64,16 +76,18 @@ public:
     // Starts logging to `path` (appending); empty when it runs, else the message for the user.
     [[nodiscard]] QString StartLog(const QString& path);
     void StopLog();
-    [[nodiscard]] bool IsLogging() const { return m_log.IsOpen(); }
-    [[nodiscard]] const CReadingSeries& Series() const { return m_series; }
+    [[nodiscard]] bool IsLogging() const { return m_model.IsLogging(); }
+    [[nodiscard]] const CReadingSeries& Series() const { return m_model.Series(); }
 
     // Asks for the log file's name; empty when the user cancels. Tests replace the file dialog.
     using FileChooser = std::function<QString()>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     // Shows a failure to the user, after the handler in progress has returned. Tests replace the message box.
+    // Log failures come here only where the page keeps its own model.
     using FailureReporter = std::function<void(const QString& message)>;
     void SetFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }
 
+    // The count on display.
     std::array<std::uint8_t, 3> countBytes{};
 
 private:
@@ -83,9 +97,10 @@ private:
     void ShowImage(int controlId, int imageId);
     // The reading as the digits and unit show it, and what the page says of it when it is not live.
     [[nodiscard]] QString ReadingText() const;
-    [[nodiscard]] CounterChoices Choices() const { return {m_settings.gateIndex, m_settings.inputIndex}; }
+    [[nodiscard]] CounterChoices Choices() const { return m_model.Choices(); }
     // A change of gate or input starts a new run of statistics.
-    void RestartRunIfChanged();
+    void Choose(CounterChoices choices);
+    void ShowCount(const CounterReading& reading, bool inSeries);
     // The choices the count on display is read with.
     [[nodiscard]] CounterChoices ShownChoices() const { return m_shownChoices.value_or(Choices()); }
     void ShowNotice();
@@ -94,7 +109,10 @@ private:
     void ShowLogActions();
 
     settings::CProfile m_profile;
+    // As read when the page was made; the choices in it are the model's from then on.
     CCounterSettings m_settings;
+    std::unique_ptr<session::CCounterModel> m_ownModel;
+    session::CCounterModel& m_model;
     QMap<int, QPixmap> m_images;
     // The picture that each picture control has been given, by resource number (-1 for none); a control not
     // listed still shows its template's picture.
@@ -108,13 +126,11 @@ private:
     // A count has come since the link last started running.
     bool m_bMeasured = false;
     QLabel* m_notice = nullptr;
-    CReadingSeries m_series;
     CReadingChart* m_chart = nullptr;
     CChoiceGroup* m_gateChoices = nullptr;
     CChoiceGroup* m_inputChoices = nullptr;
     // The digits and unit as text, for a screen reader.
     CSpokenText* m_reading = nullptr;
-    CReadingLog m_log;
     QAction* m_logAction = nullptr;
     QAction* m_stopLogAction = nullptr;
     FileChooser m_chooseFile;

@@ -3,15 +3,18 @@
 #include "afm/ui/readout_text.h"
 #include "common/atomic_file.h"
 #include "control/ui/meter_dlg.h"
+#include "counter/ui/freq_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "link/port_display.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "protocol/protocol.h"
 #include "support/chip_catalogue.h"
+#include "support/file_lines.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
 #include "support/working_folder.h"
 #include "support/ui/modal_driver.h"
+#include "support/ui/page_action.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -51,6 +54,13 @@ std::string Counting(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
     return bytes;
+}
+
+// A line of the counter's log that marks a pause: a time and no values.
+bool IsPauseMark(const std::string& line) {
+    return QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,,,,$)")
+        .match(QString::fromStdString(line))
+        .hasMatch();
 }
 
 QByteArray SpanBytes(std::span<const std::uint8_t> bytes) {
@@ -237,6 +247,52 @@ private slots:
             QTest::mouseClick(dialog.PageWidget()->findChild<QWidget*>(QString::number(reading.inputLampId)), Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(DisplayedText(*dialog.PageWidget()), QString(reading.text), 5000);
         }
+    }
+
+    // A log and statistics started on FREQ outlive a look at AFM: leaving pauses them (one mark in the log
+    // and no readings while away), coming back goes on in the same file and the same run, and only Stop
+    // Logging ends the log. 1 MHz on the 1 s gate, scaled to a reading every 10 ms.
+    void counterLogAndStatisticsGoOnAcrossAVisitToAfm() {
+        testsupport::CSimulatorProcess simulator({"--input-hz", "1000000", "--time-scale", "0.01"});
+        control::CMeterDlg dialog(Connectable(simulator, nullptr, "[Counter]\nDevider=1\n"));
+        dialog.show();
+        const auto press = [&dialog](int id) {
+            qobject_cast<QAbstractButton*>(dialog.findChild<QWidget*>(QString::number(id)))->click();
+        };
+        const auto page = [&dialog] { return qobject_cast<counter::CFreqDlg*>(dialog.PageWidget()); };
+        const auto path = m_folder / "visit.csv";
+        const auto lines = [&path] { return testsupport::FileLines(path); };
+        const std::string reading = ",1,1,1000000,1000000";
+        press(1004);
+        dialog.OnConnect();
+        page()->SetFileChooser([&] { return QString::fromStdString(path.string()); });
+        support::PageAction(*page(), "&Log...")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 6, 5000);
+
+        press(1003);
+        const std::vector<std::string> away = lines();
+        QVERIFY2(IsPauseMark(away.back()), away.back().c_str());
+        QCOMPARE(dialog.Counter().Series().Statistics().Count(), away.size() - 2);
+        QTest::qWait(300);  // some thirty readings, were the counter still read
+        QCOMPARE(lines(), away);
+
+        press(1004);
+        QVERIFY(page()->IsLogging());
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= away.size() + 5, 5000);
+        support::PageAction(*page(), "Stop &Logging")->trigger();
+        const std::vector<std::string> ended = lines();
+        const counter::CReadingStatistics& statistics = page()->Series().Statistics();
+        QCOMPARE(statistics.Count(), ended.size() - 2);
+        QCOMPARE(*statistics.Mean(), 1000000.0);
+        QCOMPARE(ended[0], std::string(counter::LOG_COLUMNS));
+        for (std::size_t i = 1; i < ended.size(); ++i) {
+            if (i == away.size() - 1) continue;  // the pause mark
+            QVERIFY2(ended[i].ends_with(reading), ended[i].c_str());
+        }
+        const std::uint64_t counted = statistics.Count();
+        QTRY_VERIFY_WITH_TIMEOUT(page()->Series().Statistics().Count() >= counted + 5, 5000);
+        QCOMPARE(lines(), ended);
+        QVERIFY(support::PageAction(*page(), "&Log...")->isVisible());
     }
 
     // READ shows the chip's bytes; a byte typed into the view goes to the chip with WRITE, whose verify

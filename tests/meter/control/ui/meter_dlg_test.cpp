@@ -4,6 +4,7 @@
 #include "control/ui/about_dlg.h"
 #include "control/ui/meter_dlg.h"
 #include "control/ui/progress_dlg.h"
+#include "counter/ui/freq_dlg.h"
 #include "link/ui/select_port_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "programmer/ui/programmer_dlg.h"
@@ -12,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/ui/accessibility.h"
 #include "support/ui/modal_driver.h"
+#include "support/ui/page_action.h"
 #include "support/ui/paint_counter.h"
 #include "support/working_folder.h"
 
@@ -565,6 +567,31 @@ private slots:
         dialog.reject();
         QTRY_COMPARE(driver.boxes.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
+    }
+
+    // The log's pause mark is written as the FREQ page goes: when that fails, the window tells, with no page
+    // to tell it, and the page that comes back offers Log... again.
+    void counterLogFailingWhileFreqGoesIsTold() {
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        const auto press = [&dialog](int id) { qobject_cast<QAbstractButton*>(Find(&dialog, id))->click(); };
+        const auto page = [&dialog] { return qobject_cast<counter::CFreqDlg*>(dialog.PageWidget()); };
+        const auto path = m_folder / "gone.csv";
+        press(1004);
+        page()->SetFileChooser([&] { return QString::fromStdString(path.string()); });
+        support::PageAction(*page(), "&Log...")->trigger();
+        QVERIFY(page()->IsLogging());
+        std::filesystem::remove(path);
+
+        support::ModalDriver driver;
+        press(1003);
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        QCOMPARE(driver.boxes.front().text, "Cannot write file " + QString::fromStdString(path.string()) +
+                                                ": The file was removed or replaced. Logging has stopped.");
+        QVERIFY(!dialog.Counter().IsLogging());
+        press(1004);
+        QVERIFY(support::PageAction(*page(), "&Log...")->isVisible());
+        QVERIFY(!support::PageAction(*page(), "Stop &Logging")->isVisible());
     }
 
     // The status text keeps the port's whole name; the narrow column shows the device's own name, its middle

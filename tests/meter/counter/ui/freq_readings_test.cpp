@@ -3,6 +3,8 @@
 #include "counter/ui/freq_dlg.h"
 #include "counter/ui/reading_chart.h"
 #include "meter/counter/ui/freq_page_fixture.h"
+#include "support/file_lines.h"
+#include "support/ui/page_action.h"
 
 // Qt
 #include <QAction>
@@ -17,7 +19,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,18 +40,8 @@ void Deliver(counter::CFreqDlg& page, std::uint32_t count, std::optional<counter
     page.ShowFrequency();
 }
 
-std::vector<std::string> Lines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    std::istringstream stream(fileio::ReadWholeFile(path).value_or(""));
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
-QAction* PageAction(const QWidget& page, const QString& text) {
-    for (QAction* action : page.actions())
-        if (action->text() == text) return action;
-    return nullptr;
-}
+std::vector<std::string> Lines(const std::filesystem::path& path) { return testsupport::FileLines(path); }
+using support::PageAction;
 
 // Files may grow no further than `bytes` while it lives, as on a disk that is full; writing past that fails
 // with "File too large" instead of ending the process.
