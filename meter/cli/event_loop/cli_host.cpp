@@ -1,4 +1,4 @@
-#include "cli/ui/cli_host.h"
+#include "cli/event_loop/cli_host.h"
 
 // Project
 #include "link/connect_step.h"

@@ -5,7 +5,7 @@
 
 // Project
 #include "catalogue/chip_params.h"
-#include "cli/ui/cli_job.h"
+#include "cli/event_loop/cli_job.h"
 #include "control/programmer_page_data.h"
 #include "programmer/chip_image.h"
 

@@ -8,7 +8,7 @@
 #include "cli/fresh_measurements.h"
 #include "cli/scpi_instrument.h"
 #include "cli/scpi_session.h"
-#include "cli/ui/cli_job.h"
+#include "cli/event_loop/cli_job.h"
 #include "control/programmer_page_data.h"
 #include "programmer/chip_image.h"
 
