@@ -27,8 +27,8 @@ check_files("${below_control}" "#include \"(meter/)?control/" "reaches up into t
 set(window_free
   meter/afm/*.h meter/afm/*.cpp meter/counter/*.h meter/counter/*.cpp meter/programmer/*.h meter/programmer/*.cpp
   meter/hexedit/*.h meter/hexedit/*.cpp meter/protocol/*.h meter/protocol/*.cpp meter/link/*.h meter/link/*.cpp
-  meter/settings/*.h meter/settings/*.cpp meter/control/*.h meter/control/*.cpp catalogue/*.h catalogue/*.cpp
-  korvel/core/*.h korvel/core/*.cpp tools/instrument-sim/*.h tools/instrument-sim/*.cpp)
+  meter/settings/*.h meter/settings/*.cpp meter/control/*.h meter/control/*.cpp meter/session/*.h
+  meter/session/*.cpp catalogue/*.h catalogue/*.cpp korvel/core/*.h korvel/core/*.cpp tools/instrument-sim/*.h tools/instrument-sim/*.cpp)
 # GLOB_RECURSE also finds the ui/ folders below these; they may use Qt.
 foreach(pattern IN LISTS window_free)
   file(GLOB_RECURSE files "${SOURCE_ROOT}/${pattern}")
