@@ -67,7 +67,8 @@ std::string Format(const char* format, int value) {
 
 }  // namespace
 
-CProtocolEngine::CProtocolEngine(IProtocolHost& host) : m_host(host) {}
+CProtocolEngine::CProtocolEngine(const ProtocolHost& host)
+    : m_timer(host.timer), m_link(host.link), m_view(host.view), m_pages(host.pages), m_pWindow(host.window) {}
 
 // ---- entry points -------------------------------------------------------------------------------------
 
@@ -78,16 +79,16 @@ Measuring CProtocolEngine::GetMeasuring() const {
 
 void CProtocolEngine::OnConnect() {
     Handle([this] {
-        if (!m_host.OpenPort()) {
+        if (!m_link.OpenPort()) {
             // A port that was open and now refuses its settings has been closed: the link is gone. A window
             // that is closing ends at its own time all the same.
             if (m_bLinkUp && m_nState != State::Closing) LinkLost();
             return;
         }
         m_bLinkUp = true;
-        m_host.SetLamp(Lamp::Connect, true);
-        m_host.SetLamp(Lamp::Error, true);
-        m_host.EnableConfig(false);
+        m_link.SetLamp(Lamp::Connect, true);
+        m_link.SetLamp(Lamp::Error, true);
+        if (m_pWindow) m_pWindow->EnableConfig(false);
         if (ExchangeInFlight()) {
             m_bHelloAfterExchange = true;
             return;
@@ -132,7 +133,7 @@ void CProtocolEngine::OnCloseRequest() {
         // The window manager's close box still reaches a window that the progress window has disabled.
         // The transfer ends with the window; its progress window goes now, not with the window.
         if (m_nState == State::ChipWriteData || m_nState == State::UpgradeTransfer || m_nState == State::UpgradeDone)
-            m_host.ProgressClose();
+            m_view.ProgressClose();
         StopTimer();
         StartTimer(CLOSE_DELAY);
         m_bHelloAfterExchange = false;
@@ -219,7 +220,7 @@ void CProtocolEngine::ShowMeasuringIfChanged() {
     const Measuring measuring = GetMeasuring();
     if (measuring == m_nMeasuringShown) return;
     m_nMeasuringShown = measuring;
-    m_host.ShowMeasuring(measuring);
+    if (m_pWindow) m_pWindow->ShowMeasuring(measuring);
 }
 
 // ---- states -------------------------------------------------------------------------------------------
@@ -248,7 +249,7 @@ void CProtocolEngine::EnterState(State state) {
         SendCommand(Command::SweepRead);
         break;
     case State::CounterSetup: {
-        const CounterSetUp setUp = CounterSetUpFor(m_host.CounterPage());
+        const CounterSetUp setUp = CounterSetUpFor(m_pages.CounterPage());
         m_nCountGate = setUp.gateIndex;
         m_nCountInput = setUp.inputIndex;
         const std::uint8_t gateInput = *GateInputByte(setUp.gateIndex, setUp.inputIndex);
@@ -256,7 +257,7 @@ void CProtocolEngine::EnterState(State state) {
         break;
     }
     case State::SweepSetup: {
-        const ISweepPageData* page = m_host.SweepPage();
+        const ISweepPageData* page = m_pages.SweepPage();
         const std::array<std::uint8_t, SWEEP_PARAMETER_BYTES> bytes =
             page ? page->SweepParameterBytes() : std::array<std::uint8_t, SWEEP_PARAMETER_BYTES>{};
         SendCommand(Command::SweepSetup, bytes);
@@ -266,9 +267,9 @@ void CProtocolEngine::EnterState(State state) {
         SendCommand(Command::Upgrade);
         break;
     case State::UpgradeTransfer:
-        m_host.ProgressOpen();
-        m_host.ProgressSetLimits(0, static_cast<int>(m_Image.size()));
-        m_host.ProgressSetLabel("UPGRADE");
+        m_view.ProgressOpen();
+        m_view.ProgressSetLimits(0, static_cast<int>(m_Image.size()));
+        m_view.ProgressSetLabel("UPGRADE");
         m_nImagePos = 0;
         m_nLine = 1;
         m_nLineCount = CountFirmwareLines(m_Image);
@@ -279,28 +280,28 @@ void CProtocolEngine::EnterState(State state) {
         StartTimer(UPGRADE_DONE_DELAY);
         break;
     case State::UpgradeFailed:
-        m_host.ProgressClose();
+        m_view.ProgressClose();
         StopTimer();
-        m_host.ShowMessage(Format("Error Upgrade line %d", m_nLine));
+        m_view.ShowMessage(Format("Error Upgrade line %d", m_nLine));
         break;
     case State::ChipReadSetup:
     case State::ChipWriteSetup:
         SendChipSetup();
         break;
     case State::ChipReadData: {
-        IProgrammerPageData* page = m_host.ProgrammerPage();
+        IProgrammerPageData* page = m_pages.ProgrammerPage();
         m_nReadLength = (page ? page->ChipBuffer().size() : 0) & 0xFFFF;
         SendCommand(Command::ChipRead, {}, static_cast<std::uint16_t>(m_nReadLength));
-        StartTimer(ChipReadTimeAllowed(m_nReadLength, m_host.ByteTime()));
+        StartTimer(ChipReadTimeAllowed(m_nReadLength, m_link.ByteTime()));
         break;
     }
     case State::ChipWriteData: {
         StopTimer();
-        IProgrammerPageData* page = m_host.ProgrammerPage();
-        m_host.ProgressOpen();
+        IProgrammerPageData* page = m_pages.ProgrammerPage();
+        m_view.ProgressOpen();
         m_nWriteLength = page ? static_cast<int>(page->ChipBuffer().size()) : 0;
-        m_host.ProgressSetLimits(0, m_nWriteLength);
-        m_host.ProgressSetLabel("WRITE TO CHIP");
+        m_view.ProgressSetLimits(0, m_nWriteLength);
+        m_view.ProgressSetLabel("WRITE TO CHIP");
         m_nWritePos = 0;
         SendCommand(Command::ChipWrite);
         break;
@@ -319,12 +320,12 @@ void CProtocolEngine::SendCommand(Command command, std::span<const std::uint8_t>
     const CommandDescription& description = Describe(command);
     if (parameters.empty()) {
         ExpectReply(replyLength);
-        m_host.SendByte(description.code);
+        m_link.SendByte(description.code);
     } else {
-        m_host.SendByte(description.code);
-        for (std::uint8_t byte : parameters.first(parameters.size() - 1)) m_host.SendByte(byte);
+        m_link.SendByte(description.code);
+        for (std::uint8_t byte : parameters.first(parameters.size() - 1)) m_link.SendByte(byte);
         ExpectReply(replyLength);
-        m_host.SendByte(parameters.back());
+        m_link.SendByte(parameters.back());
     }
     if (description.timeAllowed)
         StartTimer(*description.timeAllowed);
@@ -344,7 +345,7 @@ void CProtocolEngine::SendChipSetup() {
     SendCommand(Command::ChipSetup, std::span(*command).subspan(1));
 }
 
-void CProtocolEngine::ExpectReply(std::uint16_t length) { m_nExchange = m_host.ExpectReply(length); }
+void CProtocolEngine::ExpectReply(std::uint16_t length) { m_nExchange = m_link.ExpectReply(length); }
 
 // ---- replies ------------------------------------------------------------------------------------------
 
@@ -361,7 +362,7 @@ void CProtocolEngine::HandleCommResponse() {
         return;
 
     StopTimer();
-    const std::span<const std::uint8_t> reply = m_host.Reply();
+    const std::span<const std::uint8_t> reply = m_link.Reply();
     const std::uint8_t first = reply.empty() ? 0 : reply.front();
     // Whether the reply is the one byte that the command table gives as the command's success.
     const auto acknowledges = [&](Command command) {
@@ -379,13 +380,13 @@ void CProtocolEngine::HandleCommResponse() {
         acknowledge(Command::Hello, State::Identify);
         break;
     case State::Identify: {
-        m_host.ShowIdentification(IdentificationText(reply));
+        m_view.ShowIdentification(IdentificationText(reply));
         ContinueWithPage();
         break;
     }
     case State::CounterRead:
         if (m_nPage == PAGE_FREQ && reply.size() >= COUNT_REPLY_BYTES) {
-            ICounterPageData* page = m_host.CounterPage();
+            ICounterPageData* page = m_pages.CounterPage();
             // Taken before the next set-up reads the choices shown now.
             if (page) page->StoreCount(reply.first<COUNT_REPLY_BYTES>(), m_nCountGate, m_nCountInput);
             // A host that had what it wanted from this count (the command line's SCPI server) has left the
@@ -402,7 +403,7 @@ void CProtocolEngine::HandleCommResponse() {
         break;
     case State::SweepRead:
         if (m_nPage == PAGE_AFM && reply.size() >= SWEEP_REPLY_BYTES) {
-            ISweepPageData* page = m_host.SweepPage();
+            ISweepPageData* page = m_pages.SweepPage();
             if (page) page->StoreBlock(reply.first(SWEEP_REPLY_BYTES));
             if (m_nPage == PAGE_AFM) {
                 EnterState(State::SweepSetup);
@@ -442,7 +443,7 @@ void CProtocolEngine::HandleCommResponse() {
     case State::ChipWriteSetup:
         if (!acknowledges(Command::ChipSetup)) {
             EnterState(State::Failed);
-        } else if (m_nPage != PAGE_PROG || !m_host.ProgrammerPage()) {
+        } else if (m_nPage != PAGE_PROG || !m_pages.ProgrammerPage()) {
             // The page that asked has gone; the operation ends and the page shown takes over.
             ContinueWithPage();
         } else {
@@ -461,9 +462,9 @@ void CProtocolEngine::HandleCommResponse() {
         if (acknowledges(Command::ChipWrite)) {
             SendNextChunk();
         } else {
-            m_host.ProgressClose();
+            m_view.ProgressClose();
             if (first == REPLY_DONE) {
-                if (IProgrammerPageData* page = m_host.ProgrammerPage()) page->OnVerify();
+                if (IProgrammerPageData* page = m_pages.ProgrammerPage()) page->OnVerify();
             }
             EnterState(State::Idle);
             StartTimer(CHIP_CHUNK_TIME_ALLOWED);
@@ -490,10 +491,10 @@ void CProtocolEngine::ContinueWithPage() {
 }
 
 void CProtocolEngine::StoreChipImage() {
-    IProgrammerPageData* page = m_host.ProgrammerPage();
+    IProgrammerPageData* page = m_pages.ProgrammerPage();
     if (!page) return;
     const std::span<std::uint8_t> buffer = page->ChipBuffer();
-    const std::span<const std::uint8_t> reply = m_host.Reply();
+    const std::span<const std::uint8_t> reply = m_link.Reply();
     std::copy_n(reply.begin(), std::min(buffer.size(), reply.size()), buffer.begin());
     page->OnReadDone();
 }
@@ -502,25 +503,25 @@ void CProtocolEngine::SendNextLine() {
     ExpectReply(1);
     const FirmwareLine line = CutFirmwareLine(m_Image, static_cast<size_t>(m_nImagePos));
     for (std::uint8_t byte : line.bytes) {
-        m_host.SendByte(byte);
-        m_host.PauseAfterLineByte();
+        m_link.SendByte(byte);
+        m_link.PauseAfterLineByte();
     }
     ++m_nLine;
     m_nImagePos = static_cast<int>(line.nextPosition);
-    m_host.ProgressSetLabel(Format("UPGRADE TRANSMITED LINE %d", m_nLine));
-    m_host.ProgressSetPosition(m_nImagePos);
+    m_view.ProgressSetLabel(Format("UPGRADE TRANSMITED LINE %d", m_nLine));
+    m_view.ProgressSetPosition(m_nImagePos);
     StartTimer(UPGRADE_LINE_TIME_ALLOWED);
 }
 
 void CProtocolEngine::SendNextChunk() {
     ExpectReply(1);
-    IProgrammerPageData* page = m_host.ProgrammerPage();
+    IProgrammerPageData* page = m_pages.ProgrammerPage();
     const std::span<const std::uint8_t> buffer = page ? page->ChipBuffer() : std::span<std::uint8_t>{};
     for (std::uint8_t byte : ChipWriteChunk(buffer, static_cast<size_t>(m_nWritePos))) {
-        m_host.SendByte(byte);
+        m_link.SendByte(byte);
         ++m_nWritePos;
     }
-    m_host.ProgressSetPosition(m_nWritePos);
+    m_view.ProgressSetPosition(m_nWritePos);
     StartTimer(CHIP_CHUNK_TIME_ALLOWED);
 }
 
@@ -528,8 +529,8 @@ void CProtocolEngine::SendNextChunk() {
 
 void CProtocolEngine::HandleTimer() {
     if (m_nState == State::Closing) {
-        m_host.ClosePort();
-        m_host.EndDialog();
+        m_link.ClosePort();
+        m_view.EndDialog();
         return;
     }
     if (m_nState == State::ChipReadData && ChipReadStillComing()) return;
@@ -544,9 +545,9 @@ void CProtocolEngine::HandleTimer() {
 bool CProtocolEngine::ChipReadStillComing() {
     // A slow chip may keep the instrument from answering at line speed: the read is given up only when
     // nothing has come for as long as the bytes still missing are allowed.
-    const std::size_t received = std::min(m_host.Reply().size(), m_nReadLength);
-    const milliseconds allowed = ChipReadTimeAllowed(m_nReadLength - received, m_host.ByteTime());
-    const milliseconds quiet = m_host.SinceLastReplyByte();
+    const std::size_t received = std::min(m_link.Reply().size(), m_nReadLength);
+    const milliseconds allowed = ChipReadTimeAllowed(m_nReadLength - received, m_link.ByteTime());
+    const milliseconds quiet = m_link.SinceLastReplyByte();
     if (quiet >= allowed) return false;
     StartTimer(allowed - quiet);
     return true;
@@ -556,32 +557,34 @@ void CProtocolEngine::LinkLost(std::optional<commlink::LinkLoss> why) {
     m_bLinkUp = false;
     m_bLinkLost = true;
     m_bHelloAfterExchange = false;
-    m_host.SetLamp(Lamp::Connect, false);
-    m_host.SetLamp(Lamp::Error, false);
-    m_host.EnableConfig(true);
-    m_host.SetStatusText("No device");
+    m_link.SetLamp(Lamp::Connect, false);
+    m_link.SetLamp(Lamp::Error, false);
+    if (m_pWindow) {
+        m_pWindow->EnableConfig(true);
+        m_pWindow->SetStatusText("No device");
+    }
     // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain.
     if (m_nState != State::UpgradeDone)
-        m_host.ExplainLinkLost(why.value_or(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer
+        m_view.ExplainLinkLost(why.value_or(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer
                                                                       : commlink::LinkLoss::NoAnswer));
-    m_host.ClosePort();
+    m_link.ClosePort();
     // The exchange is given up: a notice of its reply that is already queued (the reply came in as the time
     // ran out) must not carry the conversation on over the closed port.
     m_nExchange = 0;
     // A write cut off leaves no reply to close the progress window, which would keep the main window
     // disabled for good, Connect included.
-    if (m_nState == State::ChipWriteData) m_host.ProgressClose();
+    if (m_nState == State::ChipWriteData) m_view.ProgressClose();
     if (m_nState == State::UpgradeTransfer) EnterState(State::UpgradeFailed);
     StopTimer();
     if (m_nState == State::UpgradeDone) {
-        m_host.ProgressClose();
-        m_host.ShowMessage(std::string(UPGRADE_COMPLETED_TEXT));
+        m_view.ProgressClose();
+        m_view.ShowMessage(std::string(UPGRADE_COMPLETED_TEXT));
         EnterState(State::Idle);
     }
 }
 
-void CProtocolEngine::StartTimer(milliseconds time) { m_host.StartTimer(static_cast<int>(time.count())); }
+void CProtocolEngine::StartTimer(milliseconds time) { m_timer.StartTimer(static_cast<int>(time.count())); }
 
-void CProtocolEngine::StopTimer() { m_host.StopTimer(); }
+void CProtocolEngine::StopTimer() { m_timer.StopTimer(); }
 
 }  // namespace control

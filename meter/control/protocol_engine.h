@@ -2,7 +2,7 @@
 
 // The conversation with the instrument: one state machine on the window thread. Every exchange is
 // bounded by the one timer; a missing or wrong reply drops the link. It touches the outside world only
-// through IProtocolHost, so every path runs in tests on a virtual clock.
+// through the parts of its ProtocolHost, so every path runs in tests on a virtual clock.
 
 // Project
 #include "control/meter_codes.h"
@@ -25,7 +25,7 @@ inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
 
 class CProtocolEngine {
 public:
-    explicit CProtocolEngine(IProtocolHost& host);
+    explicit CProtocolEngine(const ProtocolHost& host);
     CProtocolEngine(const CProtocolEngine&) = delete;
     CProtocolEngine& operator=(const CProtocolEngine&) = delete;
 
@@ -89,7 +89,7 @@ private:
     [[nodiscard]] bool ChipReadStillComing();
     // `why` when it is known better than by the state: the device itself went away.
     void LinkLost(std::optional<commlink::LinkLoss> why = std::nullopt);
-    // Tells the host when GetMeasuring has changed.
+    // Tells the window when GetMeasuring has changed.
     void ShowMeasuringIfChanged();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
@@ -105,7 +105,12 @@ private:
     void StartTimer(std::chrono::milliseconds time);
     void StopTimer();
 
-    IProtocolHost& m_host;
+    IProtocolTimer& m_timer;
+    IProtocolLink& m_link;
+    IProtocolView& m_view;
+    IShownPages& m_pages;
+    // Null for a host without a window.
+    IWindowView* m_pWindow;
     State m_nState = State::Idle;
     MeterPage m_nPage = PAGE_NONE;
     std::vector<std::uint8_t> m_Block;

@@ -1,8 +1,11 @@
 #pragma once
 
-// What the state machine needs from the world around it: the link, the one timer, the main window's
-// lamps, status text and messages, the progress window, and the data of the page shown. The main window
-// implements it; tests implement it with a virtual clock and a recorded wire.
+// What the state machine needs from the world around it, in the parts that each host really has: the one
+// timer, the link, what every host tells of the conversation (the identification, a lost link, messages,
+// the progress of a transfer, the end), the pages shown, and what only a window shows (the Config button,
+// the status text, whether the page is being measured). The link is the instrument session's; the main
+// window and the command line's host provide the rest; tests provide every part with a virtual clock and a
+// recorded wire.
 //
 // The state machine is entered one event at a time: a reply notice, a timer expiry, Connect, the close
 // request, or a page's request (chip read, chip write, firmware upgrade). A page's request reaches it
@@ -58,13 +61,20 @@ public:
     virtual void OnVerify() = 0;
 };
 
-class IProtocolHost {
+// The one timer; starting it replaces a running one.
+class IProtocolTimer {
 public:
-    virtual ~IProtocolHost() = default;
+    virtual ~IProtocolTimer() = default;
+    virtual void StartTimer(int milliseconds) = 0;
+    virtual void StopTimer() = 0;
+};
 
-    // Link. OpenPort is the connect step: it opens the port (or applies the settings again to the open
-    // one), starts the receive thread and writes the port lines of the status text; false when it failed
-    // and has told the user why.
+// The serial link.
+class IProtocolLink {
+public:
+    virtual ~IProtocolLink() = default;
+    // The connect step: opens the port (or applies the settings again to the open one) and has the replies
+    // read from then on; false when it failed and the user has been told why.
     [[nodiscard]] virtual bool OpenPort() = 0;
     virtual void ClosePort() = 0;
     // Makes ready for a reply of `count` bytes: the write position goes back to 0, then the count is set.
@@ -81,38 +91,59 @@ public:
     virtual void PauseAfterLineByte() = 0;
     // How long one byte takes on the line at its present settings.
     [[nodiscard]] virtual std::chrono::microseconds ByteTime() const = 0;
-
-    // The one timer; starting it replaces a running one.
-    virtual void StartTimer(int milliseconds) = 0;
-    virtual void StopTimer() = 0;
-
-    // Main window.
+    // The link keeps what each lamp shows, beside the lamps it drives itself; a window shows them.
     virtual void SetLamp(Lamp lamp, bool green) = 0;
-    virtual void EnableConfig(bool enabled) = 0;
-    virtual void SetStatusText(const std::string& text) = 0;
-    // The instrument's identification, as it answered the identification command; the window shows it below
-    // the port lines of the status text.
+};
+
+// What every host tells of the conversation.
+class IProtocolView {
+public:
+    virtual ~IProtocolView() = default;
+    // The instrument's identification, as it answered the identification command.
     virtual void ShowIdentification(const std::string& text) = 0;
-    // Adds to "No device" what became of the exchange and what the user can check.
+    // What became of the exchange when the link was lost, and what the user can check.
     virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
-    // Whether the page shown is being measured has changed (see GetMeasuring).
-    virtual void ShowMeasuring(Measuring measuring) = 0;
-    // Ends the main window (the program then ends).
+    // The conversation is over and the port closed: the main window ends (the program then ends).
     virtual void EndDialog() = 0;
 
-    // Progress window; it keeps the main window disabled while it is open.
+    // The progress of a transfer; in the main window a progress window, which keeps the main window
+    // disabled while it is open.
     virtual void ProgressOpen() = 0;
     virtual void ProgressClose() = 0;
     virtual void ProgressSetLimits(int lower, int upper) = 0;
     virtual void ProgressSetLabel(const std::string& text) = 0;
-    // May handle pending events of the window thread before it moves the bar.
+    // May handle pending events of the host's thread before it moves the bar.
     virtual void ProgressSetPosition(int position) = 0;
+};
 
-    // The page shown, or null when that page is not shown.
+// The page shown, or null when that page is not shown.
+class IShownPages {
+public:
+    virtual ~IShownPages() = default;
     [[nodiscard]] virtual ICounterPageData* CounterPage() = 0;
     [[nodiscard]] virtual ISweepPageData* SweepPage() = 0;
     [[nodiscard]] virtual IProgrammerPageData* ProgrammerPage() = 0;
+};
+
+// What only the main window shows; a host without a window attaches none.
+class IWindowView {
+public:
+    virtual ~IWindowView() = default;
+    virtual void EnableConfig(bool enabled) = 0;
+    // The port lines come with the connect step, the identification below them (ShowIdentification).
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Whether the page shown is being measured has changed (see GetMeasuring).
+    virtual void ShowMeasuring(Measuring measuring) = 0;
+};
+
+// The parts a state machine is made with.
+struct ProtocolHost {
+    IProtocolTimer& timer;
+    IProtocolLink& link;
+    IProtocolView& view;
+    IShownPages& pages;
+    IWindowView* window = nullptr;
 };
 
 }  // namespace control

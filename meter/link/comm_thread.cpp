@@ -5,11 +5,6 @@
 #include "link/gather_pause.h"
 #include "link/serial_port.h"
 
-// standard
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
-
 namespace commlink {
 
 int CommThread(void* parameter) {
@@ -17,7 +12,7 @@ int CommThread(void* parameter) {
     CSerialPort& port = *param.port;
     port.SetEventMask(EVENT_CHARS_RECEIVED);
     if (!port.WaitEvent()) return -1;
-    auto lastRead = std::chrono::steady_clock::now();
+    CReplyGathering gathering;
     for (;;) {
         const std::uint32_t events = port.GetEvent(true);
         if (events == 0) {
@@ -26,13 +21,8 @@ int CommThread(void* parameter) {
             return 0;
         }
         if (events & EVENT_CHARS_RECEIVED) {
-            const CCommLink::Received received = param.link->ReceiveWaitingBytes(port);
-            const auto now = std::chrono::steady_clock::now();
-            const std::chrono::microseconds pause =
-                GatherPause(received.bytes, std::chrono::duration_cast<std::chrono::microseconds>(now - lastRead),
-                            received.missing, port.ByteTime());
-            lastRead = now;
-            if (pause.count() > 0) (void)port.Pause(pause);
+            const CReplyGathering::Step step = gathering.ReadWaiting(*param.link, port);
+            if (step.pause.count() > 0) (void)port.Pause(step.pause);
             port.WaitEvent();
         }
     }

@@ -56,7 +56,7 @@ CChipJob::CChipJob(const CliOptions& options, const settings::CProfile& profile,
         }
         if (Host().Engine().GetState() != control::State::ChipReadData) return;
         const long size = static_cast<long>(m_image.Bytes().size());
-        ProgressShown().Show("READ CHIP", std::min(static_cast<long>(Host().ReplyBytesSoFar()), size), size);
+        ProgressShown().Show("READ CHIP", std::min(static_cast<long>(Host().Session().ReplyBytesSoFar()), size), size);
     });
     m_page.OnWritten([this] { Written(); });
 }
@@ -98,13 +98,13 @@ void CChipJob::Connected(const std::string&) { StartExchange(); }
 
 void CChipJob::Read(programmer::EChipRead purpose) {
     m_image.BeginRead(purpose);
-    Host().PostChipRead(m_params.bytes);
+    Host().Requests().RequestChipRead(m_params.bytes);
     if (ProgressShown().OnTerminal()) m_readProgress.start();
 }
 
 void CChipJob::Write() {
     m_image.ForgetRead();
-    Host().PostChipWrite(m_params.bytes);
+    Host().Requests().RequestChipWrite(m_params.bytes);
 }
 
 void CChipJob::StartExchange() {}

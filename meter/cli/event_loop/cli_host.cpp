@@ -1,26 +1,30 @@
 #include "cli/event_loop/cli_host.h"
 
 // Project
-#include "link/connect_step.h"
-#include "link/gather_pause.h"
 #include "link/port_advice.h"
 
 // Qt
 #include <QSocketNotifier>
 
 // Standard
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace metercli {
 
 CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile profile, IHostEvents& events)
-    : m_portSettings(std::move(portSettings)),
-      m_profile(std::move(profile)),
-      m_events(events),
-      m_link(*this),
-      m_engine(*this) {
+    : m_events(events),
+      m_session(std::move(portSettings), std::move(profile), commlink::ReceiveBy::Owner,
+                {.post = [this](std::function<void()> event) { Post(std::move(event)); },
+                 .portFailed =
+                     [this](const std::string& error) { m_events.PortFailed(commlink::AdviceForCommandLine(error)); },
+                 .portReady =
+                     [this](bool opened) {
+                         if (opened) WatchPort();
+                     },
+                 .portClosing = [this] { StopWatching(); }}),
+      m_engine({*this, m_session, *this, *this}),
+      m_requests(m_engine, [this](std::function<void()> event) { Post(std::move(event)); }) {
+    m_session.Drive(m_engine);
     // The time limits are part of the protocol: a coarse timer may fire early and drop a link whose reply
     // was on time.
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -33,10 +37,7 @@ CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile prof
     });
 }
 
-CCliHost::~CCliHost() {
-    // The receive thread must end before the link it fills goes away.
-    ClosePort();
-}
+CCliHost::~CCliHost() { m_session.ClosePort(); }
 
 void CCliHost::SetPages(control::ICounterPageData* counter, control::ISweepPageData* sweep,
                         control::IProgrammerPageData* programmer) {
@@ -45,43 +46,18 @@ void CCliHost::SetPages(control::ICounterPageData* counter, control::ISweepPageD
     m_pProgrammer = programmer;
 }
 
-void CCliHost::Post(std::function<void()> request) {
-    QMetaObject::invokeMethod(this, std::move(request), Qt::QueuedConnection);
-}
-
-void CCliHost::PostChipRead(std::span<const std::uint8_t> block) {
-    Post([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipRead(bytes); });
-}
-
-void CCliHost::PostChipWrite(std::span<const std::uint8_t> block) {
-    Post([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipWrite(bytes); });
-}
-
-void CCliHost::PostFwUpgrade(std::span<const std::uint8_t> image) {
-    Post([this, bytes = std::vector(image.begin(), image.end())] { m_engine.OnFwUpgrade(bytes); });
+void CCliHost::Post(std::function<void()> event) {
+    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
 }
 
 // ---- link ---------------------------------------------------------------------------------------------
 
-bool CCliHost::OpenPort() {
-    const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
-    const bool opened = !m_pPort;
-    const commlink::ConnectResult result =
-        commlink::OpenPort(m_portSettings, device, m_pPort, m_threadParam, m_link, commlink::ReceiveBy::Owner);
-    if (!result.ok) {
-        m_events.PortFailed(commlink::AdviceForCommandLine(result.error));
-        return false;
-    }
-    if (opened) {
-        m_pPort->SetEventMask(commlink::EVENT_CHARS_RECEIVED);
-        m_lastRead = std::chrono::steady_clock::now();
-        m_pReceive = new QSocketNotifier(m_pPort->Descriptor(), QSocketNotifier::Read, this);
-        connect(m_pReceive, &QSocketNotifier::activated, this, [this] { ReadPort(); });
-    }
-    return true;
+void CCliHost::WatchPort() {
+    m_pReceive = new QSocketNotifier(m_session.Descriptor(), QSocketNotifier::Read, this);
+    connect(m_pReceive, &QSocketNotifier::activated, this, [this] { ReadPort(); });
 }
 
-void CCliHost::ClosePort() {
+void CCliHost::StopWatching() {
     // The port may be closed from within the watch's own handler: the watch goes once that has returned.
     if (m_pReceive) {
         m_pReceive->setEnabled(false);
@@ -89,62 +65,40 @@ void CCliHost::ClosePort() {
         m_pReceive = nullptr;
     }
     m_gatherPause.stop();
-    commlink::ClosePort(m_pPort, m_link);
 }
 
 void CCliHost::ReadPort() {
-    commlink::CSerialPort& port = *m_pPort;
-    const commlink::CCommLink::Received received = m_link.ReceiveWaitingBytes(port);
-    if (received.bytes == 0) {
-        // Readable without a byte: a hang-up, which the event wait tells. A vanished device stays readable
-        // for ever, so the watch stops before the link is given up.
-        if (port.GetEvent(false) != 0 || !port.DeviceGone()) return;
+    // The state machine, handed a reply or the loss of the device, may have closed the port meanwhile.
+    const session::CLinkSession::Read read = m_session.ReadWaiting();
+    if (!m_pReceive) return;
+    if (read.deviceGone) {
+        // A vanished device stays readable for ever.
         m_pReceive->setEnabled(false);
-        m_engine.OnDeviceLost();
-        return;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::microseconds pause =
-        commlink::GatherPause(received.bytes, std::chrono::duration_cast<std::chrono::microseconds>(now - m_lastRead),
-                              received.missing, port.ByteTime());
-    m_lastRead = now;
-    if (pause.count() > 0) {
+    } else if (read.pause.count() > 0) {
         m_pReceive->setEnabled(false);
-        m_gatherPause.start(static_cast<int>((pause.count() + 999) / 1000));
+        m_gatherPause.start(static_cast<int>((read.pause.count() + 999) / 1000));
     }
-    // Last: the state machine may close the port.
-    if (const std::optional<std::uint32_t> exchange = std::exchange(m_completedExchange, std::nullopt))
-        m_engine.OnCommResponse(*exchange);
 }
 
-std::uint32_t CCliHost::ExpectReply(std::uint16_t count) { return m_link.ExpectReply(count); }
-
-void CCliHost::SendByte(std::uint8_t byte) { (void)m_link.SendByte(byte); }
-
-std::span<const std::uint8_t> CCliHost::Reply() const { return m_link.Reply(); }
-
-std::chrono::milliseconds CCliHost::SinceLastReplyByte() const { return m_link.SinceLastByte(); }
-
-void CCliHost::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-std::chrono::microseconds CCliHost::ByteTime() const {
-    return m_pPort ? m_pPort->ByteTime() : std::chrono::microseconds{0};
+void CCliHost::ExplainLinkLost(commlink::LinkLoss why) {
+    m_events.LinkLost(
+        commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_session.PortSettings().m_strPort)));
 }
+
+// ---- timer --------------------------------------------------------------------------------------------
 
 void CCliHost::StartTimer(int milliseconds) { m_timer.start(milliseconds); }
 
 void CCliHost::StopTimer() { m_timer.stop(); }
 
-void CCliHost::ExplainLinkLost(commlink::LinkLoss why) {
-    m_events.LinkLost(commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_portSettings.m_strPort)));
-}
-
-void CCliHost::PostCommResponse(std::uint32_t exchange) { m_completedExchange = exchange; }
-
-// The loop itself sees the device go (ReadPort).
-void CCliHost::PostDeviceLost() {}
-
 // ---- progress -----------------------------------------------------------------------------------------
+
+void CCliHost::ProgressOpen() {
+    // A new transfer: nothing of the last one's label and limits carries over.
+    m_strProgressLabel.clear();
+    m_nProgressLower = 0;
+    m_nProgressUpper = 0;
+}
 
 void CCliHost::ProgressSetLimits(int lower, int upper) {
     m_nProgressLower = lower;

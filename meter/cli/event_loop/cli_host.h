@@ -1,7 +1,7 @@
 #pragma once
 
-// The state machine's host without a window: the serial link and the one timer on a QtCore event loop, and
-// everything the main window would show handed to the job as events.
+// The state machine's host without a window: the instrument session's link and the one timer on a QtCore
+// event loop, and what the state machine tells handed to the job as events.
 //
 // With no window to keep responsive, the replies are read on the loop itself: the loop waits on the port,
 // and a complete reply goes to the state machine at once. A receive thread would add a hand-over between
@@ -10,11 +10,9 @@
 // Project
 #include "control/protocol_engine.h"
 #include "control/protocol_host.h"
-#include "link/comm_events.h"
-#include "link/comm_link.h"
-#include "link/comm_thread.h"
 #include "link/port_settings.h"
-#include "link/serial_port.h"
+#include "session/chip_request_queue.h"
+#include "session/link_session.h"
 #include "settings/profile.h"
 
 // Qt
@@ -24,8 +22,7 @@
 class QSocketNotifier;
 
 // Standard
-#include <memory>
-#include <optional>
+#include <functional>
 #include <string>
 
 namespace metercli {
@@ -47,7 +44,10 @@ public:
     virtual void Ended() = 0;
 };
 
-class CCliHost final : public QObject, public control::IProtocolHost, private commlink::CCommEvents {
+class CCliHost final : public QObject,
+                       private control::IProtocolTimer,
+                       private control::IProtocolView,
+                       private control::IShownPages {
 public:
     CCliHost(commlink::CPortSettings portSettings, settings::CProfile profile, IHostEvents& events);
     ~CCliHost() override;
@@ -55,73 +55,49 @@ public:
     CCliHost& operator=(const CCliHost&) = delete;
 
     [[nodiscard]] control::CProtocolEngine& Engine() { return m_engine; }
-    [[nodiscard]] const commlink::CPortSettings& PortSettings() const { return m_portSettings; }
-    void SetPages(control::ICounterPageData* counter, control::ISweepPageData* sweep,
-                  control::IProgrammerPageData* programmer);
+    [[nodiscard]] session::CLinkSession& Session() { return m_session; }
     // Requests of the programmer, queued like a page's: they reach the state machine after the event in
     // progress has been handled.
-    void PostChipRead(std::span<const std::uint8_t> block);
-    void PostChipWrite(std::span<const std::uint8_t> block);
-    void PostFwUpgrade(std::span<const std::uint8_t> image);
-    // Bytes of the reply in progress that have come.
-    [[nodiscard]] std::size_t ReplyBytesSoFar() const { return m_link.Reply().size(); }
+    [[nodiscard]] session::CChipRequestQueue& Requests() { return m_requests; }
+    void SetPages(control::ICounterPageData* counter, control::ISweepPageData* sweep,
+                  control::IProgrammerPageData* programmer);
 
-    // control::IProtocolHost
-    bool OpenPort() override;
-    void ClosePort() override;
-    std::uint32_t ExpectReply(std::uint16_t count) override;
-    void SendByte(std::uint8_t byte) override;
-    [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
-    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override;
-    void PauseAfterLineByte() override;
-    [[nodiscard]] std::chrono::microseconds ByteTime() const override;
+private:
+    // control::IProtocolTimer
     void StartTimer(int milliseconds) override;
     void StopTimer() override;
-    void SetLamp(control::Lamp, bool) override {}
-    void EnableConfig(bool) override {}
-    void SetStatusText(const std::string&) override {}
+    // control::IProtocolView
     void ShowIdentification(const std::string& text) override { m_events.Identified(text); }
     void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override { m_events.Message(text); }
-    void ShowMeasuring(control::Measuring) override {}
     void EndDialog() override { m_events.Ended(); }
-    void ProgressOpen() override {}
+    void ProgressOpen() override;
     void ProgressClose() override { m_events.ProgressEnded(); }
     void ProgressSetLimits(int lower, int upper) override;
     void ProgressSetLabel(const std::string& text) override { m_strProgressLabel = text; }
     void ProgressSetPosition(int position) override;
+    // control::IShownPages
     [[nodiscard]] control::ICounterPageData* CounterPage() override { return m_pCounter; }
     [[nodiscard]] control::ISweepPageData* SweepPage() override { return m_pSweep; }
     [[nodiscard]] control::IProgrammerPageData* ProgrammerPage() override { return m_pProgrammer; }
 
-private:
-    // commlink::CCommEvents, called while the loop reads the port
-    void PostCommResponse(std::uint32_t exchange) override;
-    void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
-    void Beep() override {}
-    void PostDeviceLost() override;
-
-    void Post(std::function<void()> request);
+    void Post(std::function<void()> event);
+    // Watches a newly opened port.
+    void WatchPort();
+    void StopWatching();
     // The port has something to say: bytes, or that its device has gone.
     void ReadPort();
 
-
-    commlink::CPortSettings m_portSettings;
-    settings::CProfile m_profile;
     IHostEvents& m_events;
-    commlink::CCommLink m_link;
-    std::unique_ptr<commlink::CSerialPort> m_pPort;
-    commlink::CommThreadParam m_threadParam;
+    session::CLinkSession m_session;
     control::CProtocolEngine m_engine;
+    session::CChipRequestQueue m_requests;
     QTimer m_timer;
     // Watches the open port; null while none is open.
     QSocketNotifier* m_pReceive = nullptr;
     // A line that brings its bytes at its own pace is read in gathers, as the receive thread does: the
     // watch rests meanwhile.
     QTimer m_gatherPause;
-    std::chrono::steady_clock::time_point m_lastRead;
-    // The exchange whose reply the last read completed.
-    std::optional<std::uint32_t> m_completedExchange;
     control::ICounterPageData* m_pCounter = nullptr;
     control::ISweepPageData* m_pSweep = nullptr;
     control::IProgrammerPageData* m_pProgrammer = nullptr;

@@ -65,7 +65,7 @@ void CJob::Close() {
         engine.OnCloseRequest();
         return;
     }
-    Host().ClosePort();
+    Host().Session().ClosePort();
     Quit();
 }
 
@@ -134,7 +134,7 @@ void CJob::Progress(const std::string& label, int position, int upper) {
 void CJob::ProgressEnded() { m_progress.End(); }
 
 void CJob::Ended() {
-    Host().ClosePort();
+    Host().Session().ClosePort();
     if (!m_status) m_status = EXIT_DONE;
     Quit();
 }

@@ -159,7 +159,7 @@ void CServeJob::ReadChip(const catalogue::ChipParams& params, std::size_t size) 
         m_image.Fit("chip", size);
         m_image.BeginRead(programmer::EChipRead::Read);
         Host().Engine().SetPage(control::PAGE_PROG);
-        Host().PostChipRead(params.bytes);
+        Host().Requests().RequestChipRead(params.bytes);
     });
 }
 
@@ -169,7 +169,7 @@ void CServeJob::WriteChip(const catalogue::ChipParams& params, std::vector<std::
         std::copy(image.begin(), image.end(), m_image.Buffer().begin());
         m_image.ForgetRead();
         Host().Engine().SetPage(control::PAGE_PROG);
-        Host().PostChipWrite(params.bytes);
+        Host().Requests().RequestChipWrite(params.bytes);
     });
 }
 

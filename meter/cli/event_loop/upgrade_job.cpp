@@ -17,7 +17,7 @@ bool CUpgradeJob::Prepare() {
     return true;
 }
 
-void CUpgradeJob::Connected(const std::string&) { Host().PostFwUpgrade(m_firmware); }
+void CUpgradeJob::Connected(const std::string&) { Host().Requests().RequestFwUpgrade(m_firmware); }
 
 void CUpgradeJob::Message(const std::string& text) {
     if (Finished()) return;

@@ -9,7 +9,6 @@
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "counter/ui/freq_dlg.h"
-#include "link/connect_step.h"
 #include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
@@ -32,7 +31,6 @@
 #include <filesystem>
 #include <vector>
 #include <chrono>
-#include <thread>
 
 namespace control {
 
@@ -107,9 +105,19 @@ const ButtonKeys kButtonKeys[] = {
 CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     : QDialog(parent),
       m_profile(std::move(profile)),
-      m_portSettings(commlink::CPortSettings::Read(m_profile)),
-      m_link(*this),
-      m_engine(*this),
+      m_session(commlink::CPortSettings::Read(m_profile), m_profile, commlink::ReceiveBy::Thread,
+                {.post = [this](std::function<void()> event) { Post(std::move(event)); },
+                 .portFailed =
+                     [this](const std::string& error) {
+                         QMessageBox::warning(this, "Error", QString::fromStdString(error));
+                     },
+                 .portReady = [this](bool) { SetStatusText(m_session.PortSettings().StatusText()); },
+                 .lamp = [this](commlink::Lamp lamp, commlink::LampColour colour) { ShowLamp(lamp, colour); },
+                 .beep = [] { QApplication::beep(); },
+                 .afterEvent = [this] { ShowChipExchange(); }}),
+      m_engine({*this, m_session, *this, *this, this}),
+      m_requests(
+          m_engine, [this](std::function<void()> event) { Post(std::move(event)); }, [this] { ShowChipExchange(); }),
       m_greenLamp(dialogs::LoadPicture(":/meter/148.png")),
       m_redLamp(dialogs::LoadPicture(":/meter/149.png")),
       m_activityLamps(
@@ -118,6 +126,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                   PaintLamp(lamp, m_activityColours[static_cast<std::size_t>(lamp)]);
           },
           this) {
+    m_session.Drive(m_engine);
     dialogs::BuildDialog(this, kTemplate);
     for (const LampWords& words : kLamps) {
         const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
@@ -167,8 +176,8 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
 }
 
 CMeterDlg::~CMeterDlg() {
-    // The receive thread must end before the link it fills goes away.
-    ClosePort();
+    // The receive thread must end before the window it posts to goes away.
+    m_session.ClosePort();
     DeletePage();
     delete m_pCloseQuestion;
 }
@@ -183,7 +192,7 @@ void CMeterDlg::SelectPage(MeterPage page) {
     if (counterPaused) m_counter.Pause();
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(PageContext{m_profile, this, *this, m_chipImage, m_sweepModel, m_counter});
+    m_pShownPage = entry->create(PageContext{m_profile, this, m_requests, m_chipImage, m_sweepModel, m_counter});
     ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
     m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());
@@ -203,42 +212,19 @@ ICounterPageData* CMeterDlg::CounterPage() { return m_pShownPage ? m_pShownPage-
 ISweepPageData* CMeterDlg::SweepPage() { return m_pShownPage ? m_pShownPage->SweepData() : nullptr; }
 IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShownPage->ProgrammerData() : nullptr; }
 
-// ---- programmer page requests ------------------------------------------------------------------------
+// ---- posted events -----------------------------------------------------------------------------------
 
-void CMeterDlg::PostChipRequest(std::function<void()> request) {
-    ++m_nPostedChipRequests;
-    ShowChipExchange();
-    QMetaObject::invokeMethod(
-        this,
-        [this, request = std::move(request)] {
-            --m_nPostedChipRequests;
-            request();
-            ShowChipExchange();
-        },
-        Qt::QueuedConnection);
+void CMeterDlg::Post(std::function<void()> event) {
+    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
 }
 
 void CMeterDlg::ShowChipExchange() {
-    if (m_pShownPage) m_pShownPage->ShowChipExchange(ChipExchangeRunning());
+    if (m_pShownPage) m_pShownPage->ShowChipExchange(m_requests.ChipExchangeRunning());
 }
-
-void CMeterDlg::RequestChipRead(std::span<const std::uint8_t> block) {
-    PostChipRequest([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipRead(bytes); });
-}
-
-void CMeterDlg::RequestChipWrite(std::span<const std::uint8_t> block) {
-    PostChipRequest([this, bytes = std::vector(block.begin(), block.end())] { m_engine.OnChipWrite(bytes); });
-}
-
-void CMeterDlg::RequestFwUpgrade(std::span<const std::uint8_t> image) {
-    PostChipRequest([this, bytes = std::vector(image.begin(), image.end())] { m_engine.OnFwUpgrade(bytes); });
-}
-
-bool CMeterDlg::ChipExchangeRunning() const { return m_nPostedChipRequests > 0 || m_engine.ProgrammerBusy(); }
 
 // ---- buttons ------------------------------------------------------------------------------------------
 
-void CMeterDlg::UsePortForThisRun(std::string port) { m_portSettings.m_strPort = std::move(port); }
+void CMeterDlg::UsePortForThisRun(std::string port) { m_session.PortSettings().m_strPort = std::move(port); }
 
 void CMeterDlg::OnConnect() {
     m_engine.OnConnect();
@@ -246,13 +232,13 @@ void CMeterDlg::OnConnect() {
 }
 
 void CMeterDlg::OnConfig() {
+    std::string& port = m_session.PortSettings().m_strPort;
     commlink::CSelectPort dialog(this);
-    dialog.m_nSelection = commlink::PreselectedPortIndex(m_portSettings.m_strPort);
-    dialog.m_strDevice = m_portSettings.m_strPort;
+    dialog.m_nSelection = commlink::PreselectedPortIndex(port);
+    dialog.m_strDevice = port;
     if (dialog.exec() != QDialog::Accepted) return;
-    m_portSettings.m_strPort =
-        commlink::PortAfterSelection(m_portSettings.m_strPort, dialog.m_nSelection, dialog.m_strDevice);
-    const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", m_portSettings.m_strPort);
+    port = commlink::PortAfterSelection(port, dialog.m_nSelection, dialog.m_strDevice);
+    const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", port);
     // Empty for a file that the window said at its opening it would leave alone.
     if (const std::string text = m_profile.WriteFailureText(error); error && !text.empty())
         QMessageBox::warning(this, "Error", QString::fromStdString(text));
@@ -347,46 +333,9 @@ void CMeterDlg::EndDialog() {
 
 // ---- link ---------------------------------------------------------------------------------------------
 
-bool CMeterDlg::OpenPort() {
-    const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
-    const commlink::ConnectResult result = commlink::OpenPort(m_portSettings, device, m_pPort, m_threadParam, m_link);
-    if (!result.ok) {
-        QMessageBox::warning(this, "Error", QString::fromStdString(result.error));
-        return false;
-    }
-    SetStatusText(m_portSettings.StatusText());
-    return true;
-}
-
-void CMeterDlg::ClosePort() { commlink::ClosePort(m_pPort, m_link); }
-
-std::uint32_t CMeterDlg::ExpectReply(std::uint16_t count) { return m_link.ExpectReply(count); }
-
-void CMeterDlg::SendByte(std::uint8_t byte) { (void)m_link.SendByte(byte); }
-
-std::span<const std::uint8_t> CMeterDlg::Reply() const { return m_link.Reply(); }
-
-std::chrono::milliseconds CMeterDlg::SinceLastReplyByte() const { return m_link.SinceLastByte(); }
-
-void CMeterDlg::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-std::chrono::microseconds CMeterDlg::ByteTime() const {
-    return m_pPort ? m_pPort->ByteTime() : std::chrono::microseconds{0};
-}
-
-void CMeterDlg::PostCommResponse(std::uint32_t exchange) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, exchange] {
-            m_engine.OnCommResponse(exchange);
-            ShowChipExchange();
-        },
-        Qt::QueuedConnection);
-}
-
 void CMeterDlg::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, lamp, colour] { ShowLamp(lamp, colour); }, Qt::QueuedConnection);
+        Post([this, lamp, colour] { ShowLamp(lamp, colour); });
         return;
     }
     if (lamp != commlink::Lamp::DataTx && lamp != commlink::Lamp::DataRx) {
@@ -413,19 +362,6 @@ void CMeterDlg::PaintLamp(commlink::Lamp lamp, commlink::LampColour colour) {
     dialogs::SetToldName(picture, green ? words.green : words.red);
 }
 
-void CMeterDlg::Beep() { QApplication::beep(); }
-
-void CMeterDlg::PostDeviceLost() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // The port may have been closed since, and another opened: only the one that is gone is lost.
-            if (m_pPort && m_pPort->DeviceGone()) m_engine.OnDeviceLost();
-            ShowChipExchange();
-        },
-        Qt::QueuedConnection);
-}
-
 // ---- timer --------------------------------------------------------------------------------------------
 
 void CMeterDlg::StartTimer(int milliseconds) { m_timer.start(milliseconds); }
@@ -433,11 +369,6 @@ void CMeterDlg::StartTimer(int milliseconds) { m_timer.start(milliseconds); }
 void CMeterDlg::StopTimer() { m_timer.stop(); }
 
 // ---- window -------------------------------------------------------------------------------------------
-
-void CMeterDlg::SetLamp(Lamp lamp, bool green) {
-    // Through the link, which knows what each lamp shows and passes on only a change.
-    m_link.ShowLamp(lamp, green ? commlink::LampColour::Green : commlink::LampColour::Red);
-}
 
 void CMeterDlg::ShowMeasuring(Measuring measuring) {
     if (m_pShownPage) m_pShownPage->ShowMeasuring(measuring);
@@ -459,8 +390,9 @@ void CMeterDlg::ShowIdentification(const std::string& text) { AppendStatusText("
 
 void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     // The column is narrow: it names the port by its own name; the tip has the whole path.
-    AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(m_portSettings.m_strPort)));
-    dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, m_portSettings.m_strPort)));
+    const std::string& port = m_session.PortSettings().m_strPort;
+    AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(port)));
+    dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, port)));
 }
 
 void CMeterDlg::ShowStatus() {
@@ -469,9 +401,10 @@ void CMeterDlg::ShowStatus() {
     auto* label = dialogs::ControlAs<QLabel>(this, ID_STATUS);
     QString shown = StatusText();
     QString tip;
-    const QString port = QString::fromStdString(m_portSettings.m_strPort);
+    const std::string& portName = m_session.PortSettings().m_strPort;
+    const QString port = QString::fromStdString(portName);
     if (shown.startsWith(port + '\n')) {
-        const QString name = QString::fromStdString(commlink::ShortPortName(m_portSettings.m_strPort));
+        const QString name = QString::fromStdString(commlink::ShortPortName(portName));
         const QString fitted = label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->contentsRect().width());
         if (fitted != port) tip = port;
         shown.replace(0, port.size(), fitted);

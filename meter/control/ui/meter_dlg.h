@@ -1,8 +1,8 @@
 #pragma once
 
 // The one window of the program: the page shown on the left, and on the right the page buttons, the
-// four status lamps, Connect and Config, and the status text. It owns the serial link and runs the
-// conversation with the instrument through the state machine.
+// four status lamps, Connect and Config, and the status text. It owns the instrument session's link and
+// runs the conversation with the instrument through the state machine.
 
 // Project
 #include "common/ui/frame_pacer.h"
@@ -12,12 +12,9 @@
 #include "control/ui/page_table.h"
 #include "control/ui/progress_dlg.h"
 #include "link/comm_events.h"
-#include "link/comm_link.h"
-#include "link/comm_thread.h"
-#include "link/port_settings.h"
-#include "link/serial_port.h"
 #include "programmer/chip_image.h"
-#include "programmer/chip_requests.h"
+#include "session/chip_request_queue.h"
+#include "session/link_session.h"
 #include "session/sweep_model.h"
 #include "session/counter_model.h"
 #include "settings/profile.h"
@@ -44,9 +41,10 @@ class CBitmapButton;
 namespace control {
 
 class CMeterDlg : public QDialog,
-                  private IProtocolHost,
-                  private commlink::CCommEvents,
-                  private programmer::IChipRequests {
+                  private IProtocolTimer,
+                  private IProtocolView,
+                  private IShownPages,
+                  private IWindowView {
     Q_OBJECT
 public:
     explicit CMeterDlg(settings::CProfile profile, QWidget* parent = nullptr);
@@ -78,30 +76,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // programmer::IChipRequests: each request is posted, so it reaches the state machine after the page's
-    // handler has returned, and carries a copy of its bytes.
-    void RequestChipRead(std::span<const std::uint8_t> block) override;
-    void RequestChipWrite(std::span<const std::uint8_t> block) override;
-    void RequestFwUpgrade(std::span<const std::uint8_t> image) override;
-    [[nodiscard]] bool ChipExchangeRunning() const override;
-    // Posts `request`, counted until it has reached the state machine.
-    void PostChipRequest(std::function<void()> request);
+    // Runs `event` on the window thread once the handler in progress has returned; any thread.
+    void Post(std::function<void()> event);
 
-    // IProtocolHost
-    bool OpenPort() override;
-    void ClosePort() override;
-    std::uint32_t ExpectReply(std::uint16_t count) override;
-    void SendByte(std::uint8_t byte) override;
-    [[nodiscard]] std::span<const std::uint8_t> Reply() const override;
-    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override;
-    void PauseAfterLineByte() override;
-    [[nodiscard]] std::chrono::microseconds ByteTime() const override;
+    // IProtocolTimer
     void StartTimer(int milliseconds) override;
     void StopTimer() override;
-    void SetLamp(Lamp lamp, bool green) override;
-    void EnableConfig(bool enabled) override;
-    void ShowMeasuring(Measuring measuring) override;
-    void SetStatusText(const std::string& text) override;
+    // IProtocolView
     void ShowIdentification(const std::string& text) override;
     void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override;
@@ -111,18 +92,19 @@ private:
     void ProgressSetLimits(int lower, int upper) override;
     void ProgressSetLabel(const std::string& text) override;
     void ProgressSetPosition(int position) override;
+    // IShownPages
     [[nodiscard]] ICounterPageData* CounterPage() override;
     [[nodiscard]] ISweepPageData* SweepPage() override;
     [[nodiscard]] IProgrammerPageData* ProgrammerPage() override;
+    // IWindowView
+    void EnableConfig(bool enabled) override;
+    void ShowMeasuring(Measuring measuring) override;
+    void SetStatusText(const std::string& text) override;
 
-    // CCommEvents. The response comes from the receive thread and is queued to the window thread; a lamp
-    // change is queued when it comes from the receive thread. "Connect" and "Error" show a change at once,
-    // "Data TX" and "Data RX" at most once a frame.
-    void PostCommResponse(std::uint32_t exchange) override;
-    void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) override;
+    // The link's lamps. A change from the receive thread is queued to the window thread. "Connect" and
+    // "Error" show a change at once, "Data TX" and "Data RX" at most once a frame.
+    void ShowLamp(commlink::Lamp lamp, commlink::LampColour colour);
     void PaintLamp(commlink::Lamp lamp, commlink::LampColour colour);
-    void Beep() override;
-    void PostDeviceLost() override;
 
     void CloseRequest();
     // Closes, after asking where closing would leave a transfer half done or lose the user's image.
@@ -135,13 +117,10 @@ private:
     void ShowStatus();
 
     settings::CProfile m_profile;
-    commlink::CPortSettings m_portSettings;
-    commlink::CCommLink m_link;
-    // Programmer requests posted and not yet handed to the state machine.
-    int m_nPostedChipRequests = 0;
-    std::unique_ptr<commlink::CSerialPort> m_pPort;
-    commlink::CommThreadParam m_threadParam;
+    session::CLinkSession m_session;
     CProtocolEngine m_engine;
+    // The programmer page's requests.
+    session::CChipRequestQueue m_requests;
     CProgressDlg m_Progress;
     QTimer m_timer;
     QPixmap m_greenLamp;

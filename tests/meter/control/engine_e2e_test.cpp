@@ -3,10 +3,9 @@
 // thread as queued notices, and the one timer is a deadline on the steady clock.
 
 #include "common/atomic_file.h"
-#include "link/comm_link.h"
-#include "link/connect_step.h"
 #include "fake_protocol_host.h"
 #include "control/protocol_engine.h"
+#include "session/link_session.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
 
@@ -23,13 +22,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CLoopHost final : public IProtocolHost, private commlink::CCommEvents {
+class CLoopHost final : private IProtocolTimer, private IProtocolView, private IShownPages, private IWindowView {
 public:
-    CLoopHost(commlink::CPortSettings settings, std::string device)
-        : m_settings(std::move(settings)), m_device(std::move(device)) {}
-    ~CLoopHost() override { ClosePort(); }
+    explicit CLoopHost(const settings::CProfile& profile)
+        : m_session(commlink::CPortSettings::Read(profile), profile, commlink::ReceiveBy::Thread,
+                    {.post =
+                         [this](std::function<void()> event) {
+                             {
+                                 const std::lock_guard lock(m_mutex);
+                                 m_events.push_back(std::move(event));
+                             }
+                             m_changed.notify_one();
+                         },
+                     .portFailed = [](const std::string&) {},
+                     .portReady =
+                         [this](bool) {
+                             portOpen = true;
+                             status = m_session.PortSettings().StatusText();
+                         },
+                     .portClosing = [this] { portOpen = false; }}) {
+        m_session.Drive(engine);
+    }
+    ~CLoopHost() override { m_session.ClosePort(); }
 
-    CProtocolEngine engine{*this};
     std::string status;
     std::vector<std::string> log;
     testing::FakeCounterPage counter;
@@ -37,6 +52,12 @@ public:
     testing::FakeProgrammerPage programmer;
     MeterPage shownPage = PAGE_NONE;
     bool portOpen = false;
+
+private:
+    session::CLinkSession m_session;
+
+public:
+    CProtocolEngine engine{{*this, m_session, *this, *this, this}};
 
     void Show(MeterPage page) {
         shownPage = page;
@@ -50,12 +71,12 @@ public:
             if (Clock::now() >= end) return false;
             std::unique_lock lock(m_mutex);
             const Clock::time_point wake = m_timerDue ? std::min(*m_timerDue, end) : end;
-            m_changed.wait_until(lock, wake, [&] { return !m_responses.empty(); });
-            if (!m_responses.empty()) {
-                const std::uint32_t exchange = m_responses.front();
-                m_responses.pop_front();
+            m_changed.wait_until(lock, wake, [&] { return !m_events.empty(); });
+            if (!m_events.empty()) {
+                const std::function<void()> event = std::move(m_events.front());
+                m_events.pop_front();
                 lock.unlock();
-                engine.OnCommResponse(exchange);
+                event();
             } else if (m_timerDue && Clock::now() >= *m_timerDue) {
                 m_timerDue = Clock::now() + m_timerPeriod;
                 lock.unlock();
@@ -66,25 +87,6 @@ public:
     }
 
 private:
-    bool OpenPort() override {
-        const commlink::ConnectResult result = commlink::OpenPort(m_settings, m_device, m_port, m_param, m_link);
-        if (!result.ok) return false;
-        portOpen = true;
-        status = m_settings.StatusText();
-        return true;
-    }
-    void ClosePort() override {
-        commlink::ClosePort(m_port, m_link);
-        portOpen = false;
-    }
-    std::uint32_t ExpectReply(std::uint16_t count) override { return m_link.ExpectReply(count); }
-    void SendByte(std::uint8_t byte) override { (void)m_link.SendByte(byte); }
-    [[nodiscard]] std::span<const std::uint8_t> Reply() const override { return m_link.Reply(); }
-    [[nodiscard]] std::chrono::milliseconds SinceLastReplyByte() const override { return m_link.SinceLastByte(); }
-    void PauseAfterLineByte() override {}
-    [[nodiscard]] std::chrono::microseconds ByteTime() const override {
-        return m_port ? m_port->ByteTime() : std::chrono::microseconds{0};
-    }
     void StartTimer(int milliseconds) override {
         const std::lock_guard lock(m_mutex);
         m_timerPeriod = std::chrono::milliseconds(milliseconds);
@@ -94,13 +96,12 @@ private:
         const std::lock_guard lock(m_mutex);
         m_timerDue.reset();
     }
-    void SetLamp(Lamp, bool) override {}
     void EnableConfig(bool) override {}
     void SetStatusText(const std::string& text) override { status = text; }
+    void ShowMeasuring(Measuring) override {}
     void ShowIdentification(const std::string& text) override { status += "\r\n" + text; }
     void ExplainLinkLost(commlink::LinkLoss) override {}
     void ShowMessage(const std::string& text) override { log.push_back(text); }
-    void ShowMeasuring(Measuring) override {}
     void EndDialog() override {}
     void ProgressOpen() override {}
     void ProgressClose() override {}
@@ -113,25 +114,9 @@ private:
         return shownPage == PAGE_PROG ? &programmer : nullptr;
     }
 
-    void PostCommResponse(std::uint32_t exchange) override {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_responses.push_back(exchange);
-        }
-        m_changed.notify_one();
-    }
-    void ShowLamp(commlink::Lamp, commlink::LampColour) override {}
-    void Beep() override {}
-    void PostDeviceLost() override {}
-
-    commlink::CPortSettings m_settings;
-    std::string m_device;
-    commlink::CCommLink m_link{*this};
-    std::unique_ptr<commlink::CSerialPort> m_port;
-    commlink::CommThreadParam m_param;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::uint32_t> m_responses;
+    std::deque<std::function<void()>> m_events;
     std::optional<Clock::time_point> m_timerDue;
     std::chrono::milliseconds m_timerPeriod{0};
 };
@@ -146,7 +131,7 @@ protected:
         m_device = *device;
         const auto file = m_folder / "meter.ini";
         ASSERT_FALSE(fileio::WriteFileAtomically(file, "[COM Setting]\nPort=" + *device + "\n"));
-        m_host = std::make_unique<CLoopHost>(commlink::CPortSettings::Read(settings::CProfile(file)), *device);
+        m_host = std::make_unique<CLoopHost>(settings::CProfile(file));
         m_host->counter.log = m_host->sweep.log = m_host->programmer.log = &m_host->log;
     }
 

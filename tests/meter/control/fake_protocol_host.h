@@ -64,13 +64,21 @@ public:
     }
 };
 
-class FakeProtocolHost : public IProtocolHost {
+// Every part of the host in one object; it converts to the ProtocolHost a state machine is made with.
+class FakeProtocolHost : public IProtocolTimer,
+                         public IProtocolLink,
+                         public IProtocolView,
+                         public IShownPages,
+                         public IWindowView {
 public:
     FakeProtocolHost() {
         counter.log = &log;
         sweep.log = &log;
         programmer.log = &log;
     }
+
+    // Made into a state machine as the host it stands for.
+    operator ProtocolHost() { return {*this, *this, *this, *this, this}; }
 
     // ---- what the test drives
     CProtocolEngine* engine = nullptr;
@@ -140,7 +148,7 @@ public:
     FakeSweepPage sweep;
     FakeProgrammerPage programmer;
 
-    // ---- IProtocolHost
+    // ---- the host's parts
     bool OpenPort() override {
         if (!openSucceeds) return false;
         portOpen = true;

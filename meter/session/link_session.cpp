@@ -1,0 +1,106 @@
+#include "session/link_session.h"
+
+// Project
+#include "control/protocol_engine.h"
+
+// Standard
+#include <thread>
+#include <utility>
+
+namespace session {
+
+CLinkSession::CLinkSession(commlink::CPortSettings portSettings, settings::CProfile profile,
+                           commlink::ReceiveBy receiveBy, LinkCallbacks callbacks)
+    : m_portSettings(std::move(portSettings)),
+      m_profile(std::move(profile)),
+      m_receiveBy(receiveBy),
+      m_callbacks(std::move(callbacks)),
+      m_link(*this) {}
+
+CLinkSession::~CLinkSession() { commlink::ClosePort(m_pPort, m_link); }
+
+bool CLinkSession::OpenPort() {
+    const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
+    const bool opening = !m_pPort;
+    const commlink::ConnectResult result =
+        commlink::OpenPort(m_portSettings, device, m_pPort, m_threadParam, m_link, m_receiveBy);
+    if (!result.ok) {
+        m_callbacks.portFailed(result.error);
+        return false;
+    }
+    if (opening && m_receiveBy == commlink::ReceiveBy::Owner) {
+        m_pPort->SetEventMask(commlink::EVENT_CHARS_RECEIVED);
+        m_gathering.Restart();
+    }
+    if (m_callbacks.portReady) m_callbacks.portReady(opening);
+    return true;
+}
+
+void CLinkSession::ClosePort() {
+    if (m_pPort && m_callbacks.portClosing) m_callbacks.portClosing();
+    m_completedExchange.reset();
+    commlink::ClosePort(m_pPort, m_link);
+}
+
+CLinkSession::Read CLinkSession::ReadWaiting() {
+    if (!m_pPort) return {};
+    commlink::CSerialPort& port = *m_pPort;
+    const commlink::CReplyGathering::Step step = m_gathering.ReadWaiting(m_link, port);
+    if (step.bytes == 0) {
+        // Readable without a byte: a hang-up, which the event wait tells.
+        if (port.GetEvent(false) != 0 || !port.DeviceGone()) return {};
+        Deliver([](control::CProtocolEngine& engine) { engine.OnDeviceLost(); });
+        return {std::chrono::microseconds{0}, true};
+    }
+    if (const std::optional<std::uint32_t> exchange = std::exchange(m_completedExchange, std::nullopt))
+        Deliver([exchange = *exchange](control::CProtocolEngine& engine) { engine.OnCommResponse(exchange); });
+    return {step.pause, false};
+}
+
+void CLinkSession::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+std::chrono::microseconds CLinkSession::ByteTime() const {
+    return m_pPort ? m_pPort->ByteTime() : std::chrono::microseconds{0};
+}
+
+void CLinkSession::SetLamp(control::Lamp lamp, bool green) {
+    // Through the link, which knows what each lamp shows and passes on only a change.
+    m_link.ShowLamp(lamp, green ? commlink::LampColour::Green : commlink::LampColour::Red);
+}
+
+void CLinkSession::Deliver(const std::function<void(control::CProtocolEngine&)>& event) {
+    event(*m_pEngine);
+    if (m_callbacks.afterEvent) m_callbacks.afterEvent();
+}
+
+void CLinkSession::PostCommResponse(std::uint32_t exchange) {
+    // Read on the owner's loop, the reply goes to the state machine once the read has done its part.
+    if (m_receiveBy == commlink::ReceiveBy::Owner) {
+        m_completedExchange = exchange;
+        return;
+    }
+    m_callbacks.post([this, exchange] {
+        Deliver([exchange](control::CProtocolEngine& engine) { engine.OnCommResponse(exchange); });
+    });
+}
+
+void CLinkSession::PostDeviceLost() {
+    // Only the receive thread tells this; an owner that reads sees the device go in ReadWaiting.
+    m_callbacks.post([this] {
+        // The port may have been closed since, and another opened: only the one that is gone is lost.
+        if (m_pPort && m_pPort->DeviceGone())
+            Deliver([](control::CProtocolEngine& engine) { engine.OnDeviceLost(); });
+        else if (m_callbacks.afterEvent)
+            m_callbacks.afterEvent();
+    });
+}
+
+void CLinkSession::ShowLamp(commlink::Lamp lamp, commlink::LampColour colour) {
+    if (m_callbacks.lamp) m_callbacks.lamp(lamp, colour);
+}
+
+void CLinkSession::Beep() {
+    if (m_callbacks.beep) m_callbacks.beep();
+}
+
+}  // namespace session
