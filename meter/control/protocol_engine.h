@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace control {
@@ -76,6 +77,13 @@ public:
     void EnterState(State state);
 
 private:
+    // The state table (in the source file): one row per state, in the order of the state codes, saying
+    // what the state sends on entry, what its reply is and where it leads. A new state is a row there,
+    // with a handler below only where it does something no other state does.
+    struct StateRow;
+    static const StateRow STATE_TABLE[];
+    [[nodiscard]] static const StateRow& RowOf(State state);
+
     // Runs one event, or holds it when another is still being handled (a page request made from a page
     // call, or an event that arrives while the progress window lets the window thread run); held events
     // follow in order once the handler in progress has returned.
@@ -85,25 +93,54 @@ private:
     // Bytes of the firmware image other than line ends and blanks have not gone out yet.
     [[nodiscard]] bool ImageLeftToSend() const;
     void HandleTimer();
-    // A chip read that is still receiving gets its time again from its latest byte; true when it goes on.
-    [[nodiscard]] bool ChipReadStillComing();
     // `why` when it is known better than by the state: the device itself went away.
     void LinkLost(std::optional<commlink::LinkLoss> why = std::nullopt);
     // Tells the window when GetMeasuring has changed.
     void ShowMeasuringIfChanged();
     // Sends the command code and its parameters, one byte at a time, with the reply set up before the last
     // byte; then bounds the exchange with the command's time allowed, or runs no timer where it has none.
-    void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters = {});
     void SendCommand(protocol::Command command, std::span<const std::uint8_t> parameters, std::uint16_t replyLength);
-    void SendChipSetup();
-    void SendNextLine();
-    void SendNextChunk();
+    void StartCommandTime(protocol::Command command);
     void ExpectReply(std::uint16_t length);
     // Continues the measuring cycle of the page shown, or ends in Idle.
     void ContinueWithPage();
-    void StoreChipImage();
     void StartTimer(std::chrono::milliseconds time);
     void StopTimer();
+
+    // ---- what the rows of the state table name
+    // On entry, before the command goes out.
+    void OpenUpgradeProgress();
+    void OpenChipWriteProgress();
+    void ShowUpgradeFailed();
+    // The bytes after a command's code; nullopt where they cannot be sent.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> CounterSetupBytes();
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> SweepSetupBytes();
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> UpgradeSyncBytes();
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> ChipSetupBytes();
+    // The chip read: its reply is as long as the chip, and its time limit grows with that length.
+    [[nodiscard]] std::uint16_t ChipImageLength();
+    [[nodiscard]] std::chrono::milliseconds ChipImageTime();
+    // Replies.
+    void LeadOnIfAcknowledged(const StateRow& row, std::span<const std::uint8_t> reply);
+    void TakeIdentification(const StateRow& row, std::span<const std::uint8_t> reply);
+    void TakeMeasurement(const StateRow& row, std::span<const std::uint8_t> reply);
+    void TakeLoaderReply(const StateRow& row, std::span<const std::uint8_t> reply);
+    void TakeChipImage(const StateRow& row, std::span<const std::uint8_t> reply);
+    void TakeChipWriteReply(const StateRow& row, std::span<const std::uint8_t> reply);
+    void PutOffClosing(const StateRow& row, std::span<const std::uint8_t> reply);
+    // A measurement stored into the page shown; what shows it once the next one has begun (empty for none).
+    [[nodiscard]] std::function<void()> StoreCount(std::span<const std::uint8_t> reply);
+    [[nodiscard]] std::function<void()> StoreSweepBlock(std::span<const std::uint8_t> reply);
+    void StoreChipImage();
+    void SendNextLine();
+    void SendNextChunk();
+    // When the timer runs out: true when the state has dealt with it and the link is not lost.
+    // A chip read that is still receiving gets its time again from its latest byte.
+    [[nodiscard]] bool ChipReadStillComing();
+    [[nodiscard]] bool EndWindow();
+    // How far a transfer has come: what of its total has gone out.
+    [[nodiscard]] std::pair<int, int> ChipBytesWritten() const;
+    [[nodiscard]] std::pair<int, int> FirmwareLinesSent() const;
 
     IProtocolTimer& m_timer;
     IProtocolLink& m_link;
