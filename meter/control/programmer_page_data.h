@@ -4,7 +4,7 @@
 // follows the end of each. The command line programs chips with it; a window could show the image.
 
 // Project
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "programmer/chip_image.h"
 
 // Standard

@@ -11,7 +11,7 @@
 // Both read with the same gathering step.
 
 // Project
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "link/comm_events.h"
 #include "link/comm_link.h"
 #include "link/comm_thread.h"

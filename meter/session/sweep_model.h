@@ -11,7 +11,7 @@
 #include "afm/analysis_state.h"
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "protocol/protocol.h"
 #include "settings/profile.h"
 

@@ -8,8 +8,8 @@
 // two threads to every exchange, which is most of what a command line adds to the bare exchange.
 
 // Project
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
+#include "session/protocol_engine.h"
+#include "session/protocol_host.h"
 #include "link/port_settings.h"
 #include "session/chip_request_queue.h"
 #include "session/link_session.h"

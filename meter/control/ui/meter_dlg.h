@@ -6,9 +6,9 @@
 
 // Project
 #include "common/ui/frame_pacer.h"
-#include "control/meter_codes.h"
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
+#include "session/meter_codes.h"
+#include "session/protocol_engine.h"
+#include "session/protocol_host.h"
 #include "control/ui/page_table.h"
 #include "control/ui/progress_dlg.h"
 #include "link/comm_events.h"

@@ -5,8 +5,8 @@
 // know nothing of the state machine.
 
 // Project
-#include "control/meter_codes.h"
-#include "control/protocol_host.h"
+#include "session/meter_codes.h"
+#include "session/protocol_host.h"
 #include "settings/profile.h"
 
 // Standard

@@ -13,7 +13,7 @@
 // verify read asked for from OnVerify, or anything that arrives while the progress window lets the window
 // thread run) is held and handled once that event's handler has returned.
 
-#include "control/meter_codes.h"
+#include "session/meter_codes.h"
 #include "link/port_advice.h"
 
 #include <array>
