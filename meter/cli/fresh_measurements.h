@@ -8,7 +8,7 @@
 // Project
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "counter/counter_reading.h"
 
 // Standard

@@ -4,7 +4,7 @@
 // half way, and drops a chip image that holds work not written or saved anywhere.
 
 // Project
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 
 // Standard
 #include <optional>

@@ -1,7 +1,7 @@
 #include "session/chip_request_queue.h"
 
 // Project
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 
 // Standard
 #include <utility>

@@ -10,7 +10,7 @@
 // model now (and cleared by it when it goes).
 
 // Project
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "counter/counter_reading.h"
 #include "counter/reading_log.h"
 #include "counter/reading_series.h"

@@ -1,7 +1,7 @@
 #include "session/link_session.h"
 
 // Project
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 
 // Standard
 #include <thread>

@@ -1,8 +1,8 @@
 #pragma once
 
 // The instrument session's link: the line settings and the device they name, the port, the link that
-// frames the replies, and the connect step. The state machine works the link through it; the program that
-// owns it only says how events reach its thread and what it shows of the link.
+// frames the replies, and the connect step. The state machine works the link through it; the program whose
+// instrument session holds it only says how events reach its thread and what it shows of the link.
 //
 // Replies are read in one of two ways, chosen by the owner. The main window keeps its thread free for the
 // user: a receive thread reads, and each completed reply is posted to the window's thread. A program
@@ -11,7 +11,7 @@
 // Both read with the same gathering step.
 
 // Project
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "link/comm_events.h"
 #include "link/comm_link.h"
 #include "link/comm_thread.h"

@@ -4,14 +4,14 @@
 // multiplier, the plot's gain and the marker), the latest sweep and whether it is the instrument's or the
 // start-up curve, and the analysis state (reference, averaging). The state machine reads the words from it
 // and hands it each block; its view (the AFM page, meter-cli's sweep job) is told through callbacks and
-// shows what it holds. The main window keeps one for as long as it lives, so what the user set up in the
-// analysis outlives the AFM page.
+// shows what it holds. The instrument session keeps one for as long as it lives (the main window's for the
+// whole run), so what the user set up in the analysis outlives the AFM page.
 
 // Project
 #include "afm/analysis_state.h"
 #include "afm/sweep_data.h"
 #include "afm/sweep_settings.h"
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "protocol/protocol.h"
 #include "settings/profile.h"
 
@@ -39,6 +39,7 @@ public:
     CSweepModel& operator=(const CSweepModel&) = delete;
 
     [[nodiscard]] const afm::CSweepSettings& Settings() const { return m_settings; }
+    void SetSettings(afm::CSweepSettings settings) { m_settings = std::move(settings); }
     // Section "Afm" of the settings file: the AFM page reads it when it is made and writes it when it goes,
     // so that a page made anew starts from what the file says.
     void LoadSettings(const settings::CProfile& profile);

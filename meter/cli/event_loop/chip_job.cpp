@@ -42,7 +42,7 @@ std::optional<std::string> StoppedChipWriteText(const control::CProtocolEngine& 
 }
 
 CChipJob::CChipJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
-    : CJob(options, profile, std::move(portSettings)), m_page(m_image) {
+    : CJob(options, profile, std::move(portSettings)), m_image(Session().ChipImage()), m_page(Session().Programmer()) {
     m_page.OnRead([this] {
         m_readProgress.stop();
         ProgressShown().End();
@@ -54,9 +54,9 @@ CChipJob::CChipJob(const CliOptions& options, const settings::CProfile& profile,
             m_readProgress.stop();
             return;
         }
-        if (Host().Engine().GetState() != control::State::ChipReadData) return;
+        if (Session().Engine().GetState() != control::State::ChipReadData) return;
         const long size = static_cast<long>(m_image.Bytes().size());
-        ProgressShown().Show("READ CHIP", std::min(static_cast<long>(Host().Session().ReplyBytesSoFar()), size), size);
+        ProgressShown().Show("READ CHIP", std::min(static_cast<long>(Session().Link().ReplyBytesSoFar()), size), size);
     });
     m_page.OnWritten([this] { Written(); });
 }
@@ -76,8 +76,8 @@ bool CChipJob::Prepare() {
     m_image.Fit(m_strChip, chosen.size);
     std::fill(m_image.Buffer().begin(), m_image.Buffer().end(), BLANK);
     if (!LoadImage()) return false;
-    Host().SetPages(nullptr, nullptr, &m_page);
-    Host().Engine().SetPage(control::PAGE_PROG);
+    Session().Show({.programmer = &m_page});
+    Session().Engine().SetPage(control::PAGE_PROG);
     return true;
 }
 
@@ -98,13 +98,13 @@ void CChipJob::Connected(const std::string&) { StartExchange(); }
 
 void CChipJob::Read(programmer::EChipRead purpose) {
     m_image.BeginRead(purpose);
-    Host().Requests().RequestChipRead(m_params.bytes);
+    Session().Requests().RequestChipRead(m_params.bytes);
     if (ProgressShown().OnTerminal()) m_readProgress.start();
 }
 
 void CChipJob::Write() {
     m_image.ForgetRead();
-    Host().Requests().RequestChipWrite(m_params.bytes);
+    Session().Requests().RequestChipWrite(m_params.bytes);
 }
 
 void CChipJob::StartExchange() {}
@@ -128,7 +128,7 @@ bool CChipJob::ReportVerify(const std::string& job) {
 }
 
 void CChipJob::Interrupted(int exitStatus) {
-    if (const std::optional<std::string> stopped = StoppedChipWriteText(Host().Engine())) {
+    if (const std::optional<std::string> stopped = StoppedChipWriteText(Session().Engine())) {
         Warn(*stopped);
         HoldExitAfterClose(INSTRUMENT_GIVES_UP);
         Finish(exitStatus);

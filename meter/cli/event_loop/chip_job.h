@@ -6,8 +6,8 @@
 // Project
 #include "catalogue/chip_params.h"
 #include "cli/event_loop/cli_job.h"
-#include "control/programmer_page_data.h"
 #include "programmer/chip_image.h"
+#include "session/programmer_page_data.h"
 
 // Qt
 #include <QTimer>
@@ -58,8 +58,9 @@ protected:
 private:
     std::string m_strChip;
     catalogue::ChipParams m_params{};
-    programmer::CChipImage m_image;
-    control::CProgrammerPageData m_page;
+    // The session's chip image, and the programmer view of it that the job shows.
+    programmer::CChipImage& m_image;
+    session::CProgrammerPageData& m_page;
     // The file's image, as loaded, for write and verify.
     std::vector<std::uint8_t> m_fileBytes;
     // The chip sends its image without a word of progress: on a terminal the bytes come in are looked at.

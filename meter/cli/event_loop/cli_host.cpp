@@ -13,7 +13,7 @@ namespace metercli {
 
 CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile profile, IHostEvents& events)
     : m_events(events),
-      m_session(std::move(portSettings), std::move(profile), commlink::ReceiveBy::Owner,
+      m_session(std::move(portSettings), std::move(profile), commlink::ReceiveBy::Owner, {*this, *this},
                 {.post = [this](std::function<void()> event) { Post(std::move(event)); },
                  .portFailed =
                      [this](const std::string& error) { m_events.PortFailed(commlink::AdviceForCommandLine(error)); },
@@ -21,15 +21,12 @@ CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile prof
                      [this](bool opened) {
                          if (opened) WatchPort();
                      },
-                 .portClosing = [this] { StopWatching(); }}),
-      m_engine({*this, m_session, *this, *this}),
-      m_requests(m_engine, [this](std::function<void()> event) { Post(std::move(event)); }) {
-    m_session.Drive(m_engine);
+                 .portClosing = [this] { StopWatching(); }}) {
     // The time limits are part of the protocol: a coarse timer may fire early and drop a link whose reply
     // was on time.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_engine.OnTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_session.Engine().OnTimer(); });
     m_gatherPause.setTimerType(Qt::PreciseTimer);
     m_gatherPause.setSingleShot(true);
     connect(&m_gatherPause, &QTimer::timeout, this, [this] {
@@ -37,14 +34,7 @@ CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile prof
     });
 }
 
-CCliHost::~CCliHost() { m_session.ClosePort(); }
-
-void CCliHost::SetPages(control::ICounterPageData* counter, control::ISweepPageData* sweep,
-                        control::IProgrammerPageData* programmer) {
-    m_pCounter = counter;
-    m_pSweep = sweep;
-    m_pProgrammer = programmer;
-}
+CCliHost::~CCliHost() { m_session.Link().ClosePort(); }
 
 void CCliHost::Post(std::function<void()> event) {
     QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
@@ -53,7 +43,7 @@ void CCliHost::Post(std::function<void()> event) {
 // ---- link ---------------------------------------------------------------------------------------------
 
 void CCliHost::WatchPort() {
-    m_pReceive = new QSocketNotifier(m_session.Descriptor(), QSocketNotifier::Read, this);
+    m_pReceive = new QSocketNotifier(m_session.Link().Descriptor(), QSocketNotifier::Read, this);
     connect(m_pReceive, &QSocketNotifier::activated, this, [this] { ReadPort(); });
 }
 
@@ -69,7 +59,7 @@ void CCliHost::StopWatching() {
 
 void CCliHost::ReadPort() {
     // The state machine, handed a reply or the loss of the device, may have closed the port meanwhile.
-    const session::CLinkSession::Read read = m_session.ReadWaiting();
+    const session::CLinkSession::Read read = m_session.Link().ReadWaiting();
     if (!m_pReceive) return;
     if (read.deviceGone) {
         // A vanished device stays readable for ever.
@@ -82,7 +72,7 @@ void CCliHost::ReadPort() {
 
 void CCliHost::ExplainLinkLost(commlink::LinkLoss why) {
     m_events.LinkLost(
-        commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_session.PortSettings().m_strPort)));
+        commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_session.Link().PortSettings().m_strPort)));
 }
 
 // ---- timer --------------------------------------------------------------------------------------------

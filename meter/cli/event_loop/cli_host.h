@@ -1,18 +1,16 @@
 #pragma once
 
-// The state machine's host without a window: the instrument session's link and the one timer on a QtCore
-// event loop, and what the state machine tells handed to the job as events.
+// The instrument session's host without a window: it owns the job's session, runs the one timer and the
+// link's reading on a QtCore event loop, and hands what the state machine tells to the job as events.
 //
 // With no window to keep responsive, the replies are read on the loop itself: the loop waits on the port,
 // and a complete reply goes to the state machine at once. A receive thread would add a hand-over between
 // two threads to every exchange, which is most of what a command line adds to the bare exchange.
 
 // Project
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
 #include "link/port_settings.h"
-#include "session/chip_request_queue.h"
-#include "session/link_session.h"
+#include "session/instrument_session.h"
+#include "session/protocol_host.h"
 #include "settings/profile.h"
 
 // Qt
@@ -46,21 +44,17 @@ public:
 
 class CCliHost final : public QObject,
                        private control::IProtocolTimer,
-                       private control::IProtocolView,
-                       private control::IShownPages {
+                       private control::IProtocolView {
 public:
     CCliHost(commlink::CPortSettings portSettings, settings::CProfile profile, IHostEvents& events);
     ~CCliHost() override;
     CCliHost(const CCliHost&) = delete;
     CCliHost& operator=(const CCliHost&) = delete;
 
-    [[nodiscard]] control::CProtocolEngine& Engine() { return m_engine; }
-    [[nodiscard]] session::CLinkSession& Session() { return m_session; }
-    // Requests of the programmer, queued like a page's: they reach the state machine after the event in
-    // progress has been handled.
-    [[nodiscard]] session::CChipRequestQueue& Requests() { return m_requests; }
-    void SetPages(control::ICounterPageData* counter, control::ISweepPageData* sweep,
-                  control::IProgrammerPageData* programmer);
+    // The job's session: the state machine, the link, the programmer's requests (they reach the state
+    // machine after the event in progress has been handled) and the models; the job shows the view it
+    // works with.
+    [[nodiscard]] session::CInstrumentSession& Session() { return m_session; }
 
 private:
     // control::IProtocolTimer
@@ -76,10 +70,6 @@ private:
     void ProgressSetLimits(int lower, int upper) override;
     void ProgressSetLabel(const std::string& text) override { m_strProgressLabel = text; }
     void ProgressSetPosition(int position) override;
-    // control::IShownPages
-    [[nodiscard]] control::ICounterPageData* CounterPage() override { return m_pCounter; }
-    [[nodiscard]] control::ISweepPageData* SweepPage() override { return m_pSweep; }
-    [[nodiscard]] control::IProgrammerPageData* ProgrammerPage() override { return m_pProgrammer; }
 
     void Post(std::function<void()> event);
     // Watches a newly opened port.
@@ -89,18 +79,13 @@ private:
     void ReadPort();
 
     IHostEvents& m_events;
-    session::CLinkSession m_session;
-    control::CProtocolEngine m_engine;
-    session::CChipRequestQueue m_requests;
+    session::CInstrumentSession m_session;
     QTimer m_timer;
     // Watches the open port; null while none is open.
     QSocketNotifier* m_pReceive = nullptr;
     // A line that brings its bytes at its own pace is read in gathers, as the receive thread does: the
     // watch rests meanwhile.
     QTimer m_gatherPause;
-    control::ICounterPageData* m_pCounter = nullptr;
-    control::ISweepPageData* m_pSweep = nullptr;
-    control::IProgrammerPageData* m_pProgrammer = nullptr;
     std::string m_strProgressLabel;
     int m_nProgressLower = 0;
     int m_nProgressUpper = 0;

@@ -28,7 +28,7 @@ int CJob::Run() {
     if (Prepare()) {
         // Handed to the event loop: the connect runs once the loop is there to carry its exchanges.
         QMetaObject::invokeMethod(
-            m_pHost.get(), [this] { Host().Engine().OnConnect(); }, Qt::QueuedConnection);
+            m_pHost.get(), [this] { Session().Engine().OnConnect(); }, Qt::QueuedConnection);
     }
     if (!m_bQuitting) QCoreApplication::exec();
     FlushOutput();
@@ -58,14 +58,14 @@ void CJob::Finish(int status) {
 }
 
 void CJob::Close() {
-    control::CProtocolEngine& engine = Host().Engine();
+    control::CProtocolEngine& engine = Session().Engine();
     if (engine.ExchangeInFlight()) {
         // The state machine closes the port once the reply has come or its short wait has passed, then
         // ends (Ended).
         engine.OnCloseRequest();
         return;
     }
-    Host().Session().ClosePort();
+    Session().Link().ClosePort();
     Quit();
 }
 
@@ -134,7 +134,7 @@ void CJob::Progress(const std::string& label, int position, int upper) {
 void CJob::ProgressEnded() { m_progress.End(); }
 
 void CJob::Ended() {
-    Host().Session().ClosePort();
+    Session().Link().ClosePort();
     if (!m_status) m_status = EXIT_DONE;
     Quit();
 }

@@ -55,6 +55,8 @@ protected:
     void HoldExitAfterClose(std::chrono::milliseconds quiet) { m_exitHold = quiet; }
 
     [[nodiscard]] CCliHost& Host() { return *m_pHost; }
+    // The job's instrument session, which its host owns.
+    [[nodiscard]] session::CInstrumentSession& Session() { return m_pHost->Session(); }
     [[nodiscard]] const CliOptions& Options() const { return m_options; }
     [[nodiscard]] const settings::CProfile& Profile() const { return m_profile; }
     [[nodiscard]] CProgressDisplay& ProgressShown() { return m_progress; }

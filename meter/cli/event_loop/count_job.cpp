@@ -19,7 +19,8 @@ counter::CounterChoices ChoicesFor(const CliOptions& options, const settings::CP
 
 CCountJob::CCountJob(const CliOptions& options, const settings::CProfile& profile,
                      commlink::CPortSettings portSettings)
-    : CJob(options, profile, std::move(portSettings)), m_counter(ChoicesFor(options, profile)) {
+    : CJob(options, profile, std::move(portSettings)), m_counter(Session().Counter()) {
+    m_counter.SetChoices(ChoicesFor(options, profile));
     m_counter.OnShowFrequency([this](const counter::CounterReading& reading) { ShowReading(reading); });
     m_counter.OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
         m_logFailure = fileio::CannotWriteText(path, error);
@@ -38,8 +39,8 @@ bool CCountJob::Prepare() {
         }
     }
     if (!Options().json) PrintLine(CountHeader());
-    Host().SetPages(&m_counter, nullptr, nullptr);
-    Host().Engine().SetPage(control::PAGE_FREQ);
+    Session().Show({.counter = &m_counter});
+    Session().Engine().SetPage(control::PAGE_FREQ);
     return true;
 }
 

@@ -23,7 +23,8 @@ private:
     void ShowReading(const counter::CounterReading& reading);
     void EndWithStatistics(int status);
 
-    session::CCounterModel m_counter;
+    // The session's counter, which the job shows.
+    session::CCounterModel& m_counter;
     // Why the log stopped, told once the reading that it failed on has been printed.
     std::optional<std::string> m_logFailure;
     std::uint64_t m_nReadings = 0;

@@ -6,7 +6,7 @@
 namespace metercli {
 
 void CIdentifyJob::Connected(const std::string& identification) {
-    PrintLine(IdentityLine(identification, Host().Session().PortSettings().m_strPort, Options().json));
+    PrintLine(IdentityLine(identification, Session().Link().PortSettings().m_strPort, Options().json));
     Finish(EXIT_DONE);
 }
 

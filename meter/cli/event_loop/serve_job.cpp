@@ -55,7 +55,8 @@ CServeJob::CServeJob(const CliOptions& options, const settings::CProfile& profil
           m_pSession->SweepTaken(data);
           ReadClient();
       }),
-      m_programmer(m_image) {
+      m_image(Session().ChipImage()),
+      m_programmer(Session().Programmer()) {
     m_programmer.OnRead([this] {
         m_bRequestInHand = false;
         m_pSession->ChipRead(m_image.Bytes());
@@ -90,8 +91,8 @@ bool CServeJob::Prepare() {
                     SUITE_VERSION};
     m_pSession = std::make_unique<CScpiSession>(static_cast<IScpiInstrument&>(*this), std::move(start),
                                                 [this](std::string_view bytes) { SendToClient(bytes); });
-    Host().SetPages(&m_counter, &m_sweep, &m_programmer);
-    Host().Engine().SetPage(control::PAGE_NONE);
+    Session().Show({&m_counter, &m_sweep, &m_programmer});
+    Session().Engine().SetPage(control::PAGE_NONE);
     return true;
 }
 
@@ -126,18 +127,18 @@ void CServeJob::WithLink(std::function<void()> request) {
         return;
     }
     m_pendingRequest = std::move(request);
-    Host().Engine().OnConnect();
+    Session().Engine().OnConnect();
 }
 
 void CServeJob::StopMeasuring() {
     // The cycle ends in Idle after the exchange under way.
-    Host().Engine().SetPage(control::PAGE_NONE);
+    Session().Engine().SetPage(control::PAGE_NONE);
 }
 
 void CServeJob::MeasureFrequency(counter::CounterChoices choices) {
     WithLink([this, choices] {
         m_counter.Want(choices);
-        control::CProtocolEngine& engine = Host().Engine();
+        control::CProtocolEngine& engine = Session().Engine();
         engine.SetPage(control::PAGE_FREQ);
         // A link at rest starts its cycle again from the hello; a cycle under way turns to the counter at
         // its next reply.
@@ -148,7 +149,7 @@ void CServeJob::MeasureFrequency(counter::CounterChoices choices) {
 void CServeJob::Sweep(const afm::CSweepSettings& settings) {
     WithLink([this, settings] {
         m_sweep.Want(settings);
-        control::CProtocolEngine& engine = Host().Engine();
+        control::CProtocolEngine& engine = Session().Engine();
         engine.SetPage(control::PAGE_AFM);
         if (engine.GetState() == control::State::Idle) engine.OnConnect();
     });
@@ -158,8 +159,8 @@ void CServeJob::ReadChip(const catalogue::ChipParams& params, std::size_t size) 
     WithLink([this, params, size] {
         m_image.Fit("chip", size);
         m_image.BeginRead(programmer::EChipRead::Read);
-        Host().Engine().SetPage(control::PAGE_PROG);
-        Host().Requests().RequestChipRead(params.bytes);
+        Session().Engine().SetPage(control::PAGE_PROG);
+        Session().Requests().RequestChipRead(params.bytes);
     });
 }
 
@@ -168,8 +169,8 @@ void CServeJob::WriteChip(const catalogue::ChipParams& params, std::vector<std::
         m_image.Fit("chip", image.size());
         std::copy(image.begin(), image.end(), m_image.Buffer().begin());
         m_image.ForgetRead();
-        Host().Engine().SetPage(control::PAGE_PROG);
-        Host().Requests().RequestChipWrite(params.bytes);
+        Session().Engine().SetPage(control::PAGE_PROG);
+        Session().Requests().RequestChipWrite(params.bytes);
     });
 }
 
@@ -211,7 +212,7 @@ void CServeJob::Message(const std::string& text) {
 void CServeJob::Interrupted(int exitStatus) {
     m_server.close();
     if (m_pClient) DropClient({});
-    if (const std::optional<std::string> stopped = StoppedChipWriteText(Host().Engine())) {
+    if (const std::optional<std::string> stopped = StoppedChipWriteText(Session().Engine())) {
         Warn(*stopped);
         HoldExitAfterClose(INSTRUMENT_GIVES_UP);
         Finish(exitStatus);

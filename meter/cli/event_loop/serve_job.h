@@ -9,8 +9,8 @@
 #include "cli/scpi_instrument.h"
 #include "cli/scpi_session.h"
 #include "cli/event_loop/cli_job.h"
-#include "control/programmer_page_data.h"
 #include "programmer/chip_image.h"
+#include "session/programmer_page_data.h"
 
 // Qt
 #include <QHostAddress>
@@ -74,10 +74,12 @@ private:
     std::function<void()> m_pendingRequest;
     bool m_bRequestInHand = false;
 
+    // The device's own views of the counter and the sweep, which take a result only for the request in
+    // hand; the chip image and its programmer view are the session's.
     CFreshCounter m_counter;
     CFreshSweep m_sweep;
-    programmer::CChipImage m_image;
-    control::CProgrammerPageData m_programmer;
+    programmer::CChipImage& m_image;
+    session::CProgrammerPageData& m_programmer;
 };
 
 }  // namespace metercli

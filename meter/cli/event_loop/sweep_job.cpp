@@ -39,7 +39,8 @@ afm::CSweepSettings SetUpFor(const CliOptions& options, const settings::CProfile
 
 CSweepJob::CSweepJob(const CliOptions& options, const settings::CProfile& profile,
                      commlink::CPortSettings portSettings)
-    : CJob(options, profile, std::move(portSettings)), m_model(SetUpFor(options, profile, m_settingsProblem)) {
+    : CJob(options, profile, std::move(portSettings)), m_model(Session().Sweep()) {
+    m_model.SetSettings(SetUpFor(options, profile, m_settingsProblem));
     m_model.OnDraw([this] {
         if (m_model.HasBlock()) ShowSweep();
     });
@@ -52,8 +53,8 @@ bool CSweepJob::Prepare() {
         return false;
     }
     if (!Options().json) PrintLine(SweepHeader());
-    Host().SetPages(nullptr, &m_model, nullptr);
-    Host().Engine().SetPage(control::PAGE_AFM);
+    Session().Show({.sweep = &m_model});
+    Session().Engine().SetPage(control::PAGE_AFM);
     return true;
 }
 

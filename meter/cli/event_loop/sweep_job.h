@@ -19,9 +19,10 @@ private:
     void Interrupted(int exitStatus) override;
     void ShowSweep();
 
-    // Before the model, which is made with the settings that this finds fault with.
+    // What is wrong with the command line's sweep; the model is then left as it was made.
     std::optional<std::string> m_settingsProblem;
-    session::CSweepModel m_model;
+    // The session's sweep, which the job shows.
+    session::CSweepModel& m_model;
     afm::DetectorSettings m_detector;  // --analysis: as the settings file gives it
     std::uint64_t m_nSweeps = 0;
 };

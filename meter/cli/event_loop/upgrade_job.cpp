@@ -13,11 +13,11 @@ bool CUpgradeJob::Prepare() {
         return false;
     }
     m_firmware = std::move(firmware.bytes);
-    Host().Engine().SetPage(control::PAGE_NONE);
+    Session().Engine().SetPage(control::PAGE_NONE);
     return true;
 }
 
-void CUpgradeJob::Connected(const std::string&) { Host().Requests().RequestFwUpgrade(m_firmware); }
+void CUpgradeJob::Connected(const std::string&) { Session().Requests().RequestFwUpgrade(m_firmware); }
 
 void CUpgradeJob::Message(const std::string& text) {
     if (Finished()) return;
@@ -28,7 +28,7 @@ void CUpgradeJob::Message(const std::string& text) {
 }
 
 void CUpgradeJob::Interrupted(int exitStatus) {
-    if (const auto transfer = Host().Engine().RunningTransfer()) {
+    if (const auto transfer = Session().Engine().RunningTransfer()) {
         Warn("the upgrade was stopped after " + std::to_string(transfer->done) + " of " +
              std::to_string(transfer->total) +
              " lines: the instrument's firmware is incomplete. Run the upgrade again before using it.");

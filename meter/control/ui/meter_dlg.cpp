@@ -105,19 +105,16 @@ const ButtonKeys kButtonKeys[] = {
 CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     : QDialog(parent),
       m_profile(std::move(profile)),
-      m_session(commlink::CPortSettings::Read(m_profile), m_profile, commlink::ReceiveBy::Thread,
+      m_session(commlink::CPortSettings::Read(m_profile), m_profile, commlink::ReceiveBy::Thread, {*this, *this, this},
                 {.post = [this](std::function<void()> event) { Post(std::move(event)); },
                  .portFailed =
                      [this](const std::string& error) {
                          QMessageBox::warning(this, "Error", QString::fromStdString(error));
                      },
-                 .portReady = [this](bool) { SetStatusText(m_session.PortSettings().StatusText()); },
+                 .portReady = [this](bool) { SetStatusText(m_session.Link().PortSettings().StatusText()); },
                  .lamp = [this](commlink::Lamp lamp, commlink::LampColour colour) { ShowLamp(lamp, colour); },
                  .beep = [] { QApplication::beep(); },
                  .afterEvent = [this] { ShowChipExchange(); }}),
-      m_engine({*this, m_session, *this, *this, this}),
-      m_requests(
-          m_engine, [this](std::function<void()> event) { Post(std::move(event)); }, [this] { ShowChipExchange(); }),
       m_greenLamp(dialogs::LoadPicture(":/meter/148.png")),
       m_redLamp(dialogs::LoadPicture(":/meter/149.png")),
       m_activityLamps(
@@ -126,7 +123,6 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                   PaintLamp(lamp, m_activityColours[static_cast<std::size_t>(lamp)]);
           },
           this) {
-    m_session.Drive(m_engine);
     dialogs::BuildDialog(this, kTemplate);
     for (const LampWords& words : kLamps) {
         const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
@@ -144,7 +140,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     new dialogs::CPresentPacer(this);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_engine.OnTimer();
+        m_session.Engine().OnTimer();
         ShowChipExchange();
     });
 
@@ -158,7 +154,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     // A log can fail with no page shown (its pause mark is written as the FREQ page goes): the window tells.
     // Queued, as a failure found while the state machine hands over a count must not open a message box,
     // with its event loop, inside the state machine's handler.
-    m_counter.OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
+    m_session.Counter().OnLogFailure([this](const std::filesystem::path& path, std::error_code error) {
         const QString message = counter::LogStoppedMessage(path, error);
         QMetaObject::invokeMethod(
             this, [this, message] { QMessageBox::warning(this, "Error", message); }, Qt::QueuedConnection);
@@ -177,7 +173,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
 
 CMeterDlg::~CMeterDlg() {
     // The receive thread must end before the window it posts to goes away.
-    m_session.ClosePort();
+    m_session.Link().ClosePort();
     DeletePage();
     delete m_pCloseQuestion;
 }
@@ -186,16 +182,17 @@ CMeterDlg::~CMeterDlg() {
 
 void CMeterDlg::SelectPage(MeterPage page) {
     // No count comes while another page is shown; the log and the statistics go on when FREQ is back.
-    const bool counterPaused = CounterPage() && page != PAGE_FREQ;
+    const bool counterPaused = m_session.Shown().counter && page != PAGE_FREQ;
     DeletePage();
-    m_engine.SetPage(page);
-    if (counterPaused) m_counter.Pause();
+    m_session.Engine().SetPage(page);
+    if (counterPaused) m_session.Counter().Pause();
     const auto entry = std::find_if(PAGES.begin(), PAGES.end(), [page](const PageEntry& e) { return e.page == page; });
     if (entry == PAGES.end()) return;
-    m_pShownPage = entry->create(PageContext{m_profile, this, m_requests, m_chipImage, m_sweepModel, m_counter});
+    m_pShownPage = entry->create(PageContext{m_profile, this, m_session});
+    m_session.Show({m_pShownPage->CounterData(), m_pShownPage->SweepData(), m_pShownPage->ProgrammerData()});
     ShowChipExchange();
     QWidget* shown = m_pShownPage->Widget();
-    m_pShownPage->ShowMeasuring(m_engine.GetMeasuring());
+    m_pShownPage->ShowMeasuring(m_session.Engine().GetMeasuring());
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
     shown->show();
@@ -205,12 +202,9 @@ void CMeterDlg::DeletePage() {
     if (!m_pShownPage) return;
     m_pShownPage->SaveSettings();
     m_pShownPage->Widget()->hide();
+    m_session.Show({});
     m_pShownPage.reset();
 }
-
-ICounterPageData* CMeterDlg::CounterPage() { return m_pShownPage ? m_pShownPage->CounterData() : nullptr; }
-ISweepPageData* CMeterDlg::SweepPage() { return m_pShownPage ? m_pShownPage->SweepData() : nullptr; }
-IProgrammerPageData* CMeterDlg::ProgrammerPage() { return m_pShownPage ? m_pShownPage->ProgrammerData() : nullptr; }
 
 // ---- posted events -----------------------------------------------------------------------------------
 
@@ -219,20 +213,20 @@ void CMeterDlg::Post(std::function<void()> event) {
 }
 
 void CMeterDlg::ShowChipExchange() {
-    if (m_pShownPage) m_pShownPage->ShowChipExchange(m_requests.ChipExchangeRunning());
+    if (m_pShownPage) m_pShownPage->ShowChipExchange(m_session.Requests().ChipExchangeRunning());
 }
 
 // ---- buttons ------------------------------------------------------------------------------------------
 
-void CMeterDlg::UsePortForThisRun(std::string port) { m_session.PortSettings().m_strPort = std::move(port); }
+void CMeterDlg::UsePortForThisRun(std::string port) { m_session.Link().PortSettings().m_strPort = std::move(port); }
 
 void CMeterDlg::OnConnect() {
-    m_engine.OnConnect();
+    m_session.Engine().OnConnect();
     ShowChipExchange();
 }
 
 void CMeterDlg::OnConfig() {
-    std::string& port = m_session.PortSettings().m_strPort;
+    std::string& port = m_session.Link().PortSettings().m_strPort;
     commlink::CSelectPort dialog(this);
     dialog.m_nSelection = commlink::PreselectedPortIndex(port);
     dialog.m_strDevice = port;
@@ -277,14 +271,14 @@ void CMeterDlg::contextMenuEvent(QContextMenuEvent* event) {
 // ---- closing ------------------------------------------------------------------------------------------
 
 void CMeterDlg::CloseRequest() {
-    m_engine.OnCloseRequest();
+    m_session.Engine().OnCloseRequest();
     ShowChipExchange();
 }
 
 void CMeterDlg::AskToClose() {
     // A second close box or Esc while the question is open changes nothing.
     if (m_pCloseQuestion) return;
-    const std::string question = CloseQuestion(m_engine.RunningTransfer(), m_chipImage.Changed());
+    const std::string question = CloseQuestion(m_session.Engine().RunningTransfer(), m_session.ChipImage().Changed());
     if (question.empty()) {
         CloseRequest();
         return;
@@ -390,7 +384,7 @@ void CMeterDlg::ShowIdentification(const std::string& text) { AppendStatusText("
 
 void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     // The column is narrow: it names the port by its own name; the tip has the whole path.
-    const std::string& port = m_session.PortSettings().m_strPort;
+    const std::string& port = m_session.Link().PortSettings().m_strPort;
     AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(port)));
     dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, port)));
 }
@@ -401,7 +395,7 @@ void CMeterDlg::ShowStatus() {
     auto* label = dialogs::ControlAs<QLabel>(this, ID_STATUS);
     QString shown = StatusText();
     QString tip;
-    const std::string& portName = m_session.PortSettings().m_strPort;
+    const std::string& portName = m_session.Link().PortSettings().m_strPort;
     const QString port = QString::fromStdString(portName);
     if (shown.startsWith(port + '\n')) {
         const QString name = QString::fromStdString(commlink::ShortPortName(portName));

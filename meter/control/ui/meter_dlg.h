@@ -1,22 +1,21 @@
 #pragma once
 
 // The one window of the program: the page shown on the left, and on the right the page buttons, the
-// four status lamps, Connect and Config, and the status text. It owns the instrument session's link and
-// runs the conversation with the instrument through the state machine.
+// four status lamps, Connect and Config, and the status text. It owns the instrument session for the whole
+// run and is its host: the timer, the status text and messages, the progress window; the page shown is the
+// session's view of what it shows.
 
 // Project
 #include "common/ui/frame_pacer.h"
-#include "control/meter_codes.h"
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
 #include "control/ui/page_table.h"
 #include "control/ui/progress_dlg.h"
 #include "link/comm_events.h"
 #include "programmer/chip_image.h"
-#include "session/chip_request_queue.h"
-#include "session/link_session.h"
-#include "session/sweep_model.h"
 #include "session/counter_model.h"
+#include "session/instrument_session.h"
+#include "session/meter_codes.h"
+#include "session/protocol_engine.h"
+#include "session/protocol_host.h"
 #include "settings/profile.h"
 
 // Qt
@@ -43,7 +42,6 @@ namespace control {
 class CMeterDlg : public QDialog,
                   private IProtocolTimer,
                   private IProtocolView,
-                  private IShownPages,
                   private IWindowView {
     Q_OBJECT
 public:
@@ -59,14 +57,14 @@ public:
     void OnConfig();
     void OnAbout();
 
-    [[nodiscard]] const CProtocolEngine& Engine() const { return m_engine; }
+    [[nodiscard]] const CProtocolEngine& Engine() const { return m_session.Engine(); }
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] QWidget* PageWidget() const { return m_pShownPage ? m_pShownPage->Widget() : nullptr; }
     [[nodiscard]] CProgressDlg& Progress() { return m_Progress; }
     // The chip image of the programmer page; it lives as long as the window.
-    [[nodiscard]] const programmer::CChipImage& ChipImage() const { return m_chipImage; }
+    [[nodiscard]] const programmer::CChipImage& ChipImage() const { return m_session.ChipImage(); }
     // The counter that the FREQ page shows; it lives as long as the window.
-    [[nodiscard]] const session::CCounterModel& Counter() const { return m_counter; }
+    [[nodiscard]] const session::CCounterModel& Counter() const { return m_session.Counter(); }
 
 public slots:
     void reject() override;
@@ -92,10 +90,6 @@ private:
     void ProgressSetLimits(int lower, int upper) override;
     void ProgressSetLabel(const std::string& text) override;
     void ProgressSetPosition(int position) override;
-    // IShownPages
-    [[nodiscard]] ICounterPageData* CounterPage() override;
-    [[nodiscard]] ISweepPageData* SweepPage() override;
-    [[nodiscard]] IProgrammerPageData* ProgrammerPage() override;
     // IWindowView
     void EnableConfig(bool enabled) override;
     void ShowMeasuring(Measuring measuring) override;
@@ -117,20 +111,14 @@ private:
     void ShowStatus();
 
     settings::CProfile m_profile;
-    session::CLinkSession m_session;
-    CProtocolEngine m_engine;
-    // The programmer page's requests.
-    session::CChipRequestQueue m_requests;
+    // The link, the state machine, the programmer's requests, and the counter, the sweep and the chip image,
+    // kept while the pages come and go.
+    session::CInstrumentSession m_session;
     CProgressDlg m_Progress;
     QTimer m_timer;
     QPixmap m_greenLamp;
     QPixmap m_redLamp;
     std::string m_strStatus;
-    programmer::CChipImage m_chipImage;
-    // The sweep's words, latest data and analysis (reference, averaging), kept while the AFM page comes and goes.
-    session::CSweepModel m_sweepModel;
-    // The counter's choices, readings, statistics and log, kept while the FREQ page comes and goes.
-    session::CCounterModel m_counter;
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;

@@ -4,8 +4,7 @@
 #include "afm/ui/afm_dlg.h"
 #include "counter/ui/freq_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
-#include "session/counter_model.h"
-#include "session/sweep_model.h"
+#include "session/instrument_session.h"
 
 // Qt
 #include <QWidget>
@@ -37,7 +36,7 @@ protected:
 class CAfmPage final : public CSettingsPage<afm::CAfmDlg> {
 public:
     explicit CAfmPage(const PageContext& context)
-        : CSettingsPage(new afm::CAfmDlg(context.profile, context.parent, &context.sweepModel)) {}
+        : CSettingsPage(new afm::CAfmDlg(context.profile, context.parent, &context.session.Sweep())) {}
 
     ISweepPageData* SweepData() override { return &m_page->Model(); }
 };
@@ -47,8 +46,8 @@ public:
 class CFreqPage final : public CSettingsPage<counter::CFreqDlg> {
 public:
     explicit CFreqPage(const PageContext& context)
-        : CSettingsPage(new counter::CFreqDlg(context.profile, context.parent, &context.counter)),
-          m_counter(context.counter) {}
+        : CSettingsPage(new counter::CFreqDlg(context.profile, context.parent, &context.session.Counter())),
+          m_counter(context.session.Counter()) {}
 
     ICounterPageData* CounterData() override { return &m_counter; }
 
@@ -62,8 +61,8 @@ public:
     explicit CProgPage(const PageContext& context)
         : m_page(new programmer::CProgrammerDlg(context.profile,
                                                 catalogue::CataloguePlacesOfThisProgram(std::filesystem::current_path()),
-                                                context.chipImage, context.parent)) {
-        m_page->SetRequests(&context.chipRequests);
+                                                context.session.ChipImage(), context.parent)) {
+        m_page->SetRequests(&context.session.Requests());
     }
     ~CProgPage() override { delete m_page; }
 

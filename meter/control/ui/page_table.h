@@ -5,8 +5,8 @@
 // know nothing of the state machine.
 
 // Project
-#include "control/meter_codes.h"
-#include "control/protocol_host.h"
+#include "session/meter_codes.h"
+#include "session/protocol_host.h"
 #include "settings/profile.h"
 
 // Standard
@@ -15,14 +15,8 @@
 
 class QWidget;
 
-namespace programmer {
-class CChipImage;
-class IChipRequests;
-}
-
 namespace session {
-class CCounterModel;
-class CSweepModel;
+class CInstrumentSession;
 }
 
 namespace control {
@@ -53,16 +47,13 @@ protected:
     CShownPage() = default;
 };
 
-// What a page is made with: the settings file, its parent window, where the programmer page sends its
-// chip and firmware requests, and what outlives every page: the chip image, the sweep model (words, latest
-// sweep, analysis) and the counter (choices, readings, statistics, log).
+// What a page is made with: the settings file, its parent window, and the instrument session, which outlives
+// every page: its models (the chip image, the sweep's words, latest sweep and analysis, the counter's
+// choices, readings, statistics and log) and where the programmer page sends its chip and firmware requests.
 struct PageContext {
     const settings::CProfile& profile;
     QWidget* parent;
-    programmer::IChipRequests& chipRequests;
-    programmer::CChipImage& chipImage;
-    session::CSweepModel& sweepModel;
-    session::CCounterModel& counter;
+    session::CInstrumentSession& session;
 };
 
 struct PageEntry {

@@ -29,11 +29,11 @@ public:
                          commlink::CPortSettings portSettings, control::MeterPage page)
         : CJob(options, profile, std::move(portSettings)), m_page(page) {}
 
-    [[nodiscard]] control::State EngineState() { return Host().Engine().GetState(); }
+    [[nodiscard]] control::State EngineState() { return Session().Engine().GetState(); }
 
 private:
     bool Prepare() override {
-        Host().Engine().SetPage(m_page);
+        Session().Engine().SetPage(m_page);
         return true;
     }
     void Connected(const std::string&) override { Finish(EXIT_DONE); }

@@ -4,7 +4,7 @@
 
 #include "common/atomic_file.h"
 #include "fake_protocol_host.h"
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 #include "session/link_session.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"

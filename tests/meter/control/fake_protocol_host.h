@@ -3,8 +3,8 @@
 // A host for the state machine on a virtual clock: the wire is a byte log, replies are fed in by the
 // test, and the one timer fires when the test advances the clock.
 
-#include "control/protocol_engine.h"
-#include "control/protocol_host.h"
+#include "session/protocol_engine.h"
+#include "session/protocol_host.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // down to the events that still break it and shown.
 
 // Project
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 #include "fake_protocol_host.h"
 #include "protocol/protocol.h"
 

@@ -1,5 +1,5 @@
 #include "fake_protocol_host.h"
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 #include "counter/counter_reading.h"
 #include "protocol/instrument_side.h"
 

@@ -3,7 +3,7 @@
 
 #include "session/chip_request_queue.h"
 
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 #include "meter/control/fake_protocol_host.h"
 #include "protocol/command_bytes.h"
 

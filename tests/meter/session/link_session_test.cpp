@@ -3,7 +3,7 @@
 
 #include "session/link_session.h"
 
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 #include "meter/control/fake_protocol_host.h"
 #include "protocol/protocol.h"
 #include "support/pseudo_terminal.h"

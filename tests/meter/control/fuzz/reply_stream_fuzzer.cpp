@@ -11,8 +11,8 @@
 // was lost (a timer expiry closes the port): the user then can only, and must be able to, press Connect.
 
 // Project
-#include "control/meter_codes.h"
-#include "control/protocol_engine.h"
+#include "session/meter_codes.h"
+#include "session/protocol_engine.h"
 #include "link/comm_link.h"
 #include "meter/control/fake_protocol_host.h"
 

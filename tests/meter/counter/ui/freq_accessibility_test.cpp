@@ -2,7 +2,7 @@
 // statistics and the chart as text that follows the readings, the choices as radio buttons.
 
 // Project
-#include "control/meter_codes.h"
+#include "session/meter_codes.h"
 #include "control/ui/meter_dlg.h"
 #include "counter/ui/freq_dlg.h"
 #include "counter/ui/reading_chart.h"

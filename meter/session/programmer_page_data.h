@@ -1,20 +1,21 @@
 #pragma once
 
-// The programmer page's data without a window: the chip image that a read fills and a write sends, and what
-// follows the end of each. The command line programs chips with it; a window could show the image.
+// The programmer as the state machine sees it without a window: the session's chip image, which a read fills
+// and a write sends, and what follows the end of each. meter-cli's chip jobs and the SCPI device program
+// chips with it; the main window's programmer page answers for itself.
 
 // Project
-#include "control/protocol_host.h"
+#include "session/protocol_host.h"
 #include "programmer/chip_image.h"
 
 // Standard
 #include <functional>
 
-namespace control {
+namespace session {
 
-class CProgrammerPageData final : public IProgrammerPageData {
+class CProgrammerPageData final : public control::IProgrammerPageData {
 public:
-    // The image is the caller's and outlives this.
+    // The image is the session's and outlives this.
     explicit CProgrammerPageData(programmer::CChipImage& image) : m_image(image) {}
 
     // Called when a read has filled the image (the bytes it replaced are set aside, see CChipImage), and
@@ -36,4 +37,4 @@ private:
     std::function<void()> m_written;
 };
 
-}  // namespace control
+}  // namespace session

@@ -5,8 +5,8 @@
 // through the parts of its ProtocolHost, so every path runs in tests on a virtual clock.
 
 // Project
-#include "control/meter_codes.h"
-#include "control/protocol_host.h"
+#include "session/meter_codes.h"
+#include "session/protocol_host.h"
 #include "protocol/protocol.h"
 
 // Standard

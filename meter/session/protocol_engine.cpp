@@ -1,4 +1,4 @@
-#include "control/protocol_engine.h"
+#include "session/protocol_engine.h"
 
 // Project
 #include "protocol/command_bytes.h"

@@ -3,9 +3,9 @@
 // What the state machine needs from the world around it, in the parts that each host really has: the one
 // timer, the link, what every host tells of the conversation (the identification, a lost link, messages,
 // the progress of a transfer, the end), the pages shown, and what only a window shows (the Config button,
-// the status text, whether the page is being measured). The link is the instrument session's; the main
-// window and the command line's host provide the rest; tests provide every part with a virtual clock and a
-// recorded wire.
+// the status text, whether the page is being measured). The link and the pages shown are the instrument
+// session's; the main window and the command line's host provide the rest; tests provide every part with a
+// virtual clock and a recorded wire.
 //
 // The state machine is entered one event at a time: a reply notice, a timer expiry, Connect, the close
 // request, or a page's request (chip read, chip write, firmware upgrade). A page's request reaches it
@@ -13,7 +13,7 @@
 // verify read asked for from OnVerify, or anything that arrives while the progress window lets the window
 // thread run) is held and handled once that event's handler has returned.
 
-#include "control/meter_codes.h"
+#include "session/meter_codes.h"
 #include "link/port_advice.h"
 
 #include <array>
