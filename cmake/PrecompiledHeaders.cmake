@@ -1,10 +1,10 @@
-# Precompiled headers for the trees of scripts/test (METER_PRECOMPILED_HEADERS=ON): a window file spends
-# about half its compile time reading Qt's headers, a test file a good part of its time reading
-# GoogleTest's. Every library and program that links Qt Widgets itself reads <QtWidgets> from one header,
-# compiled once a tree; the test programs read theirs from two more, compiled with their flags. Off by
-# default: a compiler cache finds fewer hits with precompiled headers, and a developer's tree is seldom
-# built from scratch.
-option(METER_PRECOMPILED_HEADERS "Precompile the headers most files read (the trees of scripts/test)" OFF)
+# Precompiled Qt headers for the trees of scripts/test (METER_PRECOMPILED_HEADERS=ON): a window file
+# spends about half its compile time reading Qt's headers. Every library and program that links Qt Widgets
+# itself reads <QtWidgets> from one precompiled header, made once a tree; the window tests read it from
+# another, made with their flags. Off by default: a compiler cache finds fewer hits with precompiled
+# headers, and a developer's tree is seldom built from scratch. (GoogleTest's headers, precompiled for the
+# other tests, saved 1 % of the sanitizer tree's compile time: too little to keep.)
+option(METER_PRECOMPILED_HEADERS "Precompile Qt's widget headers once a tree (the trees of scripts/test)" OFF)
 
 # Called once every folder has been added; uses suite_targets_below from UnityBuild.cmake.
 function(suite_precompile_headers)
@@ -22,15 +22,9 @@ function(suite_precompile_headers)
     get_target_property(folder ${target} SOURCE_DIR)
     string(FIND "${folder}/" "${PROJECT_SOURCE_DIR}/tests/" test_at)
     if(test_at EQUAL 0)
-      # The test code has flags of its own, and its own headers (suite_test_headers in SuiteTesting.cmake).
-      if("Qt6::Widgets" IN_LIST libraries AND TARGET suite_qt_test_headers
-         AND NOT target STREQUAL "suite_qt_test_headers")
+      # The test code has flags of its own, and its own header (suite_qt_test_headers, SuiteTesting.cmake).
+      if("Qt6::Widgets" IN_LIST libraries AND TARGET suite_qt_test_headers)
         target_precompile_headers(${target} REUSE_FROM suite_qt_test_headers)
-      elseif("GTest::gtest" IN_LIST libraries AND TARGET suite_gtest_headers
-             AND NOT target STREQUAL "suite_gtest_headers")
-        # Position-independent, as those that link Qt are made by Qt's flags: the header must not differ.
-        target_compile_options(${target} PRIVATE -fPIC)
-        target_precompile_headers(${target} REUSE_FROM suite_gtest_headers)
       endif()
     elseif("Qt6::Widgets" IN_LIST libraries AND NOT METER_CORE_ONLY)
       if(first)

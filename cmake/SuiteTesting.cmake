@@ -20,9 +20,6 @@ endfunction()
 
 function(suite_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  suite_test_headers(suite_gtest_headers LIBS GTest::gtest GTest::gmock OPTIONS -fPIC
-                     HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <filesystem> <functional>
-                             <optional> <span> <string> <vector>)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -40,28 +37,25 @@ function(suite_add_gtest target)
   suite_register_labels(${target} ${ARG_LABELS})
 endfunction()
 
-# With METER_PRECOMPILED_HEADERS, the headers every test program reads (Qt's widgets for a window test,
-# GoogleTest's and the standard library's for the others) are precompiled once with the test code's flags
-# (cmake/PrecompiledHeaders.cmake gives them to the test programs). Qt Test gives each test program its
-# folders as macros, which a shared precompiled header may not differ in, so each header is made by a
-# library of its own that leaves them out; the first test program of its kind creates it, in a folder of
-# the tests.
-function(suite_test_headers name)
-  cmake_parse_arguments(ARG "" "" "LIBS;OPTIONS;HEADERS" ${ARGN})
-  if(NOT METER_PRECOMPILED_HEADERS OR TARGET ${name})
+# With METER_PRECOMPILED_HEADERS, Qt's widget headers are precompiled once with the test code's flags for
+# the window tests (cmake/PrecompiledHeaders.cmake gives the header to them). Qt Test gives each test
+# program its folders as macros, which a shared precompiled header may not differ in, so the header is made
+# by a library of its own that leaves Qt Test out; the first window test creates it, in a folder of the
+# tests, whose flags it takes.
+function(suite_qt_test_headers)
+  if(NOT METER_PRECOMPILED_HEADERS OR TARGET suite_qt_test_headers)
     return()
   endif()
-  set(source "${PROJECT_BINARY_DIR}/${name}.cpp")
-  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header of the test programs.\n")
-  add_library(${name} OBJECT "${source}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
-  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  set(source "${PROJECT_BINARY_DIR}/suite_qt_test_headers.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header of the window tests.\n")
+  add_library(suite_qt_test_headers OBJECT "${source}")
+  target_link_libraries(suite_qt_test_headers PRIVATE Qt6::Widgets)
+  target_precompile_headers(suite_qt_test_headers PRIVATE <QtWidgets>)
 endfunction()
 
 function(suite_add_qtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;SCALES" ${ARGN})
-  suite_test_headers(suite_qt_test_headers LIBS Qt6::Widgets HEADERS <QtWidgets>)
+  suite_qt_test_headers()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
