@@ -1,10 +1,12 @@
-# Precompiled Qt headers for the trees of scripts/test (METER_PRECOMPILED_HEADERS=ON): a window file
+# Precompiled Qt headers for the ASan tree of scripts/test (METER_PRECOMPILED_HEADERS=ON): a window file
 # spends about half its compile time reading Qt's headers. Every library and program that links Qt Widgets
 # itself reads <QtWidgets> from one precompiled header, made once a tree; the window tests read it from
 # another, made with their flags. Off by default: a compiler cache finds fewer hits with precompiled
-# headers, and a developer's tree is seldom built from scratch. (GoogleTest's headers, precompiled for the
-# other tests, saved 1 % of the sanitizer tree's compile time: too little to keep.)
-option(METER_PRECOMPILED_HEADERS "Precompile Qt's widget headers once a tree (the trees of scripts/test)" OFF)
+# headers, and a developer's tree is seldom built from scratch. Measured on scripts/test's trees, built as
+# unity builds: the ASan tree compiles 9 % faster; the plain tree, with fewer and larger window files, 8 %
+# slower (making the header costs more than it saves), and GoogleTest's headers precompiled for the other
+# tests saved 1 %: neither is used.
+option(METER_PRECOMPILED_HEADERS "Precompile Qt's widget headers once a tree (scripts/test's ASan tree)" OFF)
 
 # Called once every folder has been added; uses suite_targets_below from UnityBuild.cmake.
 function(suite_precompile_headers)

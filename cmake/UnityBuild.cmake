@@ -1,13 +1,14 @@
-# Unity builds for the sanitizer trees of scripts/test (METER_UNITY_BUILD=ON): each target's sources are
-# compiled as one file, so that the headers they share (Qt's and GoogleTest's above all) are read once a
-# target instead of once a file. The code and its flags are the same; only the number of compiler runs
-# falls. Developers' trees and the plain tree, whose programs ship, compile file by file.
+# Unity builds for the trees of scripts/test (METER_UNITY_BUILD=ON): each target's sources are compiled as
+# one file, so that the headers they share (Qt's and GoogleTest's above all) are read once a target instead
+# of once a file. The code and its flags are the same; only the number of compiler runs falls. The tests
+# run on the same grouping of files as the package's programs are built from. Developers' trees compile
+# file by file.
 #
-# Files of one batch share one translation unit, so two files of a target may not both define a name of
+# Files of one target share one translation unit, so two files of a target may not both define a name of
 # their own (an anonymous namespace, a static function) that means different things. Such a file is
 # compiled on its own instead (suite_unity_build_apart below); a new clash shows as a compile error in the
-# unity tree only, naming both files.
-option(METER_UNITY_BUILD "Compile each target's sources in batches (the sanitizer trees of scripts/test)" OFF)
+# unity trees only, naming both files.
+option(METER_UNITY_BUILD "Compile each target's sources as one file (the trees of scripts/test)" OFF)
 
 if(METER_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
@@ -79,6 +80,7 @@ function(suite_unity_build_exceptions)
   # Inlined into the file before it, a buffer's size is no longer known to fit snprintf's output.
   suite_unity_build_apart(meter/programmer buffer_file.cpp)
   suite_unity_build_apart(meter/cli scpi_session.cpp)                    # kCommands, VOLT_DECIMALS
+  suite_unity_build_apart(benchmarks cli_child.cpp)                      # MillisecondsUntil()
   suite_unity_build_apart(tests/meter/control close_question_test.cpp)   # Kind
   suite_unity_build_apart(tests/meter/hexedit hex_finder_test.cpp hex_layout_test.cpp) # CW, CH
   suite_unity_build_apart(tests/meter/programmer hex_file_test.cpp       # kUntouched
