@@ -21,6 +21,9 @@ endif()
 # suite_unity_build_apart(<folder> <files...>): the files (relative to <folder>, which is relative to the
 # source root and holds the CMakeLists.txt that makes their target) are compiled on their own.
 function(suite_unity_build_apart folder)
+  if(NOT "${PROJECT_SOURCE_DIR}/${folder}" IN_LIST suite_folders)
+    return()  # not in this tree (the benchmarks, in the sanitizer trees)
+  endif()
   set(paths "")
   foreach(file IN LISTS ARGN)
     list(APPEND paths "${PROJECT_SOURCE_DIR}/${folder}/${file}")
@@ -29,13 +32,24 @@ function(suite_unity_build_apart folder)
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# The targets of <folder> and the folders below it.
-function(suite_targets_below folder result)
-  get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+# <folder> and the folders below it that the build has added.
+function(suite_folders_below folder result)
+  set(folders "${folder}")
   get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
   foreach(subfolder IN LISTS subfolders)
-    suite_targets_below("${subfolder}" below)
-    list(APPEND targets ${below})
+    suite_folders_below("${subfolder}" below)
+    list(APPEND folders ${below})
+  endforeach()
+  set(${result} ${folders} PARENT_SCOPE)
+endfunction()
+
+# The targets of <folder> and the folders below it.
+function(suite_targets_below folder result)
+  suite_folders_below("${folder}" folders)
+  set(targets "")
+  foreach(each IN LISTS folders)
+    get_property(here DIRECTORY "${each}" PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${here})
   endforeach()
   set(${result} ${targets} PARENT_SCOPE)
 endfunction()
@@ -47,6 +61,7 @@ function(suite_unity_build_exceptions)
   endif()
   # Each dialog names its control table kControls (and kTemplate, its controls ID_...): the first dialog
   # of a target joins a batch, the others are compiled apart.
+  suite_folders_below("${PROJECT_SOURCE_DIR}" suite_folders)
   suite_targets_below("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(folder ${target} SOURCE_DIR)
