@@ -60,7 +60,7 @@ function(suite_unity_build_exceptions)
     return()
   endif()
   # Each dialog names its control table kControls (and kTemplate, its controls ID_...): the first dialog
-  # of a target joins a batch, the others are compiled apart.
+  # of a target joins its unity file, the others are compiled apart.
   suite_folders_below("${PROJECT_SOURCE_DIR}" suite_folders)
   suite_targets_below("${PROJECT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
