@@ -37,8 +37,25 @@ function(suite_add_gtest target)
   suite_register_labels(${target} ${ARG_LABELS})
 endfunction()
 
+# With METER_PRECOMPILED_HEADERS, Qt's widget headers are precompiled once with the test code's flags for
+# the window tests (cmake/PrecompiledHeaders.cmake gives the header to them). Qt Test gives each test
+# program its folders as macros, which a shared precompiled header may not differ in, so the header is made
+# by a library of its own that leaves Qt Test out; the first window test creates it, in a folder of the
+# tests, whose flags it takes.
+function(suite_qt_test_headers)
+  if(NOT METER_PRECOMPILED_HEADERS OR TARGET suite_qt_test_headers)
+    return()
+  endif()
+  set(source "${PROJECT_BINARY_DIR}/suite_qt_test_headers.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header of the window tests.\n")
+  add_library(suite_qt_test_headers OBJECT "${source}")
+  target_link_libraries(suite_qt_test_headers PRIVATE Qt6::Widgets)
+  target_precompile_headers(suite_qt_test_headers PRIVATE <QtWidgets>)
+endfunction()
+
 function(suite_add_qtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;SCALES" ${ARGN})
+  suite_qt_test_headers()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
