@@ -66,6 +66,7 @@ std::string CountLine(const counter::CounterReading& reading, bool json) {
         .Add("input_divider", counter::InputDivisor(reading.choices.inputIndex))
         .Add("count", reading.count)
         .Add("frequency_hz", counter::CountToHz(reading.count, reading.choices))
+        .Add("over_range", counter::IsOverRange(reading.count))
         .Text();
 }
 

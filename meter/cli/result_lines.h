@@ -22,7 +22,9 @@ namespace metercli {
 
 [[nodiscard]] std::string IdentityLine(const std::string& identification, const std::string& port, bool json);
 
-// The counter: the header (text only), a line per reading, then the statistics.
+// The counter: the header (text only), a line per reading, then the statistics. A reading over range has no
+// frequency: the text line leaves it empty, as the log does, and the JSON object has it null and
+// "over_range" true.
 [[nodiscard]] std::string CountHeader();
 [[nodiscard]] std::string CountLine(const counter::CounterReading& reading, bool json);
 [[nodiscard]] std::vector<std::string> StatisticsLines(const counter::CReadingSeries& series, bool json);

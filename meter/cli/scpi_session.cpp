@@ -65,6 +65,8 @@ constexpr std::array kOneParameter = {GATE, INPUT, START, STOP, CHIP, CHIP_WRITE
 
 // The version of SCPI whose rules the commands follow.
 constexpr std::string_view SCPI_STANDARD_VERSION = "1999.0";
+// SCPI's number for a value beyond what can be measured (its INFinity).
+constexpr std::string_view SCPI_OVERFLOW = "9.9E37";
 // A device-specific error: the chip differs from what was written.
 constexpr int VERIFY_FAILED = 101;
 // The decimals of a volt in the sweep's values, as the page's CSV export writes them.
@@ -266,7 +268,7 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
             Fail(scpi::DATA_CORRUPT_OR_STALE, "no reading with this gate and input: READ:FREQuency? takes one");
             break;
         }
-        Answer(counter::HzText(m_latestReading->count, m_latestReading->choices));
+        AnswerFrequency(*m_latestReading);
         break;
     case START:
     case STOP:
@@ -383,9 +385,21 @@ void CScpiSession::FrequencyMeasured(const counter::CounterReading& reading) {
     if (m_awaiting != Awaiting::Frequency) return;
     m_awaiting = Awaiting::Nothing;
     m_latestReading = reading;
-    if (!m_bAnswerDropped) Answer(counter::HzText(reading.count, reading.choices));
+    if (!m_bAnswerDropped) AnswerFrequency(reading);
     m_bAnswerDropped = false;
     RunUnits();
+}
+
+void CScpiSession::AnswerFrequency(const counter::CounterReading& reading) {
+    if (counter::IsOverRange(reading.count)) {
+        // A number still, so that a script parsing the answer does not fail on it, but one that no input can
+        // have; the queue says what it stands for.
+        Fail(scpi::DATA_QUESTIONABLE, "over range: the count is at the counter's full scale; a shorter gate or "
+                                      "input 10 counts the signal");
+        Answer(SCPI_OVERFLOW);
+        return;
+    }
+    Answer(counter::HzText(reading.count, reading.choices));
 }
 
 // ---- sweep --------------------------------------------------------------------------------------------

@@ -71,6 +71,8 @@ private:
     void Execute(const scpi::ProgramUnit& unit);
     void Answer(std::string_view text);
     void EndMessage();
+    // In hertz, or SCPI's overflow value with an error queued for a count over range.
+    void AnswerFrequency(const counter::CounterReading& reading);
     void Fail(int code, std::string detail = {});
     void Reset();
 

@@ -3,6 +3,7 @@
 // Project
 #include "common/decimal_text.h"
 #include "protocol/command_bytes.h"
+#include "protocol/reply_payloads.h"
 
 namespace counter {
 
@@ -37,8 +38,10 @@ std::string GateSecondsText(int gateIndex) {
 
 unsigned InputDivisor(int inputIndex) { return inputIndex != 0 ? protocol::COUNTER_INPUT_DIVISOR : 1; }
 
+bool IsOverRange(std::uint32_t count) { return count >= protocol::COUNT_MAX; }
+
 std::optional<double> CountToHz(std::uint32_t count, const CounterChoices& choices) {
-    if (!KnownGate(choices.gateIndex)) return std::nullopt;
+    if (!KnownGate(choices.gateIndex) || IsOverRange(count)) return std::nullopt;
     // The count times the divider behind the input, over the gate time. Whole numbers up to the one
     // division, so that the frequency of a count comes out as exact as a double holds it.
     const double counted = static_cast<double>(count) * InputDivisor(choices.inputIndex) * MILLISECONDS_PER_SECOND;

@@ -35,14 +35,21 @@ struct CounterReading {
 // value is read as the 10:1 input.
 [[nodiscard]] unsigned InputDivisor(int inputIndex);
 
-// The input frequency in hertz that a count stands for; nullopt for a gate outside 0 to 3.
+// The counter's 24 bits stop at their top: a count there says only that the input ran at least that fast
+// through the gate, not how fast, so it is over range and stands for no frequency. Every view asks this.
+[[nodiscard]] bool IsOverRange(std::uint32_t count);
+// What a view calls such a count.
+inline constexpr const char* OVER_RANGE_TEXT = "Over range";
+
+// The input frequency in hertz that a count stands for; nullopt where it stands for none: a gate outside
+// 0 to 3, or a count over range.
 [[nodiscard]] std::optional<double> CountToHz(std::uint32_t count, const CounterChoices& choices);
 
 // The decimals of hertz that one count stands for: one for the 10 s gate on the 1:1 input, none otherwise.
 [[nodiscard]] int ResolutionDecimals(const CounterChoices& choices);
 
-// The same frequency as decimal text with a full stop and ResolutionDecimals decimals; empty for a gate
-// outside 0 to 3.
+// The same frequency as decimal text with a full stop and ResolutionDecimals decimals; empty where
+// CountToHz gives none.
 [[nodiscard]] std::string HzText(std::uint32_t count, const CounterChoices& choices);
 
 // "10 s", "1 s", "100 ms", "10 ms"; empty for a gate outside 0 to 3.

@@ -15,6 +15,12 @@
 // its values read as missing and a plotted curve breaks there. A comment line would need a reader's
 // comment option, which Python's csv module and spreadsheets do not have, and would land in the time column.
 //
+// A count over range (at the counter's full scale, see IsOverRange) keeps its gate, divider and count and
+// leaves the frequency empty,
+//     2026-12-15T16:08:02.310+01:00,10,1,16777215,
+// so that no reader takes the full scale for a frequency: the frequency reads as missing, as at a pause,
+// with the same columns and no option, and the full-scale count beside it says why.
+//
 // Each line reaches the system with one write as the reading arrives, so a crash of the program loses
 // none of the lines before it. A line goes in whole or not at all: one cut off by a full disk is taken
 // back, so the file ends with the last whole reading. Only a regular file is logged to (a symbolic link is
@@ -53,7 +59,8 @@ enum class LogError {
 [[nodiscard]] std::string IsoTime(std::chrono::system_clock::time_point time, int utcOffsetSeconds);
 // The local offset from UTC in force at `time`.
 [[nodiscard]] int LocalUtcOffset(std::chrono::system_clock::time_point time);
-// One line of the log, with its line feed. A gate outside 0 to 3 leaves the gate and the frequency empty.
+// One line of the log, with its line feed. A gate outside 0 to 3 leaves the gate and the frequency empty, a
+// count over range the frequency.
 [[nodiscard]] std::string FormatLogLine(const CounterReading& reading, int utcOffsetSeconds);
 // The pause mark for a pause that began at `time`, with its line feed.
 [[nodiscard]] std::string FormatPauseLine(std::chrono::system_clock::time_point time, int utcOffsetSeconds);

@@ -24,7 +24,8 @@ public:
     // Empties the run and starts one for `choices`.
     void Restart(CounterChoices choices);
     // Takes a reading measured with the run's choices; one measured with others (set up before the last
-    // change, or with a gate that gives no frequency) is left out. Returns whether it was taken.
+    // change), or one that gives no frequency (an unknown gate, a count over range), is left out: a full-scale
+    // count in the mean and the chart would pass for a steady input. Returns whether it was taken.
     bool Add(const CounterReading& reading);
     // The counter is not read for a while; the run goes on when readings come again.
     void Pause() { m_statistics.Pause(); }

@@ -186,6 +186,46 @@ class IdentifyCountSweepTest(TestCase):
         self.assertAlmostEqual(start_hz + point * spacing, self.CORNER_HZ, delta=spacing)
 
 
+class OverRangeTest(TestCase):
+    """A 5 MHz input fills the 24-bit count in a 10 s gate on the 1:1 input: no reading, and a failed job."""
+
+    FULL_SCALE = 2 ** 24 - 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        cls.sim = Simulator(cls.folder.name, "--input-hz", "5e6", "--time-scale", "0.01")
+        cls.addClassCleanup(cls.sim.stop)
+
+    def test_a_full_scale_count_is_marked_and_fails_the_job(self):
+        run = meter_cli("count", "-n", "2", "--gate", "10s", "--input", "1", sim=self.sim)
+        self.assertStatus(run, JOB_FAILED)
+        lines = run.stdout.splitlines()
+        self.assertEqual([line.split(",")[1:] for line in lines[1:3]], [["10", "1", str(self.FULL_SCALE), ""]] * 2)
+        self.assertIn("# Readings: 0", lines)
+        self.assertEqual(run.stderr.count("Over range"), 1, run.stderr)
+        self.assertIn("--input 10", run.stderr)
+
+        csv_file = os.path.join(self.folder.name, "over.csv")
+        run = meter_cli("count", "-n", "2", "--gate", "10s", "--input", "1", "--json", "--csv", csv_file, sim=self.sim)
+        self.assertStatus(run, JOB_FAILED)
+        objects = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual([(reading["count"], reading["frequency_hz"], reading["over_range"]) for reading in objects[:2]],
+                         [(self.FULL_SCALE, None, True)] * 2)
+        self.assertEqual(objects[2]["statistics"]["readings"], 0)
+        self.assertIsNone(objects[2]["statistics"]["mean_hz"])
+        with open(csv_file) as logged:
+            rows = logged.read().splitlines()
+        self.assertEqual([row.split(",")[3:] for row in rows[1:]], [[str(self.FULL_SCALE), ""]] * 2)
+
+        # The advice works: the 1 s gate counts the same input.
+        run = meter_cli("count", "-n", "1", "--gate", "1s", "--input", "1", "--json", sim=self.sim)
+        self.assertStatus(run, DONE)
+        reading = json.loads(run.stdout.splitlines()[0])
+        self.assertEqual((reading["frequency_hz"], reading["over_range"]), (5e6, False))
+
+
 class ChipJobsTest(TestCase):
     @classmethod
     def setUpClass(cls):

@@ -229,6 +229,34 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(read_file(self.chip), before)
 
 
+class OverRangeTest(unittest.TestCase):
+    """A 5 MHz input fills the 24-bit count in the 10 s gate: SCPI's overflow value, with an error to say so."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.sim = Simulator(folder.name, "--input-hz", "5e6", "--time-scale", "0.01")
+        self.addCleanup(self.sim.stop)
+        self.server = Server(folder.name, self.sim)
+        self.addCleanup(self.server.stop)
+        manager = pyvisa.ResourceManager("@py")
+        self.addCleanup(manager.close)
+        self.client = open_client(manager, self.server)
+        self.addCleanup(self.client.close)
+
+    def test_full_scale_answers_the_overflow_value_and_queues_an_error(self):
+        self.client.write("CONF:FREQ:GATE 10;INP 1")
+        self.assertEqual(self.client.query("MEAS:FREQ?"), "9.9E37")
+        self.assertEqual(self.client.query("READ:FREQ?;:FETC:FREQ?"), "9.9E37;9.9E37")
+        errors = [self.client.query("SYST:ERR?") for _ in range(4)]
+        self.assertEqual([error.split(",")[0] for error in errors], ["-231"] * 3 + ["0"], errors)
+        self.assertTrue(errors[0].startswith('-231,"Data questionable;over range'), errors[0])
+        # A shorter gate counts it.
+        self.client.write("CONF:FREQ:GATE 1")
+        self.assertEqual(float(self.client.query("MEAS:FREQ?")), 5e6)
+        self.assertEqual(self.client.query("SYST:ERR?"), '0,"No error"')
+
+
 class ServerLifeTest(unittest.TestCase):
     """A server of its own for each test: clients coming and going, and the end of serving."""
 

@@ -49,6 +49,11 @@ void CCountJob::Connected(const std::string&) {}
 void CCountJob::ShowReading(const counter::CounterReading& reading) {
     if (Finished()) return;
     PrintLine(CountLine(reading, Options().json));
+    if (counter::IsOverRange(reading.count) && m_nOverRange++ == 0) {
+        Warn(std::string(counter::OVER_RANGE_TEXT) +
+             ": the count is at the counter's full scale, so it gives no frequency; a shorter --gate or --input 10 "
+             "counts the signal");
+    }
     if (m_logFailure) {
         Fail(EXIT_FILE, *m_logFailure);
         return;
@@ -65,7 +70,8 @@ void CCountJob::EndWithStatistics(int status) {
     // A count still on its way as the job ends is no reading of the job's.
     m_counter.StopLog();
     for (const std::string& line : StatisticsLines(m_counter.Series(), Options().json)) PrintLine(line);
-    Finish(status);
+    // A script that asked for readings and got full-scale counts got no measurement.
+    Finish(status == EXIT_DONE && m_nOverRange > 0 ? EXIT_JOB_FAILED : status);
 }
 
 }  // namespace metercli

@@ -28,6 +28,8 @@ private:
     // Why the log stopped, told once the reading that it failed on has been printed.
     std::optional<std::string> m_logFailure;
     std::uint64_t m_nReadings = 0;
+    // Readings at the counter's full scale: the job then fails, though it takes all it was asked for.
+    std::uint64_t m_nOverRange = 0;
 };
 
 }  // namespace metercli

@@ -71,6 +71,12 @@ constexpr int CHART_X = 6, CHART_Y = 132, CHART_WIDTH = 510, CHART_HEIGHT = 226;
 // Under the digits, in the free band above the chart: what the digits stand for when they are not live.
 constexpr int NOTICE_X = 6, NOTICE_Y = 84, NOTICE_WIDTH = 397, NOTICE_HEIGHT = 40;
 
+// The digits of a count over range: a row of dashes, which no reading looks like.
+constexpr int OVER_RANGE_DASHES = DIGIT_POSITIONS - 1;
+const QString OVER_RANGE_NOTICE = QString(OVER_RANGE_TEXT) +
+                                  QStringLiteral(": the input is faster than this gate can count. Choose a shorter "
+                                                 "gate or the 10 : 1 input.");
+
 constexpr int ID_DIGITS_AND_UNIT[] = {1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, ID_UNIT};
 // The focus mark goes around the digits, not over them.
 constexpr int READING_MARGIN = FOCUS_FRAME_WIDTH;
@@ -209,16 +215,24 @@ void CFreqDlg::ShowUnit() {
 
 void CFreqDlg::ShowFrequency() {
     const CounterChoices choices = ShownChoices();
-    m_shownFrequency = FormatFrequency(protocol::CountFromBytes(countBytes), choices.gateIndex, choices.inputIndex);
+    const std::uint32_t count = protocol::CountFromBytes(countBytes);
+    const bool overRange = IsOverRange(count);
+    m_shownFrequency = overRange ? std::string(OVER_RANGE_DASHES, '-')
+                                 : FormatFrequency(count, choices.gateIndex, choices.inputIndex);
     const auto images = MapDigits(m_shownFrequency);
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         if (images[position]) ShowImage(ID_DIGIT_0 + position, *images[position]);
+    }
+    if (overRange != m_bOverRange) {
+        m_bOverRange = overRange;
+        ShowNotice();
     }
     m_reading->Changed();
 }
 
 QString CFreqDlg::ReadingText() const {
-    QString text = QString::fromStdString(m_shownFrequency);
+    // Dashes and a unit would read as a value.
+    QString text = m_bOverRange ? QString() : QString::fromStdString(m_shownFrequency);
     const int unit = m_shownImage.value(ID_UNIT, IMAGE_KHZ);  // the layout's picture until one is shown
     if (!text.isEmpty() && unit >= 0) text += unit == IMAGE_HZ ? QStringLiteral(" Hz") : QStringLiteral(" kHz");
     if (const QString notice = NoticeText(); !notice.isEmpty()) text += text.isEmpty() ? notice : ". " + notice;
@@ -248,19 +262,23 @@ void CFreqDlg::ShowMeasuring(pages::Measuring measuring) {
 }
 
 QString CFreqDlg::NoticeText() const {
-    return QString::fromStdString(pages::DescribeReading(m_measuring, m_bMeasured, "count").text);
+    const QString text = QString::fromStdString(pages::DescribeReading(m_measuring, m_bMeasured, "count").text);
+    if (!m_bOverRange) return text;
+    return text.isEmpty() ? OVER_RANGE_NOTICE : OVER_RANGE_NOTICE + ' ' + text;
 }
 
 void CFreqDlg::ShowNotice() {
     const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "count");
-    const QString text = QString::fromStdString(notice.text);
+    const QString text = NoticeText();
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
     // A disabled picture is drawn greyed: the digits and unit of a value that is not live.
     for (int id : ID_DIGITS_AND_UNIT) dialogs::Control(this, id)->setEnabled(notice.live);
     m_reading->Changed();
     // The chart says why it is empty: no readings are on their way while nothing is measured.
-    m_chart->SetEmptyText(m_measuring == pages::Measuring::Running ? QStringLiteral("Waiting for readings") : text);
+    m_chart->SetEmptyText(m_measuring != pages::Measuring::Running ? text
+                          : m_bOverRange                            ? OVER_RANGE_NOTICE
+                                                                    : QStringLiteral("Waiting for readings"));
 }
 
 void CFreqDlg::Choose(CounterChoices choices) {

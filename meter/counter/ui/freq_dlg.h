@@ -70,7 +70,7 @@ public:
     // A count has arrived, measured with `measuredWith` (the choices may have changed since): the model
     // takes it into the run's statistics and the log, and the page keeps it for ShowFrequency.
     void StoreCount(std::span<const std::uint8_t, 3> bytes, CounterChoices measuredWith);
-    // What the page says of the digits now; empty while they are live.
+    // What the page says of the digits now; empty while they are live and show a frequency.
     [[nodiscard]] QString NoticeText() const;
 
     // Starts logging to `path` (appending); empty when it runs, else the message for the user.
@@ -122,6 +122,8 @@ private:
     std::optional<CounterChoices> m_shownChoices;
     // The frequency text on the digits.
     std::string m_shownFrequency;
+    // The count on display is over range: the digits show dashes and the page says what to do.
+    bool m_bOverRange = false;
     pages::Measuring m_measuring = pages::Measuring::Stopped;
     // A count has come since the link last started running.
     bool m_bMeasured = false;

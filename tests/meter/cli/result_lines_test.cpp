@@ -31,5 +31,22 @@ TEST(ResultLines, ChipListLinesUpItsColumns) {
               std::vector<std::string>{R"({"chip":"24C02","type":"I2C","bytes":256})"});
 }
 
+// A full-scale count keeps its count and gives no frequency, in the text line as in the JSON object.
+TEST(ResultLines, AReadingOverRangeIsMarkedAndHasNoFrequency) {
+    const struct {
+        std::uint32_t count;
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {0xFFFFFF, ",10,1,16777215,", R"("count":16777215,"frequency_hz":null,"over_range":true})"},
+        {0xFFFFFE, ",10,1,16777214,1677721.4", R"("count":16777214,"frequency_hz":1677721.4,"over_range":false})"},
+    };
+    for (const auto& c : cases) {
+        const counter::CounterReading reading{std::chrono::system_clock::now(), c.count, {0, 0}};
+        EXPECT_TRUE(CountLine(reading, false).ends_with(c.text)) << CountLine(reading, false);
+        EXPECT_TRUE(CountLine(reading, true).ends_with(c.json)) << CountLine(reading, true);
+    }
+}
+
 }  // namespace
 }  // namespace metercli

@@ -107,6 +107,26 @@ TEST_F(ScpiSessionTest, TheAnswersOfAMessageGoOutTogetherOnceTheInstrumentHasAns
     EXPECT_EQ(m_instrument.requests.back().choices, (counter::CounterChoices{3, protocol::COUNTER_DIVIDED_INPUT_INDEX}));
 }
 
+// A full-scale count is no frequency: each way of asking for one answers SCPI's overflow value, and the
+// queue says why.
+TEST_F(ScpiSessionTest, ACountOverRangeAnswersTheOverflowValueWithAnError) {
+    const std::string overRange =
+        "-231,\"Data questionable;over range: the count is at the counter's full scale; a shorter gate or input 10 "
+        "counts the signal\"";
+    EXPECT_EQ(Send("CONF:FREQ:GATE 10\n"), "");
+    for (const char* query : {"MEAS:FREQ?", "READ:FREQ?"}) {
+        EXPECT_EQ(Send(std::string(query) + ";:FETC:FREQ?\n"), "") << query;
+        m_session.FrequencyMeasured(Reading(0xFFFFFF, {0, 0}));
+        EXPECT_EQ(Sent(), "9.9E37;9.9E37\n") << query;
+        EXPECT_EQ(Errors(), (std::vector<std::string>{overRange, overRange})) << query;
+    }
+    // One count less is a reading, with no error.
+    EXPECT_EQ(Send("MEAS:FREQ?\n"), "");
+    m_session.FrequencyMeasured(Reading(0xFFFFFE, {0, 0}));
+    EXPECT_EQ(Sent(), "1677721.4\n");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
 TEST_F(ScpiSessionTest, ErrorsAreQueuedInOrderAndACommandErrorEndsItsMessage) {
     const struct {
         const char* message;

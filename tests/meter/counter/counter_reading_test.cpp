@@ -1,5 +1,6 @@
 // Project
 #include "counter/counter_reading.h"
+#include "protocol/reply_payloads.h"
 
 // GoogleTest
 #include <gtest/gtest.h>
@@ -25,6 +26,20 @@ TEST(CounterReadingTest, ACountIsTheFrequencyOfItsGateAndInput) {
     }
     EXPECT_FALSE(CountToHz(12345, {4, 0}));
     EXPECT_EQ(HzText(12345, {4, 0}), "");
+}
+
+// The counter's top stands for no frequency under any gate or input; the count below it still does.
+TEST(CounterReadingTest, AFullScaleCountIsOverRangeAndNoFrequency) {
+    for (const CounterChoices choices : {CounterChoices{0, 0}, CounterChoices{1, 1}, CounterChoices{2, 0},
+                                         CounterChoices{3, 1}}) {
+        SCOPED_TRACE(testing::Message() << "gate " << int(choices.gateIndex) << " input " << int(choices.inputIndex));
+        EXPECT_TRUE(IsOverRange(protocol::COUNT_MAX));
+        EXPECT_EQ(CountToHz(protocol::COUNT_MAX, choices), std::nullopt);
+        EXPECT_EQ(HzText(protocol::COUNT_MAX, choices), "");
+        EXPECT_FALSE(IsOverRange(protocol::COUNT_MAX - 1));
+        EXPECT_TRUE(CountToHz(protocol::COUNT_MAX - 1, choices));
+    }
+    EXPECT_EQ(HzText(protocol::COUNT_MAX - 1, {0, 0}), "1677721.4");
 }
 
 }  // namespace

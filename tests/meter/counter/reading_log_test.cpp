@@ -45,6 +45,8 @@ TEST(ReadingLogTest, ALineNamesTheGateAndInputTheReadingWasMeasuredWith) {
     EXPECT_EQ(FormatLogLine({kTime, 12345, {2, 1}}, 0), "2026-12-15T16:05:03.120+00:00,0.1,10,12345,1234500\n");
     // A hand-edited gate gives no frequency.
     EXPECT_EQ(FormatLogLine({kTime, 7, {9, 0}}, 0), "2026-12-15T16:05:03.120+00:00,,1,7,\n");
+    // Over range: the full-scale count is kept, the frequency is missing.
+    EXPECT_EQ(FormatLogLine({kTime, 16777215, {0, 0}}, 0), "2026-12-15T16:05:03.120+00:00,10,1,16777215,\n");
     // A pause: the time it began, every value empty, as many columns as the others.
     EXPECT_EQ(FormatPauseLine(kTime, 3600), "2026-12-15T17:05:03.120+01:00,,,,\n");
 }

@@ -80,6 +80,18 @@ TEST(ReadingSeriesTest, AChangeOfGateStartsAgainAndLeavesOutReadingsOfTheOldGate
     EXPECT_EQ(*series.Statistics().Mean(), 1000.0);  // 100 counts in 100 ms
 }
 
+// A full-scale count would hold the mean at the counter's top with no spread; the run and the chart go on
+// around it.
+TEST(ReadingSeriesTest, ACountOverRangeIsLeftOutOfTheStatisticsAndTheChart) {
+    CReadingSeries series(kOneSecond);
+    EXPECT_TRUE(series.Add(Reading(1000, kOneSecond)));
+    EXPECT_FALSE(series.Add(Reading(0xFFFFFF, kOneSecond)));
+    EXPECT_TRUE(series.Add(Reading(1002, kOneSecond)));
+    EXPECT_EQ(series.Statistics().Count(), 2u);
+    EXPECT_EQ(series.Statistics().Maximum(), 1002.0);
+    EXPECT_EQ(series.Recent(), (std::deque<double>{1000, 1002}));
+}
+
 TEST(ReadingSeriesTest, TheStripChartKeepsTheLatestReadings) {
     CReadingSeries series(kOneSecond);
     const std::uint32_t total = CReadingSeries::RECENT_READINGS + 5;

@@ -79,6 +79,35 @@ private slots:
         QCOMPARE(Digits(&page), (QList<int>{203, 203, 203, 193, 194, 195, 191, 196, 197, 203}));
     }
 
+    // The counter's full scale is no reading: dashes instead of digits, the page and a screen reader say what
+    // to do, and the statistics and the chart leave it out; the next count in range is a reading again.
+    void aCountOverRangeShowsDashesAndWhatToDo() {
+        counter::CFreqDlg page(Profile(""), nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.ShowMeasuring(pages::Measuring::Running);
+        const std::uint8_t full[3] = {0xFF, 0xFF, 0xFF};
+        page.StoreCount(full, {0, 0});
+        page.ShowFrequency();
+        QCOMPARE(Digits(&page), (QList<int>{202, 202, 202, 202, 202, 202, 202, 202, 202, 203}));
+        const QString advice("Over range: the input is faster than this gate can count. Choose a shorter gate or "
+                             "the 10 : 1 input.");
+        QCOMPARE(page.NoticeText(), advice);
+        QCOMPARE(page.findChild<QLabel*>("readingNotice")->text(), advice);
+        QTRY_VERIFY(page.findChild<QLabel*>("readingNotice")->isVisible());
+        QCOMPARE(support::AccessibleOf(&page, "reading")->text(QAccessible::Name), advice);
+        QCOMPARE(page.Series().Statistics().Count(), 0u);
+        QVERIFY(page.Series().Recent().empty());
+
+        const std::uint8_t below[3] = {0xFE, 0xFF, 0xFF};  // 1677721.4 Hz
+        page.StoreCount(below, {0, 0});
+        page.ShowFrequency();
+        QCOMPARE(Digits(&page), (QList<int>{193, 198, 199, 199, 199, 194, 193, 191, 196, 203}));
+        QCOMPARE(page.NoticeText(), QString());
+        QCOMPARE(support::AccessibleOf(&page, "reading")->text(QAccessible::Name), QString("1677721.4 Hz"));
+        QCOMPARE(page.Series().Statistics().Count(), 1u);
+    }
+
     void firstPaintShowsZeroInTheGateFormat() {
         counter::CFreqDlg page(Profile(""), nullptr);
         page.show();
