@@ -12,7 +12,7 @@ namespace {
 // The error/event text within the quotes is at most this long.
 constexpr std::size_t MAX_TEXT_CHARS = 255;
 
-constexpr std::array<std::pair<int, std::string_view>, 24> STANDARD_TEXTS{{
+constexpr std::array<std::pair<int, std::string_view>, 25> STANDARD_TEXTS{{
     {NO_ERROR, "No error"},
     {COMMAND_ERROR, "Command error"},
     {INVALID_CHARACTER, "Invalid character"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<int, std::string_view>, 24> STANDARD_TEXTS{{
     {TOO_MUCH_DATA, "Too much data"},
     {ILLEGAL_PARAMETER_VALUE, "Illegal parameter value"},
     {DATA_CORRUPT_OR_STALE, "Data corrupt or stale"},
+    {DATA_QUESTIONABLE, "Data questionable"},
     {HARDWARE_ERROR, "Hardware error"},
     {HARDWARE_MISSING, "Hardware missing"},
     {QUEUE_OVERFLOW, "Queue overflow"},

@@ -34,6 +34,7 @@ inline constexpr int DATA_OUT_OF_RANGE = -222;
 inline constexpr int TOO_MUCH_DATA = -223;
 inline constexpr int ILLEGAL_PARAMETER_VALUE = -224;
 inline constexpr int DATA_CORRUPT_OR_STALE = -230;
+inline constexpr int DATA_QUESTIONABLE = -231;
 inline constexpr int HARDWARE_ERROR = -240;
 inline constexpr int HARDWARE_MISSING = -241;
 inline constexpr int QUEUE_OVERFLOW = -350;

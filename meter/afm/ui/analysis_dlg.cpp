@@ -96,7 +96,9 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
     m_plot->setAccessibleName(QStringLiteral("Analysis plot"));
     m_plot->SetDescribe([this] {
         if (!m_state.HasSweep()) return QStringLiteral("No sweep yet");
-        return QStringLiteral("Peak %1 V at %2 Hz").arg(m_analysis.peakVolts, 0, 'f', 3).arg(m_analysis.peakHz, 0, 'f', 1);
+        const QString peak =
+            QStringLiteral("Peak %1 V at %2 Hz").arg(m_analysis.peakVolts, 0, 'f', 3).arg(m_analysis.peakHz, 0, 'f', 1);
+        return m_analysis.clipped ? peak + QStringLiteral(", ") + QString::fromUtf8(CLIPPED_TEXT) : peak;
     });
 
     // A list of three columns rather than a table view, whose corner button a screen reader cannot name.

@@ -120,7 +120,7 @@ private slots:
             page.Model().StoreBlock(block);
             const QString peak = ExpectedValue(DataOf(block), page.Settings(), "peak_hz");
             const QString width = ExpectedValue(DataOf(block), page.Settings(), "bandwidth_3db_hz");
-            QTRY_COMPARE(TableValue(*window, "Peak frequency"), peak);
+            QTRY_COMPARE(TableValue(*window, "Peak frequency (middle of the top)"), peak);
             QCOMPARE(TableValue(*window, "-3 dB bandwidth"), width);
         }
         window->close();
@@ -128,7 +128,8 @@ private slots:
         page.Model().StoreBlock(unseen);
         QCOMPARE(model.Analysis().LastData().RawSample(300), DataOf(ResonanceBlock(300, 12, 900)).RawSample(300));
         QVERIFY(Open(page));
-        QTRY_COMPARE(TableValue(*window, "Peak frequency"), ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
+        QTRY_COMPARE(TableValue(*window, "Peak frequency (middle of the top)"),
+                     ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
     }
 
     // A reference loaded from a sweep over other frequencies is drawn at those, the axis spanning both; the
