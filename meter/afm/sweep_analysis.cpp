@@ -207,12 +207,9 @@ const char* ShapeName(ResponseShape shape) {
 
 std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
     // Clipping at the top: it says what every figure below it is worth.
-    std::string clipped = CLIPPED_TEXT;
-    clipped[0] = 'C';
     std::vector<AnalysisRow> rows{
         {"shape", "Shape", ShapeName(analysis.shape), ""},
-        {"clipped", analysis.clipped ? clipped : "Clipped at the detector's full scale (1023)",
-         analysis.clipped ? "yes" : "no", ""},
+        {"clipped", "Clipped at full scale (1023)", analysis.clipped ? "yes" : "no", ""},
         {"peak_hz", "Peak frequency (middle of the top)", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
         // Where the top is a run of equal readings the page's "Max" names its first point, up to half the run
         // below the middle.

@@ -268,11 +268,6 @@ TEST(SweepAnalysisTest, ClippedTopIsToldAndItsFirstPointNamed) {
     const std::string csv = FormatAnalysisCsv(a);
     EXPECT_NE(csv.find("\nclipped,yes,\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\npeak_first_hz," + text::FixedDecimals(hz[first], 1) + ",Hz\n"), std::string::npos) << csv;
-    const std::vector<AnalysisRow> rows = AnalysisRows(a);
-    const auto row =
-        std::find_if(rows.begin(), rows.end(), [](const AnalysisRow& r) { return r.quantity == "clipped"; });
-    ASSERT_NE(row, rows.end());
-    EXPECT_NE(row->label.find("lower the level"), std::string::npos) << row->label;
     // A reading one count below full scale is a measurement.
     for (double& v : volts) v = std::min(v, CSweepData::SampleVolts(protocol::SAMPLE_MAX - 1));
     EXPECT_FALSE(AnalyseSweep(volts, hz, DetectorSettings{}).clipped);
