@@ -1,8 +1,8 @@
 #include "afm/sweep_analysis.h"
 
 // Project
-#include "common/ascii_case.h"
 #include "afm/sweep_data.h"
+#include "common/ascii_case.h"
 #include "common/decimal_text.h"
 #include "protocol/reply_payloads.h"
 
@@ -206,15 +206,15 @@ const char* ShapeName(ResponseShape shape) {
 }
 
 std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
-    // Clipping at the top: it says what every figure below it is worth.
+    // Clipping near the top: it says what every figure below it is worth.
     std::vector<AnalysisRow> rows{
         {"shape", "Shape", ShapeName(analysis.shape), ""},
         {"clipped", "Clipped at full scale (1023)", analysis.clipped ? "yes" : "no", ""},
         {"peak_hz", "Peak frequency (middle of the top)", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
         // Where the top is a run of equal readings the page's "Max" names its first point, up to half the run
         // below the middle.
-        {"peak_first_hz", "Top's first point (the page's Max)", text::FixedDecimals(analysis.peakFirstHz, HZ_DECIMALS),
-         "Hz"},
+        {"peak_first_hz", "Top's first point (the page's Max point)",
+         text::FixedDecimals(analysis.peakFirstHz, HZ_DECIMALS), "Hz"},
         {"peak_v", "Peak level", text::FixedDecimals(analysis.peakVolts, VOLT_DECIMALS), "V"},
     };
     for (const LevelCrossing& level : analysis.levels) {

@@ -3,7 +3,7 @@
 // What people read off a filter's sweep: the peak, the band edges at -3 dB and -6 dB with their widths and
 // centres, Q, the widths further down and the shape factor, or the cut-off of a low-pass or high-pass.
 // A band's centre is the geometric mean of its edges, where a resonator's response is symmetric on a
-// logarithmic axis; their arithmetic mean lies above it by up to a tenth at Q 1 and would make Q as high.
+// logarithmic axis; their arithmetic mean lies above it, by 12 % at Q 1, and would make Q as much too high.
 // Every crossing is interpolated linearly between the two points either side of it, so a band narrower than
 // a few points still gives its width to a fraction of a point.
 
