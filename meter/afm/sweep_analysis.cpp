@@ -1,8 +1,10 @@
 #include "afm/sweep_analysis.h"
 
 // Project
+#include "afm/sweep_data.h"
 #include "common/ascii_case.h"
 #include "common/decimal_text.h"
+#include "protocol/reply_payloads.h"
 
 // Standard
 #include <algorithm>
@@ -73,7 +75,8 @@ LevelCrossing CrossingsAt(double db, double threshold, std::span<const double> v
     level.highHz = Crossing(volts, hz, peak, threshold, true);
     if (level.lowHz && level.highHz) {
         level.widthHz = *level.highHz - *level.lowHz;
-        level.centreHz = (*level.lowHz + *level.highHz) / 2;
+        level.arithmeticCentreHz = (*level.lowHz + *level.highHz) / 2;
+        if (*level.lowHz > 0) level.centreHz = std::sqrt(*level.lowHz * *level.highHz);
     }
     return level;
 }
@@ -105,6 +108,8 @@ std::error_code DetectorSettings::Save(const settings::CProfile& profile) const 
     return profile.WriteValues(values);
 }
 
+bool ReachesFullScale(double volts) { return volts >= CSweepData::SampleVolts(protocol::SAMPLE_MAX); }
+
 double LevelDb(double volts, double peakVolts, const DetectorSettings& detector) {
     volts = Finite(volts);
     peakVolts = Finite(peakVolts);
@@ -135,6 +140,8 @@ SweepAnalysis AnalyseSweep(std::span<const double> volts, std::span<const double
     while (last + 1 < points && Finite(volts[last + 1]) == analysis.peakVolts) ++last;
     analysis.peakPoint = (first + last) / 2;
     analysis.peakHz = (Finite(hz[first]) + Finite(hz[last])) / 2;
+    analysis.peakFirstHz = Finite(hz[first]);
+    analysis.clipped = ReachesFullScale(analysis.peakVolts);
     const std::size_t peak = analysis.peakPoint;
     // A sweep that never rises above 0 V under the linear law has no level to measure a band against.
     if (detector.law == DetectorLaw::Linear && analysis.peakVolts <= 0) return analysis;
@@ -146,7 +153,7 @@ SweepAnalysis AnalyseSweep(std::span<const double> volts, std::span<const double
     const LevelCrossing& band = analysis.levels[0];
     if (band.widthHz) {
         analysis.shape = ResponseShape::BandPass;
-        if (*band.widthHz > 0) analysis.q3db = *band.centreHz / *band.widthHz;
+        if (*band.widthHz > 0 && band.centreHz) analysis.q3db = *band.centreHz / *band.widthHz;
     } else if (band.highHz) {
         analysis.shape = ResponseShape::LowPass;
         analysis.cutoffHz = band.highHz;
@@ -199,9 +206,15 @@ const char* ShapeName(ResponseShape shape) {
 }
 
 std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
+    // Clipping near the top: it says what every figure below it is worth.
     std::vector<AnalysisRow> rows{
         {"shape", "Shape", ShapeName(analysis.shape), ""},
-        {"peak_hz", "Peak frequency", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
+        {"clipped", "Clipped at full scale (1023)", analysis.clipped ? "yes" : "no", ""},
+        {"peak_hz", "Peak frequency (middle of the top)", text::FixedDecimals(analysis.peakHz, HZ_DECIMALS), "Hz"},
+        // Where the top is a run of equal readings the page's "Max" names its first point, up to half the run
+        // below the middle.
+        {"peak_first_hz", "Top's first point (the page's Max point)",
+         text::FixedDecimals(analysis.peakFirstHz, HZ_DECIMALS), "Hz"},
         {"peak_v", "Peak level", text::FixedDecimals(analysis.peakVolts, VOLT_DECIMALS), "V"},
     };
     for (const LevelCrossing& level : analysis.levels) {
@@ -210,10 +223,12 @@ std::vector<AnalysisRow> AnalysisRows(const SweepAnalysis& analysis) {
         const std::string below = "-" + db + " dB ";
         rows.push_back({"low_" + key + "_hz", below + "lower edge", Hz(level.lowHz), "Hz"});
         rows.push_back({"high_" + key + "_hz", below + "upper edge", Hz(level.highHz), "Hz"});
-        rows.push_back({"centre_" + key + "_hz", below + "centre", Hz(level.centreHz), "Hz"});
+        rows.push_back({"centre_" + key + "_hz", below + "centre (geometric)", Hz(level.centreHz), "Hz"});
+        rows.push_back({"arithmetic_centre_" + key + "_hz", below + "arithmetic centre", Hz(level.arithmeticCentreHz),
+                        "Hz"});
         rows.push_back({"bandwidth_" + key + "_hz", below + "bandwidth", Hz(level.widthHz), "Hz"});
     }
-    rows.push_back({"q_3db", "Q (centre / -3 dB bandwidth)", Ratio(analysis.q3db), ""});
+    rows.push_back({"q_3db", "Q (geometric centre / -3 dB bandwidth)", Ratio(analysis.q3db), ""});
     // Which level the shape factor stands on says nothing without one.
     const bool shaped = analysis.shapeFactor.has_value();
     const std::string factorLevel = shaped ? text::FixedDecimals(analysis.shapeFactorDb, DB_DECIMALS) : "";

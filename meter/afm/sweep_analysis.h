@@ -2,6 +2,8 @@
 
 // What people read off a filter's sweep: the peak, the band edges at -3 dB and -6 dB with their widths and
 // centres, Q, the widths further down and the shape factor, or the cut-off of a low-pass or high-pass.
+// A band's centre is the geometric mean of its edges, where a resonator's response is symmetric on a
+// logarithmic axis; their arithmetic mean lies above it, by 12 % at Q 1, and would make Q as much too high.
 // Every crossing is interpolated linearly between the two points either side of it, so a band narrower than
 // a few points still gives its width to a fraction of a point.
 
@@ -39,7 +41,8 @@ struct LevelCrossing {
     std::optional<double> lowHz;      // crossing below the peak's frequency, when the sweep reaches it there
     std::optional<double> highHz;     // crossing above
     std::optional<double> widthHz;    // both found: high - low
-    std::optional<double> centreHz;   // both found: (low + high) / 2  (arithmetic centre)
+    std::optional<double> centreHz;   // both found, low > 0: sqrt(low x high)  (geometric centre)
+    std::optional<double> arithmeticCentreHz;  // both found: (low + high) / 2
 };
 
 enum class ResponseShape { BandPass, LowPass, HighPass, Flat };
@@ -50,9 +53,14 @@ struct SweepAnalysis {
     ResponseShape shape = ResponseShape::Flat;
     std::size_t peakPoint = 0;             // the middle of a run of equal highest readings
     double peakHz = 0;
+    // The first of the equal highest readings: the point the AFM page's "Max" readout names.
+    double peakFirstHz = 0;
+    // The sweep reaches the detector's full scale: the top is cut off, so the peak, the edges measured from
+    // it and the cut-off are not the filter's.
+    bool clipped = false;
     double peakVolts = 0;
     std::array<LevelCrossing, 5> levels;   // 3, 6, 20, 40, 60 dB in this order
-    std::optional<double> q3db;            // centre(-3 dB) / width(-3 dB)
+    std::optional<double> q3db;            // geometric centre(-3 dB) / width(-3 dB)
     // width at -60 dB over width at -6 dB; when the sweep never reaches -60 dB on both sides, the deepest
     // level reached on both sides is used instead and shapeFactorDb says which (shapeFactorDeepest = true)
     std::optional<double> shapeFactor;
@@ -82,6 +90,14 @@ struct AnalysisRow {
 
 // The rows as CSV: a line "quantity,value,unit", then one line per row; lines end in a line feed.
 [[nodiscard]] std::string FormatAnalysisCsv(const SweepAnalysis& analysis);
+
+// Whether `volts` is the detector's full scale (a reading of 1023) or beyond: a sweep whose peak is there is
+// clipped.
+[[nodiscard]] bool ReachesFullScale(double volts);
+// What the window, meter-cli and SCPI tell of a clipped sweep.
+inline constexpr const char* CLIPPED_TEXT =
+    "clipped: the response reaches the detector's full scale (1023), so the peak, the edges and the cut-off "
+    "are wrong; lower the level";
 
 // "band-pass", "low-pass", "high-pass", "flat".
 [[nodiscard]] const char* ShapeName(ResponseShape shape);

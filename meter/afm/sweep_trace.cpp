@@ -1,5 +1,9 @@
 #include "afm/sweep_trace.h"
 
+// Project
+#include "common/decimal_text.h"
+#include "protocol/reply_payloads.h"
+
 // Standard
 #include <charconv>
 #include <cmath>
@@ -31,6 +35,21 @@ std::string_view NextLine(std::string_view& text) {
     return line;
 }
 
+// The number after `key` ("start_hz=") among the "#" line's words, when the line names one.
+std::optional<std::uint32_t> HeaderNumber(std::string_view line, std::string_view key) {
+    for (std::size_t from = 0; from < line.size();) {
+        const std::size_t space = line.find(' ', from);
+        const std::string_view word = line.substr(from, space - from);
+        if (word.substr(0, key.size()) == key) return FieldNumber<std::uint32_t>(word.substr(key.size()));
+        if (space == std::string_view::npos) break;
+        from = space + 1;
+    }
+    return std::nullopt;
+}
+
+// The volts column repeats the raw sample to this many decimals, as the page writes it.
+constexpr double VOLTS_WRITTEN_TO = 0.5e-6;
+
 }  // namespace
 
 SweepTrace TraceOf(const CSweepData& data, const CSweepSettings& settings) {
@@ -53,7 +72,12 @@ std::optional<SweepTrace> ParseSweepCsv(std::string_view text, std::string& erro
         error = "line " + std::to_string(line) + ": " + why;
         return std::nullopt;
     };
-    if (NextLine(text).substr(0, 1) != "#") return refuse(1, "not a saved sweep (it starts without \"#\")");
+    const std::string_view first = NextLine(text);
+    if (first.substr(0, 1) != "#") return refuse(1, "not a saved sweep (it starts without \"#\")");
+    // A file from before the line named its sweep is taken on its rows alone.
+    const std::optional<std::uint32_t> startHz = HeaderNumber(first, "start_hz=");
+    const std::optional<std::uint32_t> endHz = HeaderNumber(first, "end_hz=");
+    const double fullScaleVolts = CSweepData::SampleVolts(protocol::SAMPLE_MAX);
     if (NextLine(text) != HEADER) return refuse(2, "the column names are not \"" + std::string(HEADER) + "\"");
 
     SweepTrace trace;
@@ -77,9 +101,31 @@ std::optional<SweepTrace> ParseSweepCsv(std::string_view text, std::string& erro
         if (!index || *index != point) return refuse(lineNumber, "expected point " + std::to_string(point));
         const auto hz = FieldNumber<std::uint32_t>(fields[1]);
         if (!hz) return refuse(lineNumber, "the frequency is not a whole number of hertz");
-        if (!FieldNumber<std::uint16_t>(fields[2])) return refuse(lineNumber, "the raw sample is not a number from 0 to 65535");
+        const auto raw = FieldNumber<std::uint16_t>(fields[2]);
+        if (!raw) return refuse(lineNumber, "the raw sample is not a number from 0 to 65535");
         const auto volts = FieldNumber<double>(fields[3]);
         if (!volts || !std::isfinite(*volts)) return refuse(lineNumber, "the level is not a number of volts");
+        // What was swept rises from the start to the end and reads no more than the detector can.
+        if (point > 0 && *hz < trace.hz.back()) {
+            const auto before = static_cast<std::uint32_t>(trace.hz.back());
+            return refuse(lineNumber, "the frequency falls from " + std::to_string(before) + " to " +
+                                          std::to_string(*hz) + " Hz: a sweep's frequencies rise");
+        }
+        if (startHz && endHz && (*hz < *startHz || *hz > *endHz || (point == 0 && *hz != *startHz))) {
+            return refuse(lineNumber, "the frequency " + std::to_string(*hz) + " Hz is not in the sweep from " +
+                                          std::to_string(*startHz) + " to " + std::to_string(*endHz) +
+                                          " Hz that line 1 names");
+        }
+        if (*volts > fullScaleVolts) {
+            return refuse(lineNumber, "the level " + std::string(fields[3]) + " V is beyond the detector's " +
+                                          text::FixedDecimals(fullScaleVolts, 0) + " V");
+        }
+        const double rawVolts = CSweepData::SampleVolts(*raw);
+        if (std::abs(*volts - rawVolts) > VOLTS_WRITTEN_TO + 1e-12) {
+            return refuse(lineNumber, "the level " + std::string(fields[3]) + " V is not the raw sample " +
+                                          std::to_string(*raw) + "'s " +
+                                          text::FixedDecimals(rawVolts, VOLT_SHOWN_DECIMALS) + " V");
+        }
         trace.hz.push_back(*hz);
         trace.volts.push_back(*volts);
     }

@@ -24,8 +24,10 @@ struct SweepTrace {
 [[nodiscard]] SweepTrace TraceOf(const CSweepData& data, const CSweepSettings& settings);
 
 // Reads what FormatSweepCsv writes: the "#" line, the header "point,frequency_hz,raw,volts", then one line per
-// point numbered from 0 (a line feed or CR LF after each, a last line without one). Anything else gives
-// nullopt and sets `error` to a message naming the line ("line 7: ...").
+// point numbered from 0 (a line feed or CR LF after each, a last line without one). The rows must be a sweep:
+// frequencies that never fall, inside the start_hz and end_hz of the "#" line where it names them and from
+// its start, levels no higher than the detector's full scale and each the volts of its raw sample. Anything
+// else gives nullopt and sets `error` to a message naming the line ("line 7: ...").
 [[nodiscard]] std::optional<SweepTrace> ParseSweepCsv(std::string_view text, std::string& error);
 
 }  // namespace afm

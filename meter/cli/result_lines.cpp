@@ -25,12 +25,17 @@ std::string LocalTime(std::chrono::system_clock::time_point time) {
 
 // The analysis's members, named as its CSV rows name them.
 void AddAnalysis(cli::CJsonLine& line, const afm::SweepAnalysis& analysis) {
-    line.Add("shape", afm::ShapeName(analysis.shape)).Add("peak_hz", analysis.peakHz).Add("peak_v", analysis.peakVolts);
+    line.Add("clipped", analysis.clipped)
+        .Add("shape", afm::ShapeName(analysis.shape))
+        .Add("peak_hz", analysis.peakHz)
+        .Add("peak_first_hz", analysis.peakFirstHz)
+        .Add("peak_v", analysis.peakVolts);
     for (const afm::LevelCrossing& level : analysis.levels) {
         const std::string db = std::to_string(static_cast<int>(level.db)) + "db";
         line.Add("low_" + db + "_hz", level.lowHz)
             .Add("high_" + db + "_hz", level.highHz)
             .Add("centre_" + db + "_hz", level.centreHz)
+            .Add("arithmetic_centre_" + db + "_hz", level.arithmeticCentreHz)
             .Add("bandwidth_" + db + "_hz", level.widthHz);
     }
     line.Add("q_3db", analysis.q3db).Add("shape_factor", analysis.shapeFactor);

@@ -1,6 +1,7 @@
 #include "cli/scpi_session.h"
 
 // Project
+#include "afm/sweep_analysis.h"
 #include "cli/catalogue_choice.h"
 #include "common/decimal_text.h"
 #include "programmer/chip_check.h"
@@ -290,6 +291,9 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
             break;
         }
         Answer(SweepValues(false));
+        // The levels are what the detector read, so they are sent; the queue says that the top is cut off.
+        if (afm::ReachesFullScale(afm::CSweepData::SampleVolts(m_latestSweep->FindExtremes().maxValue)))
+            Fail(scpi::DATA_QUESTIONABLE, afm::CLIPPED_TEXT);
         break;
     case FETCH_SWEEP_FREQUENCIES:
         Answer(SweepValues(true));

@@ -152,8 +152,9 @@ class IdentifyCountSweepTest(TestCase):
         self.assertPeakAtCorner(peak, sweep["start_hz"], sweep["end_hz"])
 
     def test_sweep_analysis_finds_the_model_s_band(self):
-        # 58 points across the band at -3 dB; the model's band is its centre over Q, and the arithmetic centre
-        # of its -3 dB edges lies above the centre by a factor sqrt(1 + 1 / (4 Q^2)), here 1.4 Hz.
+        # 58 points across the band at -3 dB; the model's band is its centre over Q, its centre the geometric
+        # mean of its -3 dB edges, and their arithmetic mean lies above it by a factor sqrt(1 + 1 / (4 Q^2)),
+        # here 1.4 Hz.
         run = meter_cli("sweep", "--start", "445k", "--end", "465k", "-n", "2", "--analysis", "--json", sim=self.sim)
         self.assertStatus(run, DONE)
         sweeps = [json.loads(line) for line in run.stdout.splitlines()]
@@ -162,7 +163,9 @@ class IdentifyCountSweepTest(TestCase):
         for sweep in sweeps:
             spacing = (sweep["end_hz"] - sweep["start_hz"]) / 511
             self.assertEqual(sweep["shape"], "band-pass")
-            self.assertAlmostEqual(sweep["centre_3db_hz"], centre, delta=spacing)
+            self.assertAlmostEqual(sweep["arithmetic_centre_3db_hz"], centre, delta=spacing)
+            self.assertAlmostEqual(sweep["centre_3db_hz"], self.CORNER_HZ, delta=spacing)
+            self.assertIs(sweep["clipped"], False)
             self.assertAlmostEqual(sweep["bandwidth_3db_hz"], self.CORNER_HZ / self.Q, delta=spacing)
             self.assertAlmostEqual(sweep["peak_hz"], self.CORNER_HZ, delta=spacing)
             self.assertAlmostEqual(sweep["q_3db"], self.Q, delta=0.05 * self.Q)
@@ -176,7 +179,8 @@ class IdentifyCountSweepTest(TestCase):
         self.assertEqual(lines[0], "time,start_hz,end_hz,max_hz,max_volts,min_hz,min_volts")
         figures = dict(line[2:].split(",", 1) for line in lines[2:])
         self.assertEqual(figures["shape"], "band-pass,")
-        self.assertAlmostEqual(float(figures["centre_3db_hz"].split(",")[0]), centre, delta=40)
+        self.assertAlmostEqual(float(figures["arithmetic_centre_3db_hz"].split(",")[0]), centre, delta=40)
+        self.assertEqual(figures["clipped"], "no,")
         self.assertNotIn("bandwidth_60db_hz", figures)
 
     def assertPeakAtCorner(self, point, start_hz, end_hz):

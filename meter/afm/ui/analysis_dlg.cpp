@@ -96,7 +96,9 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
     m_plot->setAccessibleName(QStringLiteral("Analysis plot"));
     m_plot->SetDescribe([this] {
         if (!m_state.HasSweep()) return QStringLiteral("No sweep yet");
-        return QStringLiteral("Peak %1 V at %2 Hz").arg(m_analysis.peakVolts, 0, 'f', 3).arg(m_analysis.peakHz, 0, 'f', 1);
+        const QString peak =
+            QStringLiteral("Peak %1 V at %2 Hz").arg(m_analysis.peakVolts, 0, 'f', 3).arg(m_analysis.peakHz, 0, 'f', 1);
+        return m_analysis.clipped ? peak + QStringLiteral(", ") + QString::fromUtf8(CLIPPED_TEXT) : peak;
     });
 
     // A list of three columns rather than a table view, whose corner button a screen reader cannot name.
@@ -111,9 +113,18 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
     m_table->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
+    // Wrapped above the table rather than in a row of it, whose label would widen the table's first column.
+    std::string clipped = CLIPPED_TEXT;
+    clipped[0] = 'C';
+    m_clipped = Named(new QLabel(QString::fromStdString(clipped) + QLatin1Char('.'), this), QStringLiteral("clippedNotice"),
+                      QStringLiteral("Clipped"));
+    m_clipped->setWordWrap(true);
+    m_clipped->setVisible(false);
+
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_clipped);
     rightLayout->addWidget(m_table, 1);
     rightLayout->addWidget(MakeControls());
 
@@ -333,6 +344,8 @@ void CAnalysisDlg::ShowState() {
 
 void CAnalysisDlg::ShowTable() {
     const std::vector<AnalysisRow> rows = m_state.HasSweep() ? AnalysisRows(m_analysis) : std::vector<AnalysisRow>{};
+    const bool clipped = m_state.HasSweep() && m_analysis.clipped;
+    if (m_clipped->isVisibleTo(this) != clipped) m_clipped->setVisible(clipped);
     // The rows stay and change their texts, so that the list keeps its scroll position and selection.
     while (m_table->topLevelItemCount() > static_cast<int>(rows.size())) delete m_table->takeTopLevelItem(0);
     while (m_table->topLevelItemCount() < static_cast<int>(rows.size())) {

@@ -96,6 +96,7 @@ private:
 
     CAnalysisPlot* m_plot = nullptr;
     QTreeWidget* m_table = nullptr;
+    QLabel* m_clipped = nullptr;  // above the table while the sweep shown reaches full scale
     QComboBox* m_scale = nullptr;
     QCheckBox* m_difference = nullptr;
     QLabel* m_referenceOrigin = nullptr;

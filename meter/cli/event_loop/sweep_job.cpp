@@ -71,6 +71,8 @@ void CSweepJob::ShowSweep() {
     if (Options().analysis) {
         const afm::SweepTrace trace = afm::TraceOf(m_model.Data(), m_model.Settings());
         analysis = afm::AnalyseSweep(trace.volts, trace.hz, m_detector);
+        // Standard error too: a script reading the figures from standard output may not look for the row.
+        if (analysis->clipped) Warn(afm::CLIPPED_TEXT);
     }
     for (const std::string& line :
          SweepLines(std::chrono::system_clock::now(), m_model.Settings(), m_model.Data(), analysis, Options().json))

@@ -1,7 +1,9 @@
 // Project
 #include "afm/sweep_analysis.h"
+#include "afm/sweep_data.h"
 #include "common/atomic_file.h"
 #include "common/decimal_text.h"
+#include "protocol/reply_payloads.h"
 #include "support/temp_folder.h"
 
 // GoogleTest
@@ -247,6 +249,28 @@ TEST(SweepAnalysisTest, DetectorSettingsInTheSettingsFile) {
     const DetectorSettings saved = DetectorSettings::Load(profile);
     EXPECT_EQ(saved.law, DetectorLaw::Logarithmic);
     EXPECT_EQ(saved.millivoltsPerDb, 18.25);
+}
+
+// A top cut off at full scale: the analysis names the middle of the run of equal readings, tells its first
+// point beside it (what the page's "Max" names), and says that the figures are not the filter's.
+TEST(SweepAnalysisTest, ClippedTopIsToldAndItsFirstPointNamed) {
+    const std::vector<double> hz = Frequencies();
+    const double fullScale = CSweepData::SampleVolts(protocol::SAMPLE_MAX);
+    std::vector<double> volts = Volts(hz, Lorentzian(kCentreHz, kCentreHz / kQ));
+    for (double& v : volts) v = std::min(fullScale, 1.6 * fullScale * v);
+    const auto first = static_cast<std::size_t>(std::find(volts.begin(), volts.end(), fullScale) - volts.begin());
+    const auto last = static_cast<std::size_t>(volts.rend() - std::find(volts.rbegin(), volts.rend(), fullScale)) - 1;
+    ASSERT_LT(first + 10, last);
+    const SweepAnalysis a = AnalyseSweep(volts, hz, DetectorSettings{});
+    EXPECT_TRUE(a.clipped);
+    EXPECT_EQ(a.peakPoint, (first + last) / 2);
+    EXPECT_EQ(a.peakFirstHz, hz[first]);
+    const std::string csv = FormatAnalysisCsv(a);
+    EXPECT_NE(csv.find("\nclipped,yes,\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\npeak_first_hz," + text::FixedDecimals(hz[first], 1) + ",Hz\n"), std::string::npos) << csv;
+    // A reading one count below full scale is a measurement.
+    for (double& v : volts) v = std::min(v, CSweepData::SampleVolts(protocol::SAMPLE_MAX - 1));
+    EXPECT_FALSE(AnalyseSweep(volts, hz, DetectorSettings{}).clipped);
 }
 
 TEST(SweepAnalysisTest, CsvRowsLeaveLevelsNotReachedEmpty) {

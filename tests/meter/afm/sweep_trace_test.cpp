@@ -73,6 +73,17 @@ TEST(SweepTraceTest, RefusalsNameTheLine) {
         {"a level that is no number", replaceLine(514, "511,708596,1022,x"), "line 514: the level is not a number of volts"},
         {"cut short", csv.substr(0, lineStart(514)), "line 514: the file ends after 511 points of 512"},
         {"a point too many", csv + "512,708607,0,0.000000\n", "line 515: more than 512 points"},
+        // What no sweep can give.
+        {"a frequency that falls", replaceLine(5, "2,703130,4,0.019550"),
+         "line 5: the frequency falls from 703135 to 703130 Hz: a sweep's frequencies rise"},
+        {"a first point off the start", replaceLine(3, "0,703126,0,0.000000"),
+         "line 3: the frequency 703126 Hz is not in the sweep from 703125 to 708607 Hz that line 1 names"},
+        {"a point beyond the end", replaceLine(514, "511,708608,1022,4.995112"),
+         "line 514: the frequency 708608 Hz is not in the sweep from 703125 to 708607 Hz that line 1 names"},
+        {"a level beyond full scale", replaceLine(514, "511,708596,1100,5.376344"),
+         "line 514: the level 5.376344 V is beyond the detector's 5 V"},
+        {"a level that is not its raw sample", replaceLine(5, "2,703146,4,0.500000"),
+         "line 5: the level 0.500000 V is not the raw sample 4's 0.019550 V"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -83,6 +94,9 @@ TEST(SweepTraceTest, RefusalsNameTheLine) {
     for (const char ch : csv) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     std::string error;
     EXPECT_TRUE(ParseSweepCsv(crlf, error)) << error;
+    // A first line that names no sweep leaves the rows to speak for themselves.
+    EXPECT_TRUE(ParseSweepCsv(replaceLine(1, "# exported by hand"), error)) << error;
+    EXPECT_TRUE(ParseSweepCsv(replaceLine(514, "511,708596,1023,5.000000"), error)) << error;
 }
 
 }  // namespace

@@ -1,9 +1,40 @@
 #include "cli/result_lines.h"
 
+#include "afm/sweep_trace.h"
+#include "protocol/reply_payloads.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace metercli {
 namespace {
+
+// A sweep at full scale says so in both forms of --analysis; one a count below does not.
+TEST(ResultLines, AClippedSweepIsToldAsClipped) {
+    afm::CSweepSettings settings;
+    settings.referenceClockHz = 180'000'000;
+    ASSERT_FALSE(settings.SetFromHz(440'000, 30'000));
+    for (const std::uint16_t top : {std::uint16_t{protocol::SAMPLE_MAX}, std::uint16_t{protocol::SAMPLE_MAX - 1}}) {
+        std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES> block{};
+        // A peak of 1300 counts at point 250 cut off at `top`.
+        for (int point = 200; point <= 300; ++point) {
+            const auto level = static_cast<std::uint16_t>(std::min(int{top}, 1300 - 10 * std::abs(point - 250)));
+            block[static_cast<std::size_t>(2 * point)] = static_cast<std::uint8_t>(level);
+            block[static_cast<std::size_t>(2 * point + 1)] = static_cast<std::uint8_t>(level >> 8);
+        }
+        afm::CSweepData data;
+        data.StoreBlock(block);
+        const afm::SweepTrace trace = afm::TraceOf(data, settings);
+        const afm::SweepAnalysis analysis = afm::AnalyseSweep(trace.volts, trace.hz, {});
+        const bool clipped = top == protocol::SAMPLE_MAX;
+        const std::vector<std::string> text = SweepLines({}, settings, data, analysis, false);
+        EXPECT_NE(std::find(text.begin(), text.end(), clipped ? "# clipped,yes," : "# clipped,no,"), text.end()) << top;
+        const std::string json = SweepLines({}, settings, data, analysis, true).at(0);
+        EXPECT_NE(json.find(clipped ? "\"clipped\":true" : "\"clipped\":false"), std::string::npos) << top;
+    }
+}
 
 TEST(ResultLines, EveryDifferingAddressIsNamedThenTheSummary) {
     const std::vector<std::uint8_t> expected{0x00, 0x11, 0x22, 0x33};

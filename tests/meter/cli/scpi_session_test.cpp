@@ -1,5 +1,6 @@
 #include "cli/scpi_session.h"
 
+#include "afm/sweep_analysis.h"
 #include "cli/fresh_measurements.h"
 #include "protocol/command_bytes.h"
 #include "protocol/protocol.h"
@@ -232,6 +233,28 @@ TEST_F(ScpiSessionTest, ASweepIsFetchedAsVoltsAndFrequenciesOfThePointsItWasTake
     EXPECT_EQ(points.front(), sweptWith.PointHz(0));
     EXPECT_EQ(points[100], sweptWith.PointHz(100));
     EXPECT_EQ(points.back(), sweptWith.PointHz(511));
+}
+
+TEST_F(ScpiSessionTest, AClippedSweepIsSentAndTheQueueSaysItIsClipped) {
+    for (const std::uint16_t top : {std::uint16_t{protocol::SAMPLE_MAX}, std::uint16_t{protocol::SAMPLE_MAX - 1}}) {
+        EXPECT_EQ(Send("INIT;FETC:SWE?\n"), "");
+        std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES> block{};
+        block[200] = static_cast<std::uint8_t>(top);
+        block[201] = static_cast<std::uint8_t>(top >> 8);
+        afm::CSweepData data;
+        data.StoreBlock(block);
+        m_session.SweepTaken(data);
+        // The levels go out all the same: they are what the detector read.
+        const std::string volts = Sent();
+        EXPECT_EQ(std::count(volts.begin(), volts.end(), ','), 511);
+        const std::vector<std::string> errors = Errors();
+        if (top == protocol::SAMPLE_MAX) {
+            ASSERT_EQ(errors.size(), 1U);
+            EXPECT_EQ(errors[0], "-231,\"Data questionable;" + std::string(afm::CLIPPED_TEXT) + "\"");
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+    }
 }
 
 TEST_F(ScpiSessionTest, AChipIsWrittenFromABlockAndVerifiedAgainstIt) {

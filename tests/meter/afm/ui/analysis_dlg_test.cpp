@@ -120,7 +120,7 @@ private slots:
             page.Model().StoreBlock(block);
             const QString peak = ExpectedValue(DataOf(block), page.Settings(), "peak_hz");
             const QString width = ExpectedValue(DataOf(block), page.Settings(), "bandwidth_3db_hz");
-            QTRY_COMPARE(TableValue(*window, "Peak frequency"), peak);
+            QTRY_COMPARE(TableValue(*window, "Peak frequency (middle of the top)"), peak);
             QCOMPARE(TableValue(*window, "-3 dB bandwidth"), width);
         }
         window->close();
@@ -128,7 +128,25 @@ private slots:
         page.Model().StoreBlock(unseen);
         QCOMPARE(model.Analysis().LastData().RawSample(300), DataOf(ResonanceBlock(300, 12, 900)).RawSample(300));
         QVERIFY(Open(page));
-        QTRY_COMPARE(TableValue(*window, "Peak frequency"), ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
+        QTRY_COMPARE(TableValue(*window, "Peak frequency (middle of the top)"),
+                     ExpectedValue(DataOf(unseen), page.Settings(), "peak_hz"));
+    }
+
+    // A sweep that reaches full scale brings the notice above the table and the row's "yes"; the next sweep
+    // below it takes both away.
+    void clippedSweepIsToldAboveTheTable() {
+        afm::CAfmDlg page(Profile(), nullptr);
+        afm::CAnalysisDlg* window = Open(page);
+        QVERIFY(window);
+        const auto* notice = Child<QLabel>(window, "clippedNotice");
+        for (const double peak : {1023.0, 1022.0, 1023.0}) {
+            page.Model().StoreBlock(ResonanceBlock(200, 12, peak));
+            const bool clipped = peak == 1023.0;
+            QTRY_COMPARE(TableValue(*window, "Clipped at full scale (1023)"), clipped ? "yes" : "no");
+            QCOMPARE(notice->isVisible(), clipped);
+        }
+        QVERIFY(notice->text().contains(QStringLiteral("lower the level")));
+        window->close();
     }
 
     // A reference loaded from a sweep over other frequencies is drawn at those, the axis spanning both; the
