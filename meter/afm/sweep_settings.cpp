@@ -116,6 +116,11 @@ std::int64_t CSweepSettings::DeltaHz() const {
 
 std::uint32_t CSweepSettings::PointHz(std::uint16_t point) const { return afm::PointHz(StartHz(), DeltaHz(), point); }
 
+std::uint32_t CSweepSettings::SweptHz(std::uint16_t point) const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    return clockHz ? afm::SweptHz(StartWord(), StepWord(), point, *clockHz) : 0;
+}
+
 std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CSweepSettings::SweepParameterBytes() const {
     return protocol::SweepSetupBytes(startBytes, multiplierFlag, stepBytes);
 }

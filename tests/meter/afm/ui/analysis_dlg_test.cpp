@@ -78,16 +78,23 @@ QString ExpectedValue(const afm::CSweepData& data, const afm::CSweepSettings& se
     return {};
 }
 
-// Whether a pixel of about `colour` lies within `radius` pixels of `centre` in `image`.
+// Whether a pixel of about `colour` lies within `radius` pixels of `centre` in `image`. The curves are drawn
+// antialiased on white, so a thin line that falls between pixels covers none of them whole: a pixel at least
+// three quarters covered by the colour counts.
 bool ColourNear(const QImage& image, QPoint centre, QRgb colour, int radius) {
     const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+    const auto over = [](int channel, double cover) {
+        return static_cast<int>(std::lround(cover * channel + (1 - cover) * 255));
+    };
     for (int y = centre.y() - radius; y <= centre.y() + radius; ++y) {
         for (int x = centre.x() - radius; x <= centre.x() + radius; ++x) {
             if (!image.rect().contains(x, y)) continue;
             const QRgb pixel = image.pixel(x, y);
-            if (near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
-                near(qBlue(pixel), qBlue(colour)))
-                return true;
+            for (const double cover : {1.0, 0.875, 0.75}) {
+                if (near(qRed(pixel), over(qRed(colour), cover)) && near(qGreen(pixel), over(qGreen(colour), cover)) &&
+                    near(qBlue(pixel), over(qBlue(colour), cover)))
+                    return true;
+            }
         }
     }
     return false;
