@@ -75,6 +75,11 @@ struct CSweepSettings {
     // bits) and an unknown system clock change nothing and give a message for the user, which names the
     // largest value accepted; nullopt when the words were set.
     [[nodiscard]] std::optional<std::string> SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz);
+    // Sets both words so that StartHz and EndHz are `startHz` and `endHz` where the generator's steps allow,
+    // else as near as they come; a word that already gives its frequency is kept, so the frequencies read off
+    // StartHz and EndHz set again change nothing. Refuses what SetFromHz refuses, with its messages, and an end
+    // below the start; nullopt when the words were set.
+    [[nodiscard]] std::optional<std::string> SetEdgesHz(std::uint32_t startHz, std::uint32_t endHz);
     // The largest deviation that SetFromHz accepts from `startHz`; nullopt when it accepts no sweep from
     // there (the start at or above the system clock, or the clock unknown).
     [[nodiscard]] std::optional<std::uint32_t> LargestDeviationFromHz(std::uint32_t startHz) const;
