@@ -3,7 +3,6 @@
 // Project
 #include "common/ascii_case.h"
 #include "common/decimal_text.h"
-#include "afm/sweep_words.h"
 
 // Standard
 #include <cmath>
@@ -14,8 +13,6 @@ namespace afm {
 namespace {
 
 constexpr double TWO_TO_32 = 4294967296.0;
-// Entries are whole hertz: a frequency within half a hertz of the one asked for is the one asked for.
-constexpr double EXACT_WITHIN_HZ = 0.5;
 constexpr int STEP_DECIMALS = 3;
 
 // "455,998": the digits in groups of three, as people read a frequency in hertz.
@@ -29,18 +26,14 @@ std::string GroupedHz(double hz) {
     return grouped;
 }
 
-double WordHz(std::uint64_t word, std::uint32_t clockHz) { return static_cast<double>(word * clockHz) / TWO_TO_32; }
-
 EdgeChange Apply(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz) {
-    if (std::optional<std::string> refusal = settings.SetFromHz(startHz, stopHz - startHz)) {
-        return {false, std::move(*refusal)};
-    }
-    // SetFromHz has refused an unknown clock.
+    if (std::optional<std::string> refusal = settings.SetEdgesHz(startHz, stopHz)) return {false, std::move(*refusal)};
+    // The frequencies the fields and the page show, so that the message, the fields and the page agree.
+    const std::uint32_t start = settings.StartHz();
+    const std::uint32_t stop = settings.EndHz();
+    if (start == startHz && stop == stopHz) return {true, {}};
+    // SetEdgesHz has refused an unknown clock.
     const std::uint32_t clockHz = settings.SystemClockHz().value_or(1);
-    const double start = WordHz(settings.StartWord(), clockHz);
-    const double stop = WordHz(std::uint64_t{settings.StartWord()} + std::uint64_t{SWEEP_POINTS - 1} * settings.StepWord(),
-                               clockHz);
-    if (std::abs(start - startHz) < EXACT_WITHIN_HZ && std::abs(stop - stopHz) < EXACT_WITHIN_HZ) return {true, {}};
     return {true, "The start became " + GroupedHz(start) + " Hz and the stop " + GroupedHz(stop) +
                       " Hz: the generator steps in " + text::FixedDecimals(clockHz / TWO_TO_32, STEP_DECIMALS) +
                       " Hz"};

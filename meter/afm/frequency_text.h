@@ -24,8 +24,9 @@ struct EdgeChange {
                             // became; not ok: why nothing changed
 };
 
-// The sweep from `startHz` to `stopHz` (its last point). A stop below the start is refused; refusals from
-// CSweepSettings::SetFromHz pass through. Nothing changes when refused.
+// The sweep from `startHz` to `stopHz` (its last point), by CSweepSettings::SetEdgesHz: the start and stop
+// as StartHz and EndHz show them set again change nothing. A stop below the start is refused; refusals from
+// SetEdgesHz pass through. Nothing changes when refused.
 [[nodiscard]] EdgeChange SetStartStop(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz);
 // The sweep from centre - span / 2 to centre + span / 2. A span wider than twice the centre, or an end
 // beyond 2^32 - 1 Hz, is refused.

@@ -18,7 +18,7 @@ std::string FormatSweepCsv(const CSweepData& data, const CSweepSettings& setting
     csv += "point,frequency_hz,raw,volts\n";
     for (std::uint16_t point = 0; point < CSweepData::POINTS; ++point) {
         const std::uint16_t raw = data.RawSample(point);
-        csv += std::to_string(point) + ',' + std::to_string(settings.PointHz(point)) + ',' + std::to_string(raw) +
+        csv += std::to_string(point) + ',' + std::to_string(settings.SweptHz(point)) + ',' + std::to_string(raw) +
                ',' + text::FixedDecimals(CSweepData::SampleVolts(raw), VOLT_SHOWN_DECIMALS) + '\n';
     }
     return csv;

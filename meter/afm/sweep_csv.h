@@ -1,7 +1,8 @@
 #pragma once
 
 // The last sweep as a CSV text for a spreadsheet or a script: one line naming the sweep's settings, a line
-// of column names, then one line per point with its frequency, its raw sample and that sample in volts.
+// of column names, then one line per point with its frequency (where the generator was), its raw sample and
+// that sample in volts.
 // Numbers always carry a full stop, whatever the user's locale.
 
 // Project

@@ -45,6 +45,22 @@ std::uint32_t LargestDeviationHz(std::uint64_t stepWord, std::uint32_t clockHz) 
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(largest, std::numeric_limits<std::uint32_t>::max()));
 }
 
+void SetWords(CSweepSettings& settings, std::uint64_t startWord, std::uint64_t stepWord) {
+    settings.startBytes = {static_cast<std::uint8_t>(startWord >> 24), static_cast<std::uint8_t>(startWord >> 16),
+                           static_cast<std::uint8_t>(startWord >> 8), static_cast<std::uint8_t>(startWord)};
+    settings.stepBytes = {static_cast<std::uint8_t>(stepWord >> 16), static_cast<std::uint8_t>(stepWord >> 8),
+                          static_cast<std::uint8_t>(stepWord)};
+}
+
+// The largest step word whose 511 steps from `startWord` stay within 32 bits.
+std::uint64_t StepsRoom(std::uint64_t startWord) {
+    return (std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - startWord) / SWEEP_STEPS;
+}
+
+// The first word whose frequency, rounded down, is `hz`: a word steps less than a hertz, as the clock is below
+// 2^32 Hz, so the next hertz's first word always lies above it.
+std::uint64_t FirstWordOfHz(std::uint64_t hz, std::uint32_t clockHz) { return ((hz << 32) + clockHz - 1) / clockHz; }
+
 }  // namespace
 
 double LimitGain(double gain) {
@@ -116,6 +132,11 @@ std::int64_t CSweepSettings::DeltaHz() const {
 
 std::uint32_t CSweepSettings::PointHz(std::uint16_t point) const { return afm::PointHz(StartHz(), DeltaHz(), point); }
 
+std::uint32_t CSweepSettings::SweptHz(std::uint16_t point) const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    return clockHz ? afm::SweptHz(StartWord(), StepWord(), point, *clockHz) : 0;
+}
+
 std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CSweepSettings::SweepParameterBytes() const {
     return protocol::SweepSetupBytes(startBytes, multiplierFlag, stepBytes);
 }
@@ -142,17 +163,43 @@ std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std:
     // Nor may the end word pass 2^32: it would wrap round to an end below the start, a sweep through nothing
     // the user asked for. This also keeps the step word within its 24 bits, as 511 steps of 2^24 would
     // pass 2^32 from any start.
-    const std::uint64_t roomForSteps = (std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - startWord) / SWEEP_STEPS;
+    const std::uint64_t roomForSteps = StepsRoom(startWord);
     if (stepWord > roomForSteps) {
         return "The end frequency must be below " + std::to_string(*clockHz) +
                " Hz: from this start the deviation can be at most " +
                std::to_string(LargestDeviationHz(roomForSteps, *clockHz)) + " Hz.";
     }
 
-    startBytes = {static_cast<std::uint8_t>(startWord >> 24), static_cast<std::uint8_t>(startWord >> 16),
-                  static_cast<std::uint8_t>(startWord >> 8), static_cast<std::uint8_t>(startWord)};
-    stepBytes = {static_cast<std::uint8_t>(stepWord >> 16), static_cast<std::uint8_t>(stepWord >> 8),
-                 static_cast<std::uint8_t>(stepWord)};
+    SetWords(*this, startWord, stepWord);
+    return std::nullopt;
+}
+
+std::optional<std::string> CSweepSettings::SetEdgesHz(std::uint32_t startHz, std::uint32_t endHz) {
+    if (endHz < startHz) return "The end frequency must not be below the start frequency.";
+    // SetFromHz's refusals hold here too: its start word lies at or below the one set here, so a sweep it
+    // refuses is out of reach from here as well.
+    CSweepSettings checked = *this;
+    if (std::optional<std::string> refusal = checked.SetFromHz(startHz, endHz - startHz)) return refusal;
+    const std::uint32_t clockHz = *SystemClockHz();
+
+    const std::uint64_t startWord = StartHz() == startHz ? StartWord() : FirstWordOfHz(startHz, clockHz);
+    const std::uint64_t roomForSteps = StepsRoom(startWord);
+    const auto endHzOf = [&](std::uint64_t steps) {
+        return WordToHz(static_cast<std::uint32_t>(startWord + SWEEP_STEPS * steps), clockHz);
+    };
+    std::uint64_t stepWord = StepWord();
+    if (stepWord > roomForSteps || endHzOf(stepWord) != endHz) {
+        // The fewest steps that reach the end's first word; where they overshoot its hertz, the nearer of
+        // them and one step fewer.
+        const std::uint64_t endWord = FirstWordOfHz(endHz, clockHz);
+        stepWord = endWord > startWord ? (endWord - startWord + SWEEP_STEPS - 1) / SWEEP_STEPS : 0;
+        stepWord = std::min(stepWord, roomForSteps);
+        if (stepWord > 0 && endHzOf(stepWord) != endHz &&
+            std::int64_t{endHz} - endHzOf(stepWord - 1) <= std::int64_t{endHzOf(stepWord)} - endHz) {
+            --stepWord;
+        }
+    }
+    SetWords(*this, startWord, stepWord);
     return std::nullopt;
 }
 
@@ -161,7 +208,7 @@ std::optional<std::uint32_t> CSweepSettings::LargestDeviationFromHz(std::uint32_
     if (!clockHz) return std::nullopt;
     const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / *clockHz;
     if (startWord > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    const std::uint64_t roomForSteps = (std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - startWord) / SWEEP_STEPS;
+    const std::uint64_t roomForSteps = StepsRoom(startWord);
     return LargestDeviationHz(roomForSteps, *clockHz);
 }
 

@@ -31,8 +31,9 @@ inline constexpr auto MARKER_MAX = static_cast<std::uint16_t>(protocol::SWEEP_PO
 [[nodiscard]] double LimitGain(double gain);
 
 // The frequency of point `point` of a sweep that starts at `startHz` and spans `deltaHz`:
-// startHz + point x deltaHz / 512, dividing by the number of points, not of steps. Every frequency of a point
-// shown or written comes from here.
+// startHz + point x deltaHz / 512, dividing by the number of points, not of steps. Only the page's own
+// readouts (marker, maximum, minimum) and its plot place a point so; where the generator was at a point, which
+// every measurement is told at, is SweptHz.
 [[nodiscard]] std::uint32_t PointHz(std::uint32_t startHz, std::int64_t deltaHz, std::uint16_t point);
 
 struct CSweepSettings {
@@ -62,6 +63,9 @@ struct CSweepSettings {
     [[nodiscard]] std::int64_t DeltaHz() const;
     // The frequency of point `point`: StartHz + i x DeltaHz / 512 (the number of points, not of steps).
     [[nodiscard]] std::uint32_t PointHz(std::uint16_t point) const;
+    // Where the generator was at point `point` (afm::SweptHz): StartHz at point 0, EndHz at the last; 0 while
+    // the system clock is unknown.
+    [[nodiscard]] std::uint32_t SweptHz(std::uint16_t point) const;
 
     // The eight bytes of the sweep set-up command, in wire order.
     [[nodiscard]] std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> SweepParameterBytes() const;
@@ -71,6 +75,11 @@ struct CSweepSettings {
     // bits) and an unknown system clock change nothing and give a message for the user, which names the
     // largest value accepted; nullopt when the words were set.
     [[nodiscard]] std::optional<std::string> SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz);
+    // Sets both words so that StartHz and EndHz are `startHz` and `endHz` where the generator's steps allow,
+    // else as near as they come; a word that already gives its frequency is kept, so the frequencies read off
+    // StartHz and EndHz set again change nothing. Refuses what SetFromHz refuses, with its messages, and an end
+    // below the start; nullopt when the words were set.
+    [[nodiscard]] std::optional<std::string> SetEdgesHz(std::uint32_t startHz, std::uint32_t endHz);
     // The largest deviation that SetFromHz accepts from `startHz`; nullopt when it accepts no sweep from
     // there (the start at or above the system clock, or the clock unknown).
     [[nodiscard]] std::optional<std::uint32_t> LargestDeviationFromHz(std::uint32_t startHz) const;

@@ -1,6 +1,7 @@
 #include "afm/sweep_trace.h"
 
 // Project
+#include "afm/sweep_words.h"
 #include "common/decimal_text.h"
 #include "protocol/reply_payloads.h"
 
@@ -56,12 +57,13 @@ SweepTrace TraceOf(const CSweepData& data, const CSweepSettings& settings) {
     SweepTrace trace;
     trace.hz.reserve(CSweepData::POINTS);
     trace.volts.reserve(CSweepData::POINTS);
-    // The start and the delta worked out once rather than at each point, which made the frequencies cost
+    // The words and the clock worked out once rather than at each point, which made the frequencies cost
     // ten times the analysis.
-    const std::uint32_t startHz = settings.StartHz();
-    const std::int64_t deltaHz = settings.DeltaHz();
+    const std::optional<std::uint32_t> clockHz = settings.SystemClockHz();
+    const std::uint32_t startWord = settings.StartWord();
+    const std::uint32_t stepWord = settings.StepWord();
     for (std::uint16_t point = 0; point < CSweepData::POINTS; ++point) {
-        trace.hz.push_back(PointHz(startHz, deltaHz, point));
+        trace.hz.push_back(clockHz ? SweptHz(startWord, stepWord, point, *clockHz) : 0);
         trace.volts.push_back(CSweepData::SampleVolts(data.RawSample(point)));
     }
     return trace;

@@ -20,7 +20,7 @@ struct SweepTrace {
     std::vector<double> volts;
 };
 
-// volts = SampleVolts(RawSample(i)) as the CSV writes them, hz = PointHz(i), for the 512 points.
+// volts = SampleVolts(RawSample(i)) and hz = SweptHz(i) as the CSV writes them, for the 512 points.
 [[nodiscard]] SweepTrace TraceOf(const CSweepData& data, const CSweepSettings& settings);
 
 // Reads what FormatSweepCsv writes: the "#" line, the header "point,frequency_hz,raw,volts", then one line per

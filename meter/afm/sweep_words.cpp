@@ -33,4 +33,9 @@ std::uint32_t WordToHz(std::uint32_t word, std::uint32_t systemClockHz) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(word) * systemClockHz) >> 32);
 }
 
+std::uint32_t SweptHz(std::uint32_t startWord, std::uint32_t stepWord, std::uint32_t point,
+                      std::uint32_t systemClockHz) {
+    return WordToHz(PointWord(startWord, stepWord, point), systemClockHz);
+}
+
 }  // namespace afm

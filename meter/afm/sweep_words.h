@@ -34,5 +34,9 @@ inline constexpr std::uint32_t CLOCK_MULTIPLIER = 6;
 
 // Whole hertz, rounded down: the upper 32 bits of the 64-bit product.
 [[nodiscard]] std::uint32_t WordToHz(std::uint32_t word, std::uint32_t systemClockHz);
+// Where the generator is at sweep point `point`: the point's word in whole hertz, rounded down. The last
+// point is the end frequency. This is the frequency that every measurement of a point is told at.
+[[nodiscard]] std::uint32_t SweptHz(std::uint32_t startWord, std::uint32_t stepWord, std::uint32_t point,
+                                    std::uint32_t systemClockHz);
 
 }  // namespace afm

@@ -105,8 +105,8 @@ std::vector<std::string> SweepLines(std::chrono::system_clock::time_point time, 
     if (!json) {
         std::vector<std::string> lines{
             LocalTime(time) + ',' + std::to_string(settings.StartHz()) + ',' + std::to_string(settings.EndHz()) + ',' +
-            std::to_string(settings.PointHz(extremes.maxIndex)) + ',' + Volts(extremes.maxValue) + ',' +
-            std::to_string(settings.PointHz(extremes.minIndex)) + ',' + Volts(extremes.minValue)};
+            std::to_string(settings.SweptHz(extremes.maxIndex)) + ',' + Volts(extremes.maxValue) + ',' +
+            std::to_string(settings.SweptHz(extremes.minIndex)) + ',' + Volts(extremes.minValue)};
         if (analysis) {
             for (const afm::AnalysisRow& row : afm::AnalysisRows(*analysis))
                 if (!row.value.empty()) lines.push_back("# " + row.quantity + ',' + row.value + ',' + row.unit);
@@ -118,9 +118,9 @@ std::vector<std::string> SweepLines(std::chrono::system_clock::time_point time, 
     line.Add("time", LocalTime(time))
         .Add("start_hz", settings.StartHz())
         .Add("end_hz", settings.EndHz())
-        .Add("max_hz", settings.PointHz(extremes.maxIndex))
+        .Add("max_hz", settings.SweptHz(extremes.maxIndex))
         .Add("max_volts", afm::CSweepData::SampleVolts(extremes.maxValue))
-        .Add("min_hz", settings.PointHz(extremes.minIndex))
+        .Add("min_hz", settings.SweptHz(extremes.minIndex))
         .Add("min_volts", afm::CSweepData::SampleVolts(extremes.minValue))
         .AddArray("frequency_hz", trace.hz)
         .AddArray("volts", trace.volts);

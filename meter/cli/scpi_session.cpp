@@ -472,7 +472,7 @@ std::string CScpiSession::SweepValues(bool frequencies) const {
     for (std::uint16_t point = 0; point < afm::CSweepData::POINTS; ++point) {
         if (point) values += ',';
         if (frequencies) {
-            values += std::to_string(settings.PointHz(point));
+            values += std::to_string(settings.SweptHz(point));
         } else {
             values += text::FixedDecimals(afm::CSweepData::SampleVolts(m_latestSweep->RawSample(point)), VOLT_DECIMALS);
         }

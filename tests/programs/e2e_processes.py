@@ -17,6 +17,14 @@ SIMULATOR = None
 children = []
 
 
+def swept_hz(start_hz, end_hz):
+    """Where the simulated generator is at each of the 512 points of a sweep from start_hz to end_hz, its
+    words worked out as the programs do (each division cut): (start word + i x step word) x clock / 2^32."""
+    start_word = (start_hz << 32) // GENERATOR_HZ
+    step_word = (((end_hz - start_hz) << 32) // GENERATOR_HZ) // 511
+    return [((start_word + point * step_word) * GENERATOR_HZ) >> 32 for point in range(512)]
+
+
 def start(command, **options):
     """A child process that is ended at the latest by stop_all()."""
     process = subprocess.Popen(command, **options)

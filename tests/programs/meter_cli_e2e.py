@@ -23,7 +23,7 @@ import unittest
 from intelhex import IntelHex
 
 import e2e_processes
-from e2e_processes import LineReader, Simulator, start, stop
+from e2e_processes import LineReader, Simulator, start, stop, swept_hz
 
 METER_CLI = CATALOGUE = None
 
@@ -138,18 +138,22 @@ class IdentifyCountSweepTest(TestCase):
         with open(csv_file) as saved:
             points = [row.split(",") for row in saved.read().splitlines() if row[:1].isdigit()]
         self.assertEqual([int(point[0]) for point in points], list(range(512)))
+        # Each point where the simulator's generator was, the last at the end.
+        self.assertEqual([int(point[1]) for point in points], swept_hz(start_hz, end_hz))
+        self.assertEqual(points[-1][1], end)
         peak = max(points, key=lambda point: float(point[3]))
         self.assertEqual((max_hz, max_volts), (peak[1], peak[3]))
-        self.assertPeakAtCorner(int(peak[0]), int(start), int(end))
+        self.assertPeakAtCorner(int(peak[1]), int(start), int(end))
 
         run = meter_cli("sweep", "--start", "400 kHz", "--end", "510k", "--json", sim=self.sim)
         self.assertStatus(run, DONE)
         sweep = json.loads(run.stdout)
         self.assertEqual(len(sweep["volts"]), 512)
-        self.assertEqual(len(sweep["frequency_hz"]), 512)
+        self.assertEqual(sweep["frequency_hz"], swept_hz(start_hz, end_hz))
+        self.assertEqual(sweep["frequency_hz"][-1], sweep["end_hz"])
         peak = max(range(512), key=lambda point: sweep["volts"][point])
         self.assertEqual((sweep["max_hz"], sweep["max_volts"]), (sweep["frequency_hz"][peak], sweep["volts"][peak]))
-        self.assertPeakAtCorner(peak, sweep["start_hz"], sweep["end_hz"])
+        self.assertPeakAtCorner(sweep["max_hz"], sweep["start_hz"], sweep["end_hz"])
 
     def test_sweep_analysis_finds_the_model_s_band(self):
         # 58 points across the band at -3 dB; the model's band is its centre over Q, its centre the geometric
@@ -183,11 +187,10 @@ class IdentifyCountSweepTest(TestCase):
         self.assertEqual(figures["clipped"], "no,")
         self.assertNotIn("bandwidth_60db_hz", figures)
 
-    def assertPeakAtCorner(self, point, start_hz, end_hz):
-        # The generator steps 511 times from start to end. The readouts divide by the 512 points instead, so
-        # their frequency lags the generator's by up to a step at the top: the index is what is compared.
+    def assertPeakAtCorner(self, peak_hz, start_hz, end_hz):
+        # The generator steps 511 times from start to end; the peak is within a step of the corner.
         spacing = (end_hz - start_hz) / 511
-        self.assertAlmostEqual(start_hz + point * spacing, self.CORNER_HZ, delta=spacing)
+        self.assertAlmostEqual(peak_hz, self.CORNER_HZ, delta=spacing)
 
 
 class OverRangeTest(TestCase):

@@ -23,7 +23,7 @@ import unittest
 import pyvisa
 
 import e2e_processes
-from e2e_processes import GENERATOR_HZ, LINE_TIMEOUT, LineReader, Simulator, start, stop
+from e2e_processes import GENERATOR_HZ, LINE_TIMEOUT, LineReader, Simulator, start, stop, swept_hz
 
 METER_CLI = CATALOGUE = None
 
@@ -154,15 +154,14 @@ class ServeTest(unittest.TestCase):
         volts = numbers(self.client.query("FETC:SWE?"))
         hertz = [int(value) for value in self.client.query("FETC:SWE:FREQ?").split(",")]
         self.assertEqual((len(volts), len(hertz)), (512, 512))
-        # The frequencies are the AFM page's readouts: the span divided by the 512 points.
-        self.assertEqual(hertz, [start + point * (stop - start) // 512 for point in range(512)])
+        # The frequencies are where the simulator's generator was at each point; the last is the stop.
+        self.assertEqual(hertz, swept_hz(400000, 510000))
+        self.assertEqual(hertz[-1], stop)
         peak = max(range(512), key=lambda point: volts[point])
         self.assertGreater(volts[peak], min(volts) + 1, "no peak in the sweep")
-        # The generator steps 511 times from start to stop, so the readouts lag it by up to a step at the top:
-        # where the generator was at the maximum is what is compared.
+        # The generator steps 511 times from start to stop: the maximum is within a step of the centre.
         spacing = (stop - start) / 511
-        self.assertAlmostEqual(start + peak * spacing, self.CORNER_HZ, delta=spacing)
-        self.assertLess(abs(hertz[peak] - self.CORNER_HZ), 2 * spacing)
+        self.assertAlmostEqual(hertz[peak], self.CORNER_HZ, delta=spacing)
         self.assertNoError()
 
     def test_chip_read_write_verify(self):

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> CResponseModel::SweepReply(const protocol::SweepParame
     std::vector<std::uint8_t> reply;
     reply.reserve(protocol::SWEEP_REPLY_BYTES);
     for (std::uint32_t point = 0; point < afm::SWEEP_POINTS; ++point) {
-        const std::uint32_t hz = afm::WordToHz(afm::PointWord(sweep.startWord, sweep.stepWord, point), systemClockHz);
+        const std::uint32_t hz = afm::SweptHz(sweep.startWord, sweep.stepWord, point, systemClockHz);
         const auto bytes = protocol::SampleToBytes(SampleAt(hz));
         reply.insert(reply.end(), bytes.begin(), bytes.end());
     }

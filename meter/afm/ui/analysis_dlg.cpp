@@ -396,7 +396,7 @@ void CAnalysisDlg::ShowEdges() {
     if (!m_page.settings) return;
     const CSweepSettings settings = m_page.settings();
     const std::uint32_t start = settings.StartHz();
-    const std::uint32_t stop = settings.PointHz(MARKER_MAX);
+    const std::uint32_t stop = settings.EndHz();
     m_firstEdge->setText(HzText(centre ? start + (stop - start) / 2 : start));
     m_secondEdge->setText(HzText(centre ? stop - start : stop));
 }

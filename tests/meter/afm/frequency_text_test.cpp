@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace afm {
 namespace {
@@ -52,8 +53,12 @@ TEST(FrequencyTextTest, EdgesSayWhatTheyBecameOrWhyNot) {
     const EdgeCase cases[] = {
         {"exact start and stop", HalfHertzClock, false, 1'000'000, 1'000'511, true, "", 2'000'000, 2},
         {"exact centre and span", HalfHertzClock, true, 1'000'000, 1'022, true, "", 1'998'978, 4},
-        // 5,482 Hz of deviation is 255.98 step words, cut to 255: the stop falls 21 Hz short.
-        {"inexact stop", afmtest::WorkedExample, false, 703'125, 708'607, true,
+        // The sweep as it stands: its words stay, where cutting 5,482 Hz of deviation to step words lost one.
+        {"the start and stop as they are", afmtest::WorkedExample, false, 703'125, 708'607, true, "", 16'777'216, 256},
+        // One step word more or less moves the stop by 21 Hz: the nearer is 7 Hz above, not 14 Hz below.
+        {"inexact stop", afmtest::WorkedExample, false, 703'125, 708'600, true,
+         "The start became 703,125 Hz and the stop 708,607 Hz: the generator steps in 0.042 Hz", 16'777'216, 256},
+        {"inexact stop, nearer below", afmtest::WorkedExample, false, 703'125, 708'590, true,
          "The start became 703,125 Hz and the stop 708,586 Hz: the generator steps in 0.042 Hz", 16'777'216, 255},
         {"stop below start", afmtest::WorkedExample, false, 708'607, 703'125, false,
          "The stop frequency must not be below the start frequency.", example.StartWord(), example.StepWord()},
@@ -73,6 +78,51 @@ TEST(FrequencyTextTest, EdgesSayWhatTheyBecameOrWhyNot) {
         EXPECT_EQ(change.message, c.message) << c.name;
         EXPECT_EQ(settings.StartWord(), c.startWord) << c.name;
         EXPECT_EQ(settings.StepWord(), c.stepWord) << c.name;
+    }
+}
+
+// The start and stop as the window shows them (StartHz, EndHz) set again, as often as the button is pressed,
+// leave the words as they are and say nothing became anything else; a sweep typed once is then as stable,
+// and what the message says it became is what is shown.
+TEST(FrequencyTextTest, SettingTheShownEdgesAgainChangesNothing) {
+    // 439,999 to 469,982 Hz on a 30 MHz clock, where each press once narrowed the sweep.
+    CSweepSettings band;
+    band.referenceClockHz = 30'000'000;
+    band.startBytes = {3, 193, 49, 213};
+    band.stepBytes = {0, 32, 208};
+    using Hz = std::pair<std::uint32_t, std::uint32_t>;
+    const struct {
+        const char* name;
+        CSweepSettings settings;
+        std::optional<Hz> typed;   // typed once before the presses
+        std::string message;       // what typing them said
+    } cases[] = {
+        {"439,999 to 469,982 Hz", band, std::nullopt, ""},
+        {"worked example", afmtest::WorkedExample(), std::nullopt, ""},
+        {"440k to 470k typed", band, Hz{440'000, 470'000},
+         "The start became 440,000 Hz and the stop 469,999 Hz: the generator steps in 0.007 Hz"},
+        {"0 to 2 MHz typed", band, Hz{0, 2'000'000}, ""},
+        // The stop steps in 511 x 0.5 Hz: 67 Hz above is nearer than 189 Hz below.
+        {"half-hertz clock typed", HalfHertzClock(), Hz{1'000'001, 1'003'000},
+         "The start became 1,000,001 Hz and the stop 1,003,067 Hz: the generator steps in 0.500 Hz"},
+        {"a span narrower than a step typed", afmtest::WorkedExample(), Hz{455'123, 455'124},
+         "The start became 455,123 Hz and the stop 455,123 Hz: the generator steps in 0.042 Hz"},
+    };
+    for (const auto& c : cases) {
+        CSweepSettings settings = c.settings;
+        if (c.typed) {
+            const EdgeChange change = SetStartStop(settings, c.typed->first, c.typed->second);
+            EXPECT_TRUE(change.ok) << c.name;
+            EXPECT_EQ(change.message, c.message) << c.name;
+        }
+        const std::uint32_t startWord = settings.StartWord();
+        const std::uint32_t stepWord = settings.StepWord();
+        for (int press = 1; press <= 7; ++press) {
+            const EdgeChange change = SetStartStop(settings, settings.StartHz(), settings.EndHz());
+            EXPECT_TRUE(change.ok && change.message.empty()) << c.name << ", press " << press << ": " << change.message;
+            EXPECT_EQ(settings.StartWord(), startWord) << c.name << ", press " << press;
+            EXPECT_EQ(settings.StepWord(), stepWord) << c.name << ", press " << press;
+        }
     }
 }
 

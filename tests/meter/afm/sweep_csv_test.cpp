@@ -18,8 +18,8 @@ namespace afm {
 namespace {
 
 // The fixture was written by a short Python script from the same block and settings, with its own
-// arithmetic for the frequencies (start + i x delta / 512, rounded down) and the volts (v x 5 / 1023, six
-// decimals).
+// arithmetic for the frequencies (where the generator was: (start word + i x step word) x clock / 2^32,
+// rounded down, so the last point is the end) and the volts (v x 5 / 1023, six decimals).
 constexpr std::uint16_t kMarker = 300;
 constexpr double kGain = 2.5;
 

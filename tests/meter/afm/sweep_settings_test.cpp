@@ -60,6 +60,35 @@ TEST_F(SweepSettingsTest, WorkedExample) {
     for (const auto& [point, hz] : points) EXPECT_EQ(settings.PointHz(point), hz) << "point " << point;
 }
 
+// Where the generator was at a point: (S + i x D) x clk / 2^32, the last point at the end frequency, while
+// the page's own readouts (PointHz) divide the span by the 512 points and lag by up to a step at the top.
+TEST_F(SweepSettingsTest, APointIsWhereTheGeneratorWas) {
+    const CSweepSettings example = LoadFrom(kWorkedExample);
+    // 440 to 470 kHz on a 30 MHz clock: start word 62,992,853 and step word 8,400.
+    const CSweepSettings band = LoadFrom("[Afm]\nGenerator=30000000\nAfmFreq1=3\nAfmFreq2=193\nAfmFreq3=49\n"
+                                         "AfmFreq4=213\nFreqDev2=32\nFreqDev3=208\n");
+    CSweepSettings wide = band;  // 0 to 2 MHz as the start frequency entry sets it
+    ASSERT_EQ(wide.SetFromHz(0, 2'000'000), std::nullopt);
+    const struct {
+        const char* name;
+        const CSweepSettings& settings;
+        std::uint16_t point;
+        std::uint32_t sweptHz;
+        std::uint32_t pageHz;
+    } cases[] = {
+        {"worked example", example, 0, 703'125, 703'125},   {"worked example", example, 1, 703'135, 703'135},
+        {"worked example", example, 256, 705'871, 705'866}, {"worked example", example, 511, 708'607, 708'596},
+        {"440 to 470 kHz", band, 0, 439'999, 439'999},      {"440 to 470 kHz", band, 511, 469'982, 469'923},
+        {"0 to 2 MHz", wide, 1, 3'913, 3'906},              {"0 to 2 MHz", wide, 256, 1'001'955, 999'998},
+        {"0 to 2 MHz", wide, 511, 1'999'996, 1'996'089},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.settings.SweptHz(c.point), c.sweptHz) << c.name << ", point " << c.point;
+        EXPECT_EQ(c.settings.PointHz(c.point), c.pageHz) << c.name << ", point " << c.point;
+        EXPECT_EQ(c.settings.SweptHz(MARKER_MAX), c.settings.EndHz()) << c.name;
+    }
+}
+
 TEST_F(SweepSettingsTest, ConvertingTheShownFrequenciesBackLosesOneStep) {
     CSweepSettings settings = LoadFrom(kWorkedExample);
     ASSERT_EQ(settings.SetFromHz(kExampleStartHz, static_cast<std::uint32_t>(kExampleDeltaHz)), std::nullopt);
@@ -181,6 +210,7 @@ TEST_F(SweepSettingsTest, UnknownClockReadsZeroAndRefusesToConvert) {
         EXPECT_EQ(settings.EndHz(), 0u);
         EXPECT_EQ(settings.DeltaHz(), 0);
         EXPECT_EQ(settings.PointHz(MARKER_MAX), 0u);
+        EXPECT_EQ(settings.SweptHz(MARKER_MAX), 0u);
 
         const std::optional<std::string> refusal = settings.SetFromHz(kExampleStartHz, 5'482);
         ASSERT_TRUE(refusal);

@@ -31,9 +31,11 @@ TEST(SweepTraceTest, ReadsBackWhatTheCsvWrites) {
     const SweepTrace trace = TraceOf(data, settings);
     ASSERT_EQ(trace.hz.size(), CSweepData::POINTS);
     for (std::uint16_t point = 0; point < CSweepData::POINTS; ++point) {
-        EXPECT_EQ(trace.hz[point], settings.PointHz(point)) << point;
+        EXPECT_EQ(trace.hz[point], settings.SweptHz(point)) << point;
         EXPECT_EQ(trace.volts[point], CSweepData::SampleVolts(2 * point)) << point;
     }
+    // Where the generator was: the last point is the end.
+    EXPECT_EQ(trace.hz.back(), settings.EndHz());
 
     std::string error = "left over";
     const std::optional<SweepTrace> read = ParseSweepCsv(FormatSweepCsv(data, settings), error);

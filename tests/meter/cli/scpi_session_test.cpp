@@ -230,9 +230,12 @@ TEST_F(ScpiSessionTest, ASweepIsFetchedAsVoltsAndFrequenciesOfThePointsItWasTake
         at = end + 1;
     }
     ASSERT_EQ(points.size(), 512U);
-    EXPECT_EQ(points.front(), sweptWith.PointHz(0));
-    EXPECT_EQ(points[100], sweptWith.PointHz(100));
-    EXPECT_EQ(points.back(), sweptWith.PointHz(511));
+    // Where the generator was at each point, (start word + i x step word) x clock / 2^32: the last is the end.
+    const std::uint64_t clockHz = *sweptWith.SystemClockHz();
+    for (const std::uint64_t point : {0, 1, 100, 511}) {
+        EXPECT_EQ(points[point], (sweptWith.StartWord() + point * sweptWith.StepWord()) * clockHz >> 32) << point;
+    }
+    EXPECT_EQ(points.back(), sweptWith.EndHz());
 }
 
 TEST_F(ScpiSessionTest, AClippedSweepIsSentAndTheQueueSaysItIsClipped) {

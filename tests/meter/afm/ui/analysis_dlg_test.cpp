@@ -78,16 +78,23 @@ QString ExpectedValue(const afm::CSweepData& data, const afm::CSweepSettings& se
     return {};
 }
 
-// Whether a pixel of about `colour` lies within `radius` pixels of `centre` in `image`.
+// Whether a pixel of about `colour` lies within `radius` pixels of `centre` in `image`. The curves are drawn
+// antialiased on white, so a thin line that falls between pixels covers none of them whole: a pixel at least
+// three quarters covered by the colour counts.
 bool ColourNear(const QImage& image, QPoint centre, QRgb colour, int radius) {
     const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+    const auto over = [](int channel, double cover) {
+        return static_cast<int>(std::lround(cover * channel + (1 - cover) * 255));
+    };
     for (int y = centre.y() - radius; y <= centre.y() + radius; ++y) {
         for (int x = centre.x() - radius; x <= centre.x() + radius; ++x) {
             if (!image.rect().contains(x, y)) continue;
             const QRgb pixel = image.pixel(x, y);
-            if (near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
-                near(qBlue(pixel), qBlue(colour)))
-                return true;
+            for (const double cover : {1.0, 0.875, 0.75}) {
+                if (near(qRed(pixel), over(qRed(colour), cover)) && near(qGreen(pixel), over(qGreen(colour), cover)) &&
+                    near(qBlue(pixel), over(qBlue(colour), cover)))
+                    return true;
+            }
         }
     }
     return false;
@@ -231,6 +238,33 @@ private slots:
         QCOMPARE(page.Settings().StartWord(), expected.StartWord());
         QCOMPARE(page.Settings().StepWord(), expected.StepWord());
         QCOMPARE(Child<QLabel>(window, "edgeMessage")->text(), QString::fromStdString(change.message));
+    }
+
+    // The fields show the sweep's start and stop as the page does; pressing Set sweep with them as shown, as
+    // often as the user likes, in either mode, leaves the words as they are and says so.
+    void settingTheShownSweepAgainChangesNothing() {
+        // 439,999 to 469,982 Hz on a 30 MHz clock.
+        afm::CAfmDlg page(m_file.Profile("[Afm]\nGenerator=30000000\nAfmFreq1=3\nAfmFreq2=193\nAfmFreq3=49\n"
+                                         "AfmFreq4=213\nFreqDev2=32\nFreqDev3=208\n"),
+                          nullptr);
+        afm::CAnalysisDlg* window = Open(page);
+        QVERIFY(window);
+        const afm::CSweepSettings before = page.Settings();
+        QCOMPARE(before.StartHz(), 439'999u);
+        QCOMPARE(before.EndHz(), 469'982u);
+        auto* mode = Child<QComboBox>(window, "edgeMode");
+        for (int shown = 0; shown < mode->count(); ++shown) {
+            mode->setCurrentIndex(shown);
+            const bool centre = shown == 1;
+            for (int press = 1; press <= 7; ++press) {
+                QCOMPARE(Child<QLineEdit>(window, "firstEdge")->text(), QString::number(centre ? 454'990 : 439'999));
+                QCOMPARE(Child<QLineEdit>(window, "secondEdge")->text(), QString::number(centre ? 29'983 : 469'982));
+                Child<QPushButton>(window, "setSweep")->click();
+                QCOMPARE(page.Settings().StartWord(), before.StartWord());
+                QCOMPARE(page.Settings().StepWord(), before.StepWord());
+                QCOMPARE(Child<QLabel>(window, "edgeMessage")->text(), QStringLiteral("The sweep is set as typed."));
+            }
+        }
     }
 
     // "Save analysis..." writes the sweep as the page's CSV and the table beside it as NAME.analysis.csv;

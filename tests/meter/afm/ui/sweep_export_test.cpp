@@ -62,7 +62,8 @@ private slots:
         QVERIFY2(csv.starts_with("# system_clock_hz=180000000 start_hz=703125 end_hz=708607 gain=1.0 marker=0\n"
                                  "point,frequency_hz,raw,volts\n0,703125,700,3.421310\n"),
                  csv.substr(0, 200).c_str());
-        QVERIFY(csv.ends_with("511,708596,700,3.421310\n"));
+        // The last point is where the generator was, the end frequency.
+        QVERIFY(csv.ends_with("511,708607,700,3.421310\n"));
     }
 
     // The PNG is the picture on the screen, marker column included, pixel for pixel.
