@@ -71,6 +71,12 @@ struct CSweepSettings {
     // bits) and an unknown system clock change nothing and give a message for the user, which names the
     // largest value accepted; nullopt when the words were set.
     [[nodiscard]] std::optional<std::string> SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz);
+    // SetFromHz's refusal of `startHz` and `deviationHz`, nullopt when it takes them; the words are left as
+    // they are. Either may lie beyond 32 bits, as typed: the message names the generator's own limit.
+    [[nodiscard]] std::optional<std::string> RefusalFromHz(std::uint64_t startHz, std::uint64_t deviationHz) const;
+    // Why the frequencies cannot be known (the system clock unknown or too high), naming `file` as the place
+    // to set it; nullopt when the clock is known.
+    [[nodiscard]] std::optional<std::string> ClockProblem(const std::string& file) const;
     // The largest deviation that SetFromHz accepts from `startHz`; nullopt when it accepts no sweep from
     // there (the start at or above the system clock, or the clock unknown).
     [[nodiscard]] std::optional<std::uint32_t> LargestDeviationFromHz(std::uint32_t startHz) const;

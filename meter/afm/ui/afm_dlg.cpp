@@ -320,7 +320,10 @@ void CAfmDlg::OnGainMoved(int position) {
 
 void CAfmDlg::OnEnter() {
     CStartFreqDlg dialog(
-        [this](std::uint32_t startHz, std::uint32_t deviationHz) { return m_model->SetFromHz(startHz, deviationHz); },
+        [this](std::uint64_t startHz, std::uint64_t deviationHz) {
+            if (std::optional<std::string> refusal = Settings().RefusalFromHz(startHz, deviationHz)) return refusal;
+            return m_model->SetFromHz(static_cast<std::uint32_t>(startHz), static_cast<std::uint32_t>(deviationHz));
+        },
         this);
     dialog.startHz = Settings().StartHz();
     dialog.deviationHz = static_cast<std::uint32_t>(Settings().DeltaHz());
