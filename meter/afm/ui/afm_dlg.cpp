@@ -238,6 +238,16 @@ void CAfmDlg::ShowMeasuring(pages::Measuring measuring) {
 }
 
 QString CAfmDlg::NoticeText() const {
+    const QString reading = ReadingNoticeText();
+    // Without the generator's clock no frequency can be known, live sweep or not: the readouts' 0 Hz and the
+    // plot's axis would pass for frequencies.
+    const std::optional<std::string> clock = Settings().ClockProblem(m_profile.File().string());
+    if (!clock) return reading;
+    const QString problem = QString::fromStdString(*clock) + QStringLiteral(" Until then every frequency reads 0 Hz.");
+    return reading.isEmpty() ? problem : reading + '\n' + problem;
+}
+
+QString CAfmDlg::ReadingNoticeText() const {
     const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "sweep");
     if (notice.live || m_model->HasBlock()) return QString::fromStdString(notice.text);
     // Before any block the curve is the made-up one the page starts with, believable readouts and all.
@@ -264,9 +274,10 @@ void CAfmDlg::ShowNotice() {
     m_notice->setFixedSize(width, line.width() > widest ? m_notice->heightForWidth(width) : line.height());
     m_notice->setVisible(!text.isEmpty());
     m_notice->raise();
-    // A disabled readout draws its text greyed.
-    m_markerReadout->setEnabled(text.isEmpty());
-    m_extremesReadout->setEnabled(text.isEmpty());
+    // A disabled readout draws its text greyed: one that is no reading of this run of the link.
+    const bool live = ReadingNoticeText().isEmpty();
+    m_markerReadout->setEnabled(live);
+    m_extremesReadout->setEnabled(live);
 }
 
 void CAfmDlg::OnBlock() {

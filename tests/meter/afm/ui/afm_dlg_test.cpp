@@ -217,6 +217,44 @@ private slots:
         QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
+    // Without the generator's clock every frequency reads 0 Hz: the plot says what is missing and in which
+    // file, before Connect and over a live sweep alike, whose levels stay live.
+    void missingGeneratorClockIsToldWithTheFile() {
+        using pages::Measuring;
+        const settings::CProfile profile = Profile("[Afm]\nAfmFreq1=1\nFreqDev2=1\n");
+        const QString file = QString::fromStdString(profile.File().string());
+        const QString missing = "The generator's clock is not known: set \"Generator\" in section [Afm] of " + file +
+                                ". Until then every frequency reads 0 Hz.";
+        const struct Step {
+            const char* settings;
+            bool block;  // a sweep of this run of the link has come
+            QString notice;
+            bool live;
+        } steps[] = {
+            {"[Afm]\nAfmFreq1=1\nFreqDev2=1\n", false, "Demo curve, not measured. Press Connect to start.\n" + missing, false},
+            {"[Afm]\nAfmFreq1=1\nFreqDev2=1\n", true, missing, true},
+            {"[Afm]\nGenerator=900000000\nRFCLK=1\n", true,
+             "The generator's clock is too high: with \"RFCLK\" on, \"Generator\" can be at most 715827882 Hz. Until "
+             "then every frequency reads 0 Hz.", true},
+            {afmtest::WORKED_EXAMPLE, true, "", true},
+        };
+        for (const Step& step : steps) {
+            afm::CAfmDlg page(Profile(step.settings), nullptr);
+            page.show();
+            if (step.block) {
+                page.ShowMeasuring(Measuring::Running);
+                page.Model().StoreBlock(FlatBlock(512));
+                page.DrawResponse();
+            }
+            auto* notice = page.findChild<QLabel*>("readingNotice");
+            QCOMPARE(page.NoticeText(), step.notice);
+            QCOMPARE(notice->text(), step.notice);
+            QCOMPARE(notice->isVisible(), !step.notice.isEmpty());
+            QVERIFY(page.Plot().geometry().contains(notice->geometry()));
+            for (const int id : {1024, 1044}) QCOMPARE(Readout(&page, id)->isEnabled(), step.live);
+        }
+    }
+
     // Lines are aligned on the right edge with their trailing spaces: a line ending in spaces stands in by
     // their width.
     void readoutLinesKeepTheirTrailingSpaces() {
