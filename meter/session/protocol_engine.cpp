@@ -245,7 +245,7 @@ CProtocolEngine::CProtocolEngine(const ProtocolHost& host)
 
 Measuring CProtocolEngine::GetMeasuring() const {
     if (!m_bLinkUp) return m_bLinkLost ? Measuring::Lost : Measuring::Stopped;
-    return m_nState == State::Idle ? Measuring::Stopped : Measuring::Running;
+    return m_nState == State::Idle ? Measuring::Idle : Measuring::Running;
 }
 
 void CProtocolEngine::OnConnect() {

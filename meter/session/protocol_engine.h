@@ -37,7 +37,7 @@ public:
     // Page selection changes only the page code; the next reply of a cycle picks it up.
     void SetPage(MeterPage page) { m_nPage = page; }
     // Whether a page shown now would be measured: Running from Connect while a cycle runs or is about to
-    // start, Stopped while the link is idle or before the first Connect, Lost once the link is lost.
+    // start, Idle while the link is up and idle, Stopped before the first Connect, Lost once the link is lost.
     [[nodiscard]] Measuring GetMeasuring() const;
 
     // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run

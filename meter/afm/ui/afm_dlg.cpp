@@ -256,6 +256,8 @@ QString CAfmDlg::ReadingNoticeText() const {
         return QStringLiteral("Demo curve: waiting for the first sweep...");
     case pages::Measuring::Lost:
         return QStringLiteral("Demo curve, not measured: the link is lost. Press Connect to try again.");
+    case pages::Measuring::Idle:
+        return QStringLiteral("Demo curve, not measured: the link is up. Press Connect to start the measurement.");
     case pages::Measuring::Stopped:
         break;
     }

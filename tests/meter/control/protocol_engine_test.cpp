@@ -455,15 +455,15 @@ TEST_F(ProtocolEngineTest, MeasuringFollowsTheLink) {
     host.Receive({0xA0});
     Show(PAGE_PROG);
     host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
-    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "idle with PROG shown";
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Idle) << "idle with PROG shown";
     Show(PAGE_FREQ);
-    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "a page chosen while idle starts nothing";
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Idle) << "a page chosen while idle starts nothing";
     EXPECT_EQ(host.TakeWire(), (Bytes{0x80, 0x81}));  // the hello and the identification, nothing since
     engine.OnConnect();
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
     host.Advance(2000);  // no answer to the hello
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Lost);
-    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Stopped, Measuring::Running,
+    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Idle, Measuring::Running,
                                                       Measuring::Lost}));
 }
 

@@ -193,6 +193,8 @@ private slots:
         };
         const Step steps[] = {
             {"made", [] {}, "Demo curve, not measured. Press Connect to start."},
+            {"chosen after Connect", [&] { page.ShowMeasuring(Measuring::Idle); },
+             "Demo curve, not measured: the link is up. Press Connect to start the measurement."},
             {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
             {"link lost before a block", [&] { page.ShowMeasuring(Measuring::Lost); },
              "Demo curve, not measured: the link is lost. Press Connect to try again."},
@@ -202,6 +204,8 @@ private slots:
              "Link lost: the last sweep before it. Press Connect to measure again."},
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first sweep..."},
             {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+            {"link up and idle", [&] { page.ShowMeasuring(Measuring::Idle); },
+             "Link up, not measuring. Press Connect to start the measurement."},
         };
         auto* notice = page.findChild<QLabel*>("readingNotice");
         for (const Step& step : steps) {

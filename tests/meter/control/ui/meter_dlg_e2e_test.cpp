@@ -188,7 +188,8 @@ private slots:
         dialog.SelectPage(control::PAGE_FREQ);
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);  // a page chosen while idle starts nothing
         const auto notice = [&] { return dialog.PageWidget()->findChild<QLabel*>("readingNotice")->text(); };
-        QCOMPARE(notice(), QString("Not measuring. Press Connect to start."));
+        QVERIFY(LampIsGreen(dialog, 1014));
+        QCOMPARE(notice(), QString("Link up, not measuring. Press Connect to start the measurement."));
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 2000);
