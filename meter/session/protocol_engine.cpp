@@ -662,8 +662,12 @@ void CProtocolEngine::LinkLost(std::optional<commlink::LinkLoss> why) {
     m_link.SetLamp(Lamp::Connect, false);
     m_link.SetLamp(Lamp::Error, false);
     if (m_pWindow) m_pWindow->EnableConfig(true);
-    if (m_pWindow) m_pWindow->SetStatusText("No device");
-    // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain.
+    // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain,
+    // but the way on is.
+    if (m_pWindow) {
+        m_pWindow->SetStatusText(m_nState == State::UpgradeDone ? "No device\r\n\r\n" + std::string(UPGRADE_RESTART_TEXT)
+                                                                 : "No device");
+    }
     if (m_nState != State::UpgradeDone)
         m_view.ExplainLinkLost(why.value_or(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer
                                                                       : commlink::LinkLoss::NoAnswer));

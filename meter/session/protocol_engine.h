@@ -23,6 +23,9 @@ namespace control {
 
 // What the state machine shows when the loader has taken the whole firmware file.
 inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
+// What the status says under "No device" once the upgrade has completed: the silence is the restart.
+inline constexpr std::string_view UPGRADE_RESTART_TEXT =
+    "The instrument restarts with its new firmware. Press Connect to take it up again.";
 
 class CProtocolEngine {
 public:

@@ -265,7 +265,8 @@ TEST_F(ProtocolEngineTest, StatesThatWaitForNoReplyKeepTheirTimer) {
         EXPECT_EQ(machine.GetState(), state);
         EXPECT_EQ(fresh.TimerLeft(), 500);
         fresh.Advance(500);
-        EXPECT_EQ(fresh.status, "No device");
+        EXPECT_EQ(fresh.status, state == State::UpgradeDone ? "No device\r\n\r\n" + std::string(UPGRADE_RESTART_TEXT)
+                                                             : std::string("No device"));
         EXPECT_FALSE(fresh.portOpen);
     }
 }
@@ -838,8 +839,10 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     host.Advance(499);
     EXPECT_TRUE(host.messages.empty());
     host.Advance(1);
-    EXPECT_EQ(host.status, "No device");
-    EXPECT_EQ(host.linkLoss, std::nullopt);  // the restarting instrument is expected to fall silent
+    // The restarting instrument is expected to fall silent: no fault is explained, but the way on is.
+    EXPECT_EQ(host.status, "No device\r\n\r\nThe instrument restarts with its new firmware. Press Connect to take it "
+                           "up again.");
+    EXPECT_EQ(host.linkLoss, std::nullopt);
     EXPECT_FALSE(host.portOpen);
     EXPECT_FALSE(host.progressOpen);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});

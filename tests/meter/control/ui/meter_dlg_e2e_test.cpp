@@ -569,7 +569,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
         const QString good = ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n";
-        QTest::newRow("three records") << good << QStringList{} << "Upgrade completed" << "No device";
+        QTest::newRow("three records") << good << QStringList{} << "Upgrade completed"
+                                       << "No device\n\nThe instrument restarts with its new firmware. Press Connect to "
+                                          "take it up again.";
         // The loader's line requests count as replies to the sync. The count is one ahead of the lines gone
         // out: the loader refusing the first line is noticed with the count at 2.
         QTest::newRow("refused first line") << good << QStringList{"--fault", "upgrade-sync:wrong-ack,skip=1,times=1"}
