@@ -335,7 +335,7 @@ std::optional<CProtocolEngine::Transfer> CProtocolEngine::RunningTransfer() cons
     const StateRow& row = RowOf(m_nState);
     if (m_nExchange == 0 || !row.transfer) return std::nullopt;
     const auto [done, total] = row.progress ? (this->*row.progress)() : std::pair{0, 0};
-    return Transfer{*row.transfer, done, total};
+    return Transfer{*row.transfer, done, total, *row.transfer == Transfer::Kind::Upgrade ? m_nLine : 0};
 }
 
 std::pair<int, int> CProtocolEngine::ChipBytesWritten() const { return {m_nWritePos, m_nWriteLength}; }

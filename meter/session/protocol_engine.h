@@ -72,6 +72,8 @@ public:
         enum class Kind { ChipWrite, Upgrade } kind;
         int done;
         int total;
+        // An upgrade's line as its progress window numbers it: one ahead of the lines sent.
+        int shownLine = 0;
     };
     [[nodiscard]] std::optional<Transfer> RunningTransfer() const;
     // A reply is awaited for the exchange in flight.
