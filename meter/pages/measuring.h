@@ -35,8 +35,8 @@ struct ReadingNotice {
         if (measured) return {false, "Link lost: the last " + reading + " before it. Press Connect to measure again."};
         return {false, "No " + reading + ": the link is lost. Press Connect to try again."};
     case Measuring::Idle:
-        if (measured) return {false, "Link up, not measuring: the last " + reading + ". Press Connect to measure again."};
-        return {false, "Link up, not measuring. Press Connect to start the measurement."};
+        if (measured) return {false, "Link up, idle: the last " + reading + ". Press Connect to measure again."};
+        return {false, "Link up, idle. Press Connect to measure."};
     case Measuring::Stopped:
         break;
     }

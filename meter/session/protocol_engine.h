@@ -25,7 +25,7 @@ namespace control {
 inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
 // What the status says under "No device" once the upgrade has completed: the silence is the restart.
 inline constexpr std::string_view UPGRADE_RESTART_TEXT =
-    "The instrument restarts with its new firmware. Press Connect to take it up again.";
+    "The device restarts with its new firmware. Press Connect to take it up again.";
 
 class CProtocolEngine {
 public:

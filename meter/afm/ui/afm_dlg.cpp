@@ -257,7 +257,7 @@ QString CAfmDlg::ReadingNoticeText() const {
     case pages::Measuring::Lost:
         return QStringLiteral("Demo curve, not measured: the link is lost. Press Connect to try again.");
     case pages::Measuring::Idle:
-        return QStringLiteral("Demo curve, not measured: the link is up. Press Connect to start the measurement.");
+        return QStringLiteral("Demo curve, not measured: the link is up. Press Connect to measure.");
     case pages::Measuring::Stopped:
         break;
     }

@@ -840,7 +840,7 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     EXPECT_TRUE(host.messages.empty());
     host.Advance(1);
     // The restarting instrument is expected to fall silent: no fault is explained, but the way on is.
-    EXPECT_EQ(host.status, "No device\r\n\r\nThe instrument restarts with its new firmware. Press Connect to take it "
+    EXPECT_EQ(host.status, "No device\r\n\r\nThe device restarts with its new firmware. Press Connect to take it "
                            "up again.");
     EXPECT_EQ(host.linkLoss, std::nullopt);
     EXPECT_FALSE(host.portOpen);

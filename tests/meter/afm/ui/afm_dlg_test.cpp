@@ -194,7 +194,7 @@ private slots:
         const Step steps[] = {
             {"made", [] {}, "Demo curve, not measured. Press Connect to start."},
             {"chosen after Connect", [&] { page.ShowMeasuring(Measuring::Idle); },
-             "Demo curve, not measured: the link is up. Press Connect to start the measurement."},
+             "Demo curve, not measured: the link is up. Press Connect to measure."},
             {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
             {"link lost before a block", [&] { page.ShowMeasuring(Measuring::Lost); },
              "Demo curve, not measured: the link is lost. Press Connect to try again."},
@@ -205,7 +205,7 @@ private slots:
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first sweep..."},
             {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
             {"link up and idle", [&] { page.ShowMeasuring(Measuring::Idle); },
-             "Link up, not measuring. Press Connect to start the measurement."},
+             "Link up, idle. Press Connect to measure."},
         };
         auto* notice = page.findChild<QLabel*>("readingNotice");
         for (const Step& step : steps) {

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);  // a page chosen while idle starts nothing
         const auto notice = [&] { return dialog.PageWidget()->findChild<QLabel*>("readingNotice")->text(); };
         QVERIFY(LampIsGreen(dialog, 1014));
-        QCOMPARE(notice(), QString("Link up, not measuring. Press Connect to start the measurement."));
+        QCOMPARE(notice(), QString("Link up, idle. Press Connect to measure."));
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 2000);
@@ -642,7 +642,7 @@ private slots:
         QTest::addColumn<QString>("status");
         const QString good = ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n";
         QTest::newRow("three records") << good << QStringList{} << "Upgrade completed"
-                                       << "No device\n\nThe instrument restarts with its new firmware. Press Connect to "
+                                       << "No device\n\nThe device restarts with its new firmware. Press Connect to "
                                           "take it up again.";
         // The loader's line requests count as replies to the sync. The count is one ahead of the lines gone
         // out: the loader refusing the first line is noticed with the count at 2.
