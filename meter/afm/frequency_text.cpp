@@ -41,15 +41,18 @@ EdgeChange Apply(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t 
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
+std::optional<std::uint64_t> ReadFrequencyHz(std::string_view text) {
+    constexpr std::uint64_t LARGEST = std::numeric_limits<std::uint64_t>::max();
     const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    // The number: whole digits and decimals, kept as one whole number and the count of decimals.
+    // The number: whole digits and decimals, kept as one whole number and the count of decimals. Whole
+    // digits past 64 bits make a frequency beyond anything; decimals past them, a text that is none.
     std::uint64_t digits = 0;
     int decimals = 0;
     bool anyDigit = false;
     bool point = false;
+    bool beyond = false;
     std::size_t at = 0;
     for (; at < text.size(); ++at) {
         const char c = text[at];
@@ -58,29 +61,50 @@ std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
             continue;
         }
         if (c < '0' || c > '9') break;
-        if (digits > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
         anyDigit = true;
+        if (beyond) continue;
+        if (digits > (LARGEST - 9) / 10) {
+            if (point) return std::nullopt;
+            beyond = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
         if (point) ++decimals;
     }
     if (!anyDigit) return std::nullopt;
     std::string_view unit = text.substr(at);
     while (!unit.empty() && isSpace(unit.front())) unit.remove_prefix(1);
-    std::uint64_t multiplier = 1;
+    // The unit as a power of ten, less the decimals: the value is digits x 10^exponent.
+    int exponent = -decimals;
     if (!unit.empty() && (unit.front() == 'k' || unit.front() == 'K')) {
-        multiplier = 1000;
+        exponent += 3;
         unit.remove_prefix(1);
     } else if (!unit.empty() && unit.front() == 'M') {
-        multiplier = 1000000;
+        exponent += 6;
         unit.remove_prefix(1);
     }
     if (!unit.empty() && !text::EqualIgnoringAsciiCase(unit, "hz")) return std::nullopt;
+    if (decimals > 18) return std::nullopt;
+    if (beyond) return LARGEST;
+    std::uint64_t hz = digits;
+    for (; exponent > 0; --exponent) {
+        if (hz > LARGEST / 10) return LARGEST;
+        hz *= 10;
+    }
     std::uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    if (decimals > 18 || digits > std::numeric_limits<std::uint64_t>::max() / multiplier) return std::nullopt;
-    const std::uint64_t hz = (digits * multiplier + scale / 2) / scale;
-    if (hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    return static_cast<std::uint32_t>(hz);
+    for (; exponent < 0; ++exponent) scale *= 10;
+    return hz / scale + (hz % scale * 2 >= scale ? 1 : 0);  // to the nearest, a half up
+}
+
+std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text) {
+    const std::optional<std::uint64_t> hz = ReadFrequencyHz(text);
+    if (!hz || *hz > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(*hz);
+}
+
+bool IsFrequencyCharacter(char c) {
+    // Digits, the decimal point, blanks, the units' prefixes and "Hz" in either case.
+    return (c >= '0' && c <= '9') || std::string_view(". \tkKMhHzZ").find(c) != std::string_view::npos;
 }
 
 EdgeChange SetStartStop(CSweepSettings& settings, std::uint32_t startHz, std::uint32_t stopHz) {

@@ -17,6 +17,11 @@ namespace afm {
 // A frequency as people write it: "455000", "455k", "10.7M", "1.5 MHz", "455 kHz"; whole hertz (a fraction
 // is rounded to the nearest), at most 2^32 - 1. Empty when the text is not one.
 [[nodiscard]] std::optional<std::uint32_t> ParseFrequencyHz(std::string_view text);
+// As ParseFrequencyHz, without its 32-bit limit, so that a frequency typed beyond it can be told against
+// the generator's own limit rather than the width of a number. One beyond 64 bits reads as 2^64 - 1.
+[[nodiscard]] std::optional<std::uint64_t> ReadFrequencyHz(std::string_view text);
+// Whether `c` can stand in a frequency as ParseFrequencyHz reads one; a box for frequencies refuses others.
+[[nodiscard]] bool IsFrequencyCharacter(char c);
 
 struct EdgeChange {
     bool ok = false;        // the words were set

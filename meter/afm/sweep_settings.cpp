@@ -22,7 +22,6 @@ constexpr const char* GAIN_DEFAULT = "1.0";
 // What the settings file keeps of the gain: enough that a saved gain reads back as it was set.
 constexpr int GAIN_SAVED_DECIMALS = 6;
 
-constexpr std::uint32_t STEP_WORD_MAX = (1u << 24) - 1;
 constexpr std::uint32_t SWEEP_STEPS = SWEEP_POINTS - 1;
 constexpr std::uint32_t REFERENCE_MAX_MULTIPLIED = std::numeric_limits<std::uint32_t>::max() / CLOCK_MULTIPLIER;
 
@@ -141,35 +140,43 @@ std::array<std::uint8_t, protocol::SWEEP_PARAMETER_BYTES> CSweepSettings::SweepP
     return protocol::SweepSetupBytes(startBytes, multiplierFlag, stepBytes);
 }
 
-std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz) {
-    const std::optional<std::uint32_t> clockHz = SystemClockHz();
-    if (!clockHz) {
-        if (referenceClockHz == 0) {
-            return "The generator's clock is not known: set \"Generator\" in section [Afm] of the settings file.";
-        }
-        return "The generator's clock is too high: with \"RFCLK\" on, \"Generator\" can be at most " +
-               std::to_string(REFERENCE_MAX_MULTIPLIED) + " Hz.";
-    }
+std::optional<std::string> CSweepSettings::ClockProblem(const std::string& file) const {
+    if (SystemClockHz()) return std::nullopt;
+    if (referenceClockHz == 0) return "The generator's clock is not known: set \"Generator\" in section [Afm] of " + file + ".";
+    return "The generator's clock is too high: with \"RFCLK\" on, \"Generator\" can be at most " +
+           std::to_string(REFERENCE_MAX_MULTIPLIED) + " Hz.";
+}
 
-    const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / *clockHz;
-    const std::uint64_t stepWord = ((static_cast<std::uint64_t>(deviationHz) << 32) / *clockHz) / SWEEP_STEPS;
-    // Cutting either word to its bytes would sweep somewhere else than the user asked for.
-    if (startWord > std::numeric_limits<std::uint32_t>::max()) {
+std::optional<std::string> CSweepSettings::RefusalFromHz(std::uint64_t startHz, std::uint64_t deviationHz) const {
+    const std::optional<std::uint32_t> clockHz = SystemClockHz();
+    if (!clockHz) return ClockProblem("the settings file");
+    // Cutting either word to its bytes would sweep somewhere else than the user asked for. The start word
+    // keeps its 32 bits exactly while the start is below the clock, and the step word its 24 while the
+    // deviation is at most MaxDeviationHz.
+    if (startHz >= *clockHz) {
         std::string refusal = "The start frequency must be below " + std::to_string(*clockHz) + " Hz.";
-        if (stepWord > STEP_WORD_MAX)
+        if (deviationHz > MaxDeviationHz(*clockHz))
             refusal += "\nThe deviation can be at most " + std::to_string(MaxDeviationHz(*clockHz)) + " Hz.";
         return refusal;
     }
     // Nor may the end word pass 2^32: it would wrap round to an end below the start, a sweep through nothing
     // the user asked for. This also keeps the step word within its 24 bits, as 511 steps of 2^24 would
     // pass 2^32 from any start.
+    const std::uint64_t startWord = (startHz << 32) / *clockHz;
     const std::uint64_t roomForSteps = StepsRoom(startWord);
-    if (stepWord > roomForSteps) {
+    if (deviationHz > LargestDeviationHz(roomForSteps, *clockHz)) {
         return "The end frequency must be below " + std::to_string(*clockHz) +
                " Hz: from this start the deviation can be at most " +
                std::to_string(LargestDeviationHz(roomForSteps, *clockHz)) + " Hz.";
     }
+    return std::nullopt;
+}
 
+std::optional<std::string> CSweepSettings::SetFromHz(std::uint32_t startHz, std::uint32_t deviationHz) {
+    if (std::optional<std::string> refusal = RefusalFromHz(startHz, deviationHz)) return refusal;
+    const std::uint32_t clockHz = *SystemClockHz();
+    const std::uint64_t startWord = (static_cast<std::uint64_t>(startHz) << 32) / clockHz;
+    const std::uint64_t stepWord = ((static_cast<std::uint64_t>(deviationHz) << 32) / clockHz) / SWEEP_STEPS;
     SetWords(*this, startWord, stepWord);
     return std::nullopt;
 }

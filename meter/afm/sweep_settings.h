@@ -80,6 +80,12 @@ struct CSweepSettings {
     // StartHz and EndHz set again change nothing. Refuses what SetFromHz refuses, with its messages, and an end
     // below the start; nullopt when the words were set.
     [[nodiscard]] std::optional<std::string> SetEdgesHz(std::uint32_t startHz, std::uint32_t endHz);
+    // SetFromHz's refusal of `startHz` and `deviationHz`, nullopt when it takes them; the words are left as
+    // they are. Either may lie beyond 32 bits, as typed: the message names the generator's own limit.
+    [[nodiscard]] std::optional<std::string> RefusalFromHz(std::uint64_t startHz, std::uint64_t deviationHz) const;
+    // Why the frequencies cannot be known (the system clock unknown or too high), naming `file` as the place
+    // to set it; nullopt when the clock is known.
+    [[nodiscard]] std::optional<std::string> ClockProblem(const std::string& file) const;
     // The largest deviation that SetFromHz accepts from `startHz`; nullopt when it accepts no sweep from
     // there (the start at or above the system clock, or the clock unknown).
     [[nodiscard]] std::optional<std::uint32_t> LargestDeviationFromHz(std::uint32_t startHz) const;

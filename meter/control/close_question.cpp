@@ -19,10 +19,15 @@ std::string CloseQuestion(const std::optional<CProtocolEngine::Transfer>& transf
         return progress + " Closing now leaves the chip half written.\n\nClose anyway?";
     }
     if (transfer && transfer->kind == Kind::Upgrade) {
-        const std::string progress =
-            transfer->total > 0
-                ? "The instrument's firmware is being upgraded: " + Sent(transfer->done, transfer->total, "lines") + "."
-                : "The instrument is starting a firmware upgrade.";
+        // Counted as the progress window counts, which names the line one ahead of those sent.
+        const std::string total = std::to_string(transfer->total);
+        std::string progress = "The instrument is starting a firmware upgrade.";
+        if (transfer->total > 0 && transfer->shownLine <= transfer->total)
+            progress = "The instrument's firmware is being upgraded: line " + std::to_string(transfer->shownLine) +
+                       " of " + total + ".";
+        else if (transfer->total > 0)
+            progress = "The instrument's firmware is being upgraded: all " + total +
+                       " lines are sent, and the loader is finishing.";
         return progress +
                " Closing now leaves the instrument without working firmware until an upgrade runs to its end.\n\n"
                "Close anyway?";

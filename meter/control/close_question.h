@@ -12,7 +12,7 @@
 
 namespace control {
 
-// The question, or empty when closing loses nothing.
+// The question, or empty when closing loses nothing. Asked again as the transfer goes on, it follows it.
 [[nodiscard]] std::string CloseQuestion(const std::optional<CProtocolEngine::Transfer>& transfer, bool imageChanged);
 
 }  // namespace control

@@ -11,9 +11,10 @@
 namespace pages {
 
 enum class Measuring : std::uint8_t {
-    Stopped,  // no port, or the link is idle: nothing comes until Connect
+    Stopped,  // no link yet: nothing comes until Connect
     Running,  // a cycle runs, or starts at its next reply: readings keep coming
     Lost,     // the link was lost: nothing comes until Connect
+    Idle,     // the link is up and idle (the page was chosen after Connect): nothing comes until Connect
 };
 
 struct ReadingNotice {
@@ -33,6 +34,9 @@ struct ReadingNotice {
     case Measuring::Lost:
         if (measured) return {false, "Link lost: the last " + reading + " before it. Press Connect to measure again."};
         return {false, "No " + reading + ": the link is lost. Press Connect to try again."};
+    case Measuring::Idle:
+        if (measured) return {false, "Link up, idle: the last " + reading + ". Press Connect to measure again."};
+        return {false, "Link up, idle. Press Connect to measure."};
     case Measuring::Stopped:
         break;
     }

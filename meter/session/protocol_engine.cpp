@@ -245,7 +245,7 @@ CProtocolEngine::CProtocolEngine(const ProtocolHost& host)
 
 Measuring CProtocolEngine::GetMeasuring() const {
     if (!m_bLinkUp) return m_bLinkLost ? Measuring::Lost : Measuring::Stopped;
-    return m_nState == State::Idle ? Measuring::Stopped : Measuring::Running;
+    return m_nState == State::Idle ? Measuring::Idle : Measuring::Running;
 }
 
 void CProtocolEngine::OnConnect() {
@@ -335,7 +335,7 @@ std::optional<CProtocolEngine::Transfer> CProtocolEngine::RunningTransfer() cons
     const StateRow& row = RowOf(m_nState);
     if (m_nExchange == 0 || !row.transfer) return std::nullopt;
     const auto [done, total] = row.progress ? (this->*row.progress)() : std::pair{0, 0};
-    return Transfer{*row.transfer, done, total};
+    return Transfer{*row.transfer, done, total, *row.transfer == Transfer::Kind::Upgrade ? m_nLine : 0};
 }
 
 std::pair<int, int> CProtocolEngine::ChipBytesWritten() const { return {m_nWritePos, m_nWriteLength}; }
@@ -662,8 +662,12 @@ void CProtocolEngine::LinkLost(std::optional<commlink::LinkLoss> why) {
     m_link.SetLamp(Lamp::Connect, false);
     m_link.SetLamp(Lamp::Error, false);
     if (m_pWindow) m_pWindow->EnableConfig(true);
-    if (m_pWindow) m_pWindow->SetStatusText("No device");
-    // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain.
+    // After an upgrade the instrument restarts and is expected to fall silent: that is no fault to explain,
+    // but the way on is.
+    if (m_pWindow) {
+        m_pWindow->SetStatusText(m_nState == State::UpgradeDone ? "No device\r\n\r\n" + std::string(UPGRADE_RESTART_TEXT)
+                                                                 : "No device");
+    }
     if (m_nState != State::UpgradeDone)
         m_view.ExplainLinkLost(why.value_or(m_nState == State::Failed ? commlink::LinkLoss::WrongAnswer
                                                                       : commlink::LinkLoss::NoAnswer));

@@ -23,6 +23,9 @@ namespace control {
 
 // What the state machine shows when the loader has taken the whole firmware file.
 inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
+// What the status says under "No device" once the upgrade has completed: the silence is the restart.
+inline constexpr std::string_view UPGRADE_RESTART_TEXT =
+    "The device restarts with its new firmware. Press Connect to take it up again.";
 
 class CProtocolEngine {
 public:
@@ -37,7 +40,7 @@ public:
     // Page selection changes only the page code; the next reply of a cycle picks it up.
     void SetPage(MeterPage page) { m_nPage = page; }
     // Whether a page shown now would be measured: Running from Connect while a cycle runs or is about to
-    // start, Stopped while the link is idle or before the first Connect, Lost once the link is lost.
+    // start, Idle while the link is up and idle, Stopped before the first Connect, Lost once the link is lost.
     [[nodiscard]] Measuring GetMeasuring() const;
 
     // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
@@ -69,6 +72,8 @@ public:
         enum class Kind { ChipWrite, Upgrade } kind;
         int done;
         int total;
+        // An upgrade's line as its progress window numbers it: one ahead of the lines sent.
+        int shownLine = 0;
     };
     [[nodiscard]] std::optional<Transfer> RunningTransfer() const;
     // A reply is awaited for the exchange in flight.

@@ -238,6 +238,16 @@ void CAfmDlg::ShowMeasuring(pages::Measuring measuring) {
 }
 
 QString CAfmDlg::NoticeText() const {
+    const QString reading = ReadingNoticeText();
+    // Without the generator's clock no frequency can be known, live sweep or not: the readouts' 0 Hz and the
+    // plot's axis would pass for frequencies.
+    const std::optional<std::string> clock = Settings().ClockProblem(m_profile.File().string());
+    if (!clock) return reading;
+    const QString problem = QString::fromStdString(*clock) + QStringLiteral(" Until then every frequency reads 0 Hz.");
+    return reading.isEmpty() ? problem : reading + '\n' + problem;
+}
+
+QString CAfmDlg::ReadingNoticeText() const {
     const pages::ReadingNotice notice = pages::DescribeReading(m_measuring, m_bMeasured, "sweep");
     if (notice.live || m_model->HasBlock()) return QString::fromStdString(notice.text);
     // Before any block the curve is the made-up one the page starts with, believable readouts and all.
@@ -246,6 +256,8 @@ QString CAfmDlg::NoticeText() const {
         return QStringLiteral("Demo curve: waiting for the first sweep...");
     case pages::Measuring::Lost:
         return QStringLiteral("Demo curve, not measured: the link is lost. Press Connect to try again.");
+    case pages::Measuring::Idle:
+        return QStringLiteral("Demo curve, not measured: the link is up. Press Connect to measure.");
     case pages::Measuring::Stopped:
         break;
     }
@@ -264,9 +276,10 @@ void CAfmDlg::ShowNotice() {
     m_notice->setFixedSize(width, line.width() > widest ? m_notice->heightForWidth(width) : line.height());
     m_notice->setVisible(!text.isEmpty());
     m_notice->raise();
-    // A disabled readout draws its text greyed.
-    m_markerReadout->setEnabled(text.isEmpty());
-    m_extremesReadout->setEnabled(text.isEmpty());
+    // A disabled readout draws its text greyed: one that is no reading of this run of the link.
+    const bool live = ReadingNoticeText().isEmpty();
+    m_markerReadout->setEnabled(live);
+    m_extremesReadout->setEnabled(live);
 }
 
 void CAfmDlg::OnBlock() {
@@ -320,7 +333,10 @@ void CAfmDlg::OnGainMoved(int position) {
 
 void CAfmDlg::OnEnter() {
     CStartFreqDlg dialog(
-        [this](std::uint32_t startHz, std::uint32_t deviationHz) { return m_model->SetFromHz(startHz, deviationHz); },
+        [this](std::uint64_t startHz, std::uint64_t deviationHz) {
+            if (std::optional<std::string> refusal = Settings().RefusalFromHz(startHz, deviationHz)) return refusal;
+            return m_model->SetFromHz(static_cast<std::uint32_t>(startHz), static_cast<std::uint32_t>(deviationHz));
+        },
         this);
     dialog.startHz = Settings().StartHz();
     dialog.deviationHz = static_cast<std::uint32_t>(Settings().DeltaHz());

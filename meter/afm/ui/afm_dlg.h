@@ -60,7 +60,7 @@ public:
     // this run of the link has come; otherwise the readouts are greyed and the plot says what it shows
     // (the start-up curve, or the last sweep before the link was lost) and what to press.
     void ShowMeasuring(pages::Measuring measuring);
-    // What the plot says of the curve now; empty while it is live.
+    // What the plot says of the curve now; empty while it is live and its frequencies are known.
     [[nodiscard]] QString NoticeText() const;
     // Opens the start frequency dialog; on OK the sweep is set from its frequencies and redrawn.
     void OnEnter();
@@ -105,6 +105,8 @@ private:
     [[nodiscard]] QRegion FocusRing() const;
     [[nodiscard]] QString ChooseFile(SweepFile kind);
     void ShowNotice();
+    // What the notice says of the curve as a reading; empty while it is live.
+    [[nodiscard]] QString ReadingNoticeText() const;
 
     settings::CProfile m_profile;
     std::unique_ptr<session::CSweepModel> m_ownModel;

@@ -1,18 +1,19 @@
 #include "afm/ui/start_freq_dlg.h"
 
 // Project
+#include "afm/frequency_text.h"
 #include "common/ui/dialog_template.h"
 
 // Qt
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QValidator>
 
 // Standard
-#include <charconv>
-#include <limits>
 #include <utility>
 
 namespace afm {
@@ -30,10 +31,10 @@ constexpr const char* DEVIATION_LABEL = "Deviation";
 
 constexpr dialogs::ControlTemplate kControls[] = {
     {-1, ControlKind::Label, START_LABEL, 7, 13, 52, 8, dialogs::kFitText},
-    {ID_START_HZ, ControlKind::NumberEdit, "", 62, 7, 64, 14},
+    {ID_START_HZ, ControlKind::LineEdit, "", 62, 7, 64, 14},
     {-1, ControlKind::Label, "Hz", 130, 13, 9, 8},
     {-1, ControlKind::Label, DEVIATION_LABEL, 7, 31, 31, 8, dialogs::kFitText},
-    {ID_DEVIATION_HZ, ControlKind::NumberEdit, "", 62, 25, 64, 14},
+    {ID_DEVIATION_HZ, ControlKind::LineEdit, "", 62, 25, 64, 14},
     {-1, ControlKind::Label, "Hz", 130, 31, 9, 8},
     {ID_OK, ControlKind::DefaultPushButton, "OK", 7, 53, 50, 14},
     {ID_CANCEL, ControlKind::PushButton, "Cancel", 89, 53, 50, 14},
@@ -44,25 +45,22 @@ constexpr dialogs::DialogTemplate kTemplate{204, "Start Frequency", 146, 74, kCo
 constexpr const char* MESSAGE_CAPTION = "Meter";
 constexpr const char* ENTER_POSITIVE_INTEGER = "Please enter a positive integer.";
 
-struct ReadNumber {
-    std::optional<std::uint32_t> value;
-    // What the user is told when there is no value.
-    std::string problem;
-};
+// Said when a box that holds something does not read as a frequency.
+constexpr const char* FREQUENCY_FORMS = "A frequency may also have a unit: 455k, 10.7M or 455 kHz.";
 
-// An unsigned decimal number of 32 bits: digits only, nothing else. A number that is one but does not fit
-// is told as too large: it is a positive integer, and the user needs to know the limit.
-ReadNumber UnsignedDecimal(const std::string& text) {
-    std::uint32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
-    if (!text.empty() && error == std::errc::result_out_of_range && stop == end) {
-        return {std::nullopt, "The number is too large: the largest is " +
-                                  std::to_string(std::numeric_limits<std::uint32_t>::max()) + "."};
+// Refuses a character that no frequency holds; the text itself is read on OK, where a frequency still
+// being typed ("10 kH") or one out of order is told of.
+class CFrequencyValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const std::string text = input.toStdString();
+        for (const QChar c : input) {
+            if (c.unicode() > 0x7F || !IsFrequencyCharacter(static_cast<char>(c.unicode()))) return Invalid;
+        }
+        return ReadFrequencyHz(text) ? Acceptable : Intermediate;
     }
-    if (text.empty() || error != std::errc() || stop != end) return {std::nullopt, ENTER_POSITIVE_INTEGER};
-    return {value, {}};
-}
+};
 
 }  // namespace
 
@@ -75,7 +73,10 @@ CStartFreqDlg::CStartFreqDlg(Confirm confirm, QWidget* parent) : QDialog(parent)
         auto* box = dialogs::ControlAs<QLineEdit>(this, id);
         for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (label->text() == QLatin1String(text)) label->setBuddy(box);
-        box->setAccessibleDescription(QStringLiteral("In whole hertz"));
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setValidator(new CFrequencyValidator(box));
+        connect(box, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+        box->setAccessibleDescription(QStringLiteral("In hertz, or with a unit: 455k, 10.7M, 455 kHz"));
     }
     connect(dialogs::ControlAs<QPushButton>(this, ID_OK), &QPushButton::clicked, this, &CStartFreqDlg::accept);
     connect(dialogs::ControlAs<QPushButton>(this, ID_CANCEL), &QPushButton::clicked, this, &CStartFreqDlg::reject);
@@ -89,29 +90,33 @@ void CStartFreqDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-std::optional<std::uint32_t> CStartFreqDlg::ReadHz(int id) {
+std::optional<std::uint64_t> CStartFreqDlg::ReadHz(int id) {
     auto* box = dialogs::ControlAs<QLineEdit>(this, id);
-    const ReadNumber number = UnsignedDecimal(box->text().toStdString());
-    if (!number.value) {
-        QMessageBox::warning(this, MESSAGE_CAPTION, QString::fromStdString(number.problem));
+    const QString text = box->text().trimmed();
+    const std::optional<std::uint64_t> hz = ReadFrequencyHz(text.toStdString());
+    if (!hz) {
+        const QString problem = QString::fromLatin1(ENTER_POSITIVE_INTEGER);
+        QMessageBox::warning(this, MESSAGE_CAPTION,
+                             text.isEmpty() ? problem : problem + '\n' + QString::fromLatin1(FREQUENCY_FORMS));
         box->setFocus();
         box->selectAll();
     }
-    return number.value;
+    return hz;
 }
 
 void CStartFreqDlg::accept() {
-    const std::optional<std::uint32_t> start = ReadHz(ID_START_HZ);
+    const std::optional<std::uint64_t> start = ReadHz(ID_START_HZ);
     if (!start) return;
-    const std::optional<std::uint32_t> deviation = ReadHz(ID_DEVIATION_HZ);
+    const std::optional<std::uint64_t> deviation = ReadHz(ID_DEVIATION_HZ);
     if (!deviation) return;
-    startHz = *start;
-    deviationHz = *deviation;
     // Refused values stay in the boxes, for the user to correct.
-    if (const std::optional<std::string> refusal = m_confirm ? m_confirm(startHz, deviationHz) : std::nullopt) {
+    if (const std::optional<std::string> refusal = m_confirm ? m_confirm(*start, *deviation) : std::nullopt) {
         QMessageBox::warning(this, MESSAGE_CAPTION, QString::fromStdString(*refusal));
         return;
     }
+    // Taken values lie within the generator's reach, far inside 32 bits.
+    startHz = static_cast<std::uint32_t>(*start);
+    deviationHz = static_cast<std::uint32_t>(*deviation);
     QDialog::accept();
 }
 

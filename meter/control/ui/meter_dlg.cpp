@@ -114,7 +114,11 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                  .portReady = [this](bool) { SetStatusText(m_session.Link().PortSettings().StatusText()); },
                  .lamp = [this](commlink::Lamp lamp, commlink::LampColour colour) { ShowLamp(lamp, colour); },
                  .beep = [] { QApplication::beep(); },
-                 .afterEvent = [this] { ShowChipExchange(); }}),
+                 .afterEvent =
+                     [this] {
+                         ShowChipExchange();
+                         FollowCloseQuestion();
+                     }}),
       m_greenLamp(dialogs::LoadPicture(":/meter/148.png")),
       m_redLamp(dialogs::LoadPicture(":/meter/149.png")),
       m_activityLamps(
@@ -142,6 +146,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_session.Engine().OnTimer();
         ShowChipExchange();
+        FollowCloseQuestion();
     });
 
     const auto onClick = [this](int id, auto handler) {
@@ -302,6 +307,17 @@ void CMeterDlg::AskToClose() {
     box->show();
 }
 
+void CMeterDlg::FollowCloseQuestion() {
+    if (!m_pCloseQuestion || m_bEnding) return;
+    const QString question = QString::fromStdString(
+        CloseQuestion(m_session.Engine().RunningTransfer(), m_session.ChipImage().Changed()));
+    // Gone as "Go Back": the user asked about a transfer that is over, and closes again if still minded to.
+    if (question.isEmpty())
+        m_pCloseQuestion->close();
+    else if (question != m_pCloseQuestion->text())
+        m_pCloseQuestion->setText(question);
+}
+
 void CMeterDlg::reject() {
     if (m_bEnding)
         QDialog::reject();
@@ -420,7 +436,11 @@ void CMeterDlg::ShowMessage(const std::string& text) {
 // ---- progress window ----------------------------------------------------------------------------------
 
 void CMeterDlg::ProgressOpen() { (void)m_Progress.Open(this); }
-void CMeterDlg::ProgressClose() { m_Progress.Close(); }
+void CMeterDlg::ProgressClose() {
+    m_Progress.Close();
+    // Before whatever the end of the transfer shows ("Upgrade completed"), not under it.
+    FollowCloseQuestion();
+}
 void CMeterDlg::ProgressSetLimits(int lower, int upper) { m_Progress.SetLimits(lower, upper); }
 void CMeterDlg::ProgressSetLabel(const std::string& text) { m_Progress.SetLabel(QString::fromStdString(text)); }
 void CMeterDlg::ProgressSetPosition(int position) { m_Progress.SetPosition(position); }

@@ -103,6 +103,9 @@ private:
     void CloseRequest();
     // Closes, after asking where closing would leave a transfer half done or lose the user's image.
     void AskToClose();
+    // The question while it is open follows the transfer: its count with the progress window's, and it goes
+    // (or becomes the question about the image) once the transfer has ended.
+    void FollowCloseQuestion();
     // Tells the programmer page whether a chip exchange runs; called after everything that may start or end
     // one.
     void ShowChipExchange();

@@ -27,6 +27,20 @@ TEST(FrequencyTextTest, FrequenciesAsPeopleWriteThem) {
     for (const auto& c : cases) EXPECT_EQ(ParseFrequencyHz(c.text), c.hz) << c.text;
 }
 
+// Beyond 32 bits a frequency is still the one typed, for a limit to be told against it; a text that is no
+// frequency stays none.
+TEST(FrequencyTextTest, FrequenciesBeyondThirtyTwoBitsReadAsTyped) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> hz;
+    } cases[] = {
+        {"4294967296", 4294967296ULL}, {"4295M", 4295000000ULL}, {"5.5 MHz", 5500000},
+        {"99999999999999999999", UINT64_MAX}, {"99999999999999999999 kHz", UINT64_MAX},
+        {"1.2.3", std::nullopt}, {"1,5", std::nullopt}, {"99999999999999999999x", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadFrequencyHz(c.text), c.hz) << c.text;
+}
+
 // A system clock of 2^31 Hz tunes in steps of exactly 0.5 Hz, and the stop in steps of 511 x 0.5 Hz.
 CSweepSettings HalfHertzClock() {
     CSweepSettings settings;

@@ -26,9 +26,16 @@ TEST(CloseQuestion, NamesWhatClosingLeavesHalfDoneOrLoses) {
          "Close anyway?"},
         {CProtocolEngine::Transfer{Kind::ChipWrite, 0, 0}, true,
          "A chip write is starting. Closing now leaves the chip half written.\n\nClose anyway?"},
-        {CProtocolEngine::Transfer{Kind::Upgrade, 59, 257}, false,
-         "The instrument's firmware is being upgraded: 59 of 257 lines are sent. Closing now leaves the instrument "
+        // The line as the progress window names it, one ahead of the lines sent.
+        {CProtocolEngine::Transfer{Kind::Upgrade, 59, 257, 60}, false,
+         "The instrument's firmware is being upgraded: line 60 of 257. Closing now leaves the instrument "
          "without working firmware until an upgrade runs to its end.\n\nClose anyway?"},
+        {CProtocolEngine::Transfer{Kind::Upgrade, 257, 257, 258}, true,
+         "The instrument's firmware is being upgraded: all 257 lines are sent, and the loader is finishing. Closing "
+         "now leaves the instrument without working firmware until an upgrade runs to its end.\n\nClose anyway?"},
+        {CProtocolEngine::Transfer{Kind::Upgrade, 0, 0, 0}, false,
+         "The instrument is starting a firmware upgrade. Closing now leaves the instrument without working firmware "
+         "until an upgrade runs to its end.\n\nClose anyway?"},
     };
     for (const Case& c : cases) EXPECT_EQ(CloseQuestion(c.transfer, c.imageChanged), c.question);
 }

@@ -265,7 +265,8 @@ TEST_F(ProtocolEngineTest, StatesThatWaitForNoReplyKeepTheirTimer) {
         EXPECT_EQ(machine.GetState(), state);
         EXPECT_EQ(fresh.TimerLeft(), 500);
         fresh.Advance(500);
-        EXPECT_EQ(fresh.status, "No device");
+        EXPECT_EQ(fresh.status, state == State::UpgradeDone ? "No device\r\n\r\n" + std::string(UPGRADE_RESTART_TEXT)
+                                                             : std::string("No device"));
         EXPECT_FALSE(fresh.portOpen);
     }
 }
@@ -455,15 +456,15 @@ TEST_F(ProtocolEngineTest, MeasuringFollowsTheLink) {
     host.Receive({0xA0});
     Show(PAGE_PROG);
     host.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
-    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "idle with PROG shown";
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Idle) << "idle with PROG shown";
     Show(PAGE_FREQ);
-    EXPECT_EQ(engine.GetMeasuring(), Measuring::Stopped) << "a page chosen while idle starts nothing";
+    EXPECT_EQ(engine.GetMeasuring(), Measuring::Idle) << "a page chosen while idle starts nothing";
     EXPECT_EQ(host.TakeWire(), (Bytes{0x80, 0x81}));  // the hello and the identification, nothing since
     engine.OnConnect();
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
     host.Advance(2000);  // no answer to the hello
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Lost);
-    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Stopped, Measuring::Running,
+    EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Idle, Measuring::Running,
                                                       Measuring::Lost}));
 }
 
@@ -838,8 +839,10 @@ TEST_F(UpgradeTest, LinesGoOutCutAtCarriageReturnsUntilTheLoaderSaysDone) {
     host.Advance(499);
     EXPECT_TRUE(host.messages.empty());
     host.Advance(1);
-    EXPECT_EQ(host.status, "No device");
-    EXPECT_EQ(host.linkLoss, std::nullopt);  // the restarting instrument is expected to fall silent
+    // The restarting instrument is expected to fall silent: no fault is explained, but the way on is.
+    EXPECT_EQ(host.status, "No device\r\n\r\nThe device restarts with its new firmware. Press Connect to take it "
+                           "up again.");
+    EXPECT_EQ(host.linkLoss, std::nullopt);
     EXPECT_FALSE(host.portOpen);
     EXPECT_FALSE(host.progressOpen);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Upgrade completed"});

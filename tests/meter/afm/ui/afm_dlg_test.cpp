@@ -193,6 +193,8 @@ private slots:
         };
         const Step steps[] = {
             {"made", [] {}, "Demo curve, not measured. Press Connect to start."},
+            {"chosen after Connect", [&] { page.ShowMeasuring(Measuring::Idle); },
+             "Demo curve, not measured: the link is up. Press Connect to measure."},
             {"cycle running", [&] { page.ShowMeasuring(Measuring::Running); }, "Demo curve: waiting for the first sweep..."},
             {"link lost before a block", [&] { page.ShowMeasuring(Measuring::Lost); },
              "Demo curve, not measured: the link is lost. Press Connect to try again."},
@@ -202,6 +204,8 @@ private slots:
              "Link lost: the last sweep before it. Press Connect to measure again."},
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first sweep..."},
             {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+            {"link up and idle", [&] { page.ShowMeasuring(Measuring::Idle); },
+             "Link up, idle. Press Connect to measure."},
         };
         auto* notice = page.findChild<QLabel*>("readingNotice");
         for (const Step& step : steps) {
@@ -215,6 +219,44 @@ private slots:
         // The notice lies over the plot and leaves the pointer to it.
         QVERIFY(page.Plot().geometry().contains(notice->geometry()));
         QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // Without the generator's clock every frequency reads 0 Hz: the plot says what is missing and in which
+    // file, before Connect and over a live sweep alike, whose levels stay live.
+    void missingGeneratorClockIsToldWithTheFile() {
+        using pages::Measuring;
+        const settings::CProfile profile = Profile("[Afm]\nAfmFreq1=1\nFreqDev2=1\n");
+        const QString file = QString::fromStdString(profile.File().string());
+        const QString missing = "The generator's clock is not known: set \"Generator\" in section [Afm] of " + file +
+                                ". Until then every frequency reads 0 Hz.";
+        const struct Step {
+            const char* settings;
+            bool block;  // a sweep of this run of the link has come
+            QString notice;
+            bool live;
+        } steps[] = {
+            {"[Afm]\nAfmFreq1=1\nFreqDev2=1\n", false, "Demo curve, not measured. Press Connect to start.\n" + missing, false},
+            {"[Afm]\nAfmFreq1=1\nFreqDev2=1\n", true, missing, true},
+            {"[Afm]\nGenerator=900000000\nRFCLK=1\n", true,
+             "The generator's clock is too high: with \"RFCLK\" on, \"Generator\" can be at most 715827882 Hz. Until "
+             "then every frequency reads 0 Hz.", true},
+            {afmtest::WORKED_EXAMPLE, true, "", true},
+        };
+        for (const Step& step : steps) {
+            afm::CAfmDlg page(Profile(step.settings), nullptr);
+            page.show();
+            if (step.block) {
+                page.ShowMeasuring(Measuring::Running);
+                page.Model().StoreBlock(FlatBlock(512));
+                page.DrawResponse();
+            }
+            auto* notice = page.findChild<QLabel*>("readingNotice");
+            QCOMPARE(page.NoticeText(), step.notice);
+            QCOMPARE(notice->text(), step.notice);
+            QCOMPARE(notice->isVisible(), !step.notice.isEmpty());
+            QVERIFY(page.Plot().geometry().contains(notice->geometry()));
+            for (const int id : {1024, 1044}) QCOMPARE(Readout(&page, id)->isEnabled(), step.live);
+        }
     }
 
     // Lines are aligned on the right edge with their trailing spaces: a line ending in spaces stands in by
@@ -414,16 +456,12 @@ private slots:
         QSize size;
         QList<QRect> places;
         QList<bool> rightAligned;
-        QString typed;
         bool okIsDefault = false;
         OnNextModal([&](QWidget* dialog) {
             size = dialog->size();
             for (const int id : {1048, 1049, 1, 2}) places.append(Find(dialog, id)->geometry());
             for (const int id : {1048, 1049}) rightAligned.append((Box(dialog, id)->alignment() & Qt::AlignRight) != 0);
             okIsDefault = qobject_cast<QPushButton*>(Find(dialog, 1))->isDefault();
-            Box(dialog, 1049)->clear();
-            QTest::keyClicks(Box(dialog, 1049), "12a-3 4.5");
-            typed = Box(dialog, 1049)->text();
             Press(dialog, 2);
         });
         Press(&page, 1042);
@@ -432,19 +470,95 @@ private slots:
                                        DluRect(89, 53, 50, 14)}));
         QCOMPARE(rightAligned, (QList<bool>{true, true}));
         QVERIFY(okIsDefault);
-        QCOMPARE(typed, QString("12345"));
     }
 
-    // A box that does not read as an unsigned 32-bit number: the message, the focus back in that box, and
-    // the dialog stays open. A number too large for the box is told as too large, with the limit.
+    // What is typed is what is used: each box takes a frequency as digits or with its unit, refuses with a
+    // beep a character that no frequency holds, and on OK sweeps from the frequency typed or says why not.
+    // A number beyond what the generator reaches is told against the generator's own limit.
+    void typedFrequencyIsTheOneUsed() {
+        const QString notAFrequency("Please enter a positive integer.\nA frequency may also have a unit: 455k, "
+                                    "10.7M or 455 kHz.");
+        const afm::CSweepSettings example = [] {
+            afm::CSweepSettings settings;
+            settings.referenceClockHz = 30'000'000;
+            settings.multiplierFlag = 1;
+            return settings;
+        }();
+        const QString deviationLimit = QString("The end frequency must be below 180000000 Hz: from this start the "
+                                               "deviation can be at most %1 Hz.")
+                                           .arg(*example.LargestDeviationFromHz(703'125));
+        const struct Case {
+            int box;
+            const char* keys;
+            const char* shown;   // the box's text after the keys
+            int refused;         // keys refused with a beep
+            std::uint32_t hz;    // the frequency swept from (start) or over (deviation) on OK; 0: refused
+            QString message;     // why OK was refused
+        } cases[] = {
+            {1048, "500000.7", "500000.7", 0, 500'001, {}},
+            {1048, "455k", "455k", 0, 455'000, {}},
+            {1048, "455 kHz", "455 kHz", 0, 455'000, {}},
+            {1048, "10.7M", "10.7M", 0, 10'700'000, {}},
+            {1048, "1,5", "15", 1, 15, {}},
+            {1049, "12a-3 4.5", "123 4.5", 2, 0, notAFrequency},
+            {1048, "1.2.3", "1.2.3", 0, 0, notAFrequency},
+            {1048, "10 kH", "10 kH", 0, 0, notAFrequency},
+            {1048, "4294967296", "4294967296", 0, 0, "The start frequency must be below 180000000 Hz."},
+            {1048, "180M", "180M", 0, 0, "The start frequency must be below 180000000 Hz."},
+            {1049, "99999999999999999999", "99999999999999999999", 0, 0, deviationLimit},
+            {1049, "5G", "5", 1, 5, {}},
+        };
+        for (const Case& c : cases) {
+            afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);
+            QString shown;
+            int refused = 0;
+            QString message;
+            bool stillOpen = false;
+            OnNextModal([&](QWidget* dialog) {
+                QLineEdit* box = Box(dialog, c.box);
+                QSignalSpy rejections(box, &QLineEdit::inputRejected);
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClicks(box, c.keys);
+                shown = box->text();
+                refused = static_cast<int>(rejections.count());
+                if (!c.message.isEmpty()) {
+                    OnNextModal([&](QWidget* messageBox) {
+                        message = qobject_cast<QMessageBox*>(messageBox)->text();
+                        messageBox->close();
+                    });
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+                stillOpen = dialog->isVisible();
+                if (stillOpen) Press(dialog, 2);
+            });
+            Press(&page, 1042);
+            QCOMPARE(shown, QString(c.shown));
+            QCOMPARE(refused, c.refused);
+            QCOMPARE(message, c.message);
+            QCOMPARE(stillOpen, !c.message.isEmpty());
+            afm::CSweepSettings expected = page.Settings();
+            if (c.hz != 0) {
+                // The words of the frequency typed, by the settings' own conversion; the other box as shown.
+                expected = afm::CSweepSettings::Load(Profile(afmtest::WORKED_EXAMPLE));
+                QVERIFY(!expected.SetFromHz(c.box == 1048 ? c.hz : 703'125, c.box == 1049 ? c.hz : 5'482));
+            } else {
+                QCOMPARE(Bytes(page), WORKED_BYTES);
+            }
+            QCOMPARE(page.Settings().StartWord(), expected.StartWord());
+            QCOMPARE(page.Settings().StepWord(), expected.StepWord());
+        }
+    }
+
+    // A box that does not read as a frequency the generator reaches: the message, the focus back in that
+    // box, and the dialog stays open.
     void boxThatIsNoNumberIsAskedForAgain() {
         const QString notANumber("Please enter a positive integer.");
-        const QString tooLarge("The number is too large: the largest is 4294967295.");
         const std::tuple<int, const char*, QString> cases[] = {
             {1048, "", notANumber},
             {1049, "", notANumber},
-            {1048, "4294967296", tooLarge},
-            {1049, "99999999999999999999", tooLarge},
+            {1048, "4294967296", "The start frequency must be below 180000000 Hz."},
         };
         for (const auto& [id, text, expected] : cases) {
             afm::CAfmDlg page(Profile(afmtest::WORKED_EXAMPLE), nullptr);

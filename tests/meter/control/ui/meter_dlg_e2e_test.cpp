@@ -17,8 +17,11 @@
 #include "support/ui/page_action.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -188,7 +191,8 @@ private slots:
         dialog.SelectPage(control::PAGE_FREQ);
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);  // a page chosen while idle starts nothing
         const auto notice = [&] { return dialog.PageWidget()->findChild<QLabel*>("readingNotice")->text(); };
-        QCOMPARE(notice(), QString("Not measuring. Press Connect to start."));
+        QVERIFY(LampIsGreen(dialog, 1014));
+        QCOMPARE(notice(), QString("Link up, idle. Press Connect to measure."));
 
         QVERIFY(simulator.Stop(SIGTERM).has_value());
         QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 2000);
@@ -543,6 +547,75 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
     }
 
+    // A question left open while an upgrade goes on counts its lines with the progress window, line for line,
+    // and goes once the transfer has ended: "Upgrade completed" never shows under a question that still
+    // speaks of a transfer under way.
+    void openCloseQuestionFollowsTheUpgrade() {
+        std::string firmware;
+        for (int record = 0; record < 8; ++record) {
+            const int sum = 0x02 + record * 2 + 0x11 + 0x22;
+            char line[32];
+            std::snprintf(line, sizeof line, ":02%04X001122%02X\r\n", record * 2, (0x100 - (sum & 0xFF)) & 0xFF);
+            firmware += line;
+        }
+        firmware += ":00000001FF\r\n";
+        const auto file = m_folder / "eight.hex";
+        QVERIFY(!fileio::WriteFileAtomically(file, firmware));
+        testsupport::CSimulatorProcess simulator({"--fault", "upgrade-sync:late=120"});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        page.SetFileChooser([&](programmer::CProgrammerDlg::FileDialog) { return QString::fromStdString(file.string()); });
+        page.OnUpgrade();
+        // Made as the progress window opens.
+        const auto label = [&dialog] { return dialog.Progress().findChild<QLabel*>("1005"); };
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.Progress().isVisible() && label()->text().endsWith("LINE 3"), 5000);
+        dialog.close();
+        QPointer<QMessageBox> question;
+        QTRY_VERIFY((question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+
+        const QRegularExpression shownLine("LINE (\\d+)$");
+        const QRegularExpression askedLine("^The instrument's firmware is being upgraded: line (\\d+) of 9\\.");
+        QStringList compared;
+        QString ended;
+        bool questionUnderTheEnd = true;
+        // The message at the end opens in a loop of its own, inside the handler of the timer: answered from
+        // there, the question left alone.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == question || !ended.isEmpty()) return;
+            ended = box->text();
+            questionUnderTheEnd = question && question->isVisible();
+            QMetaObject::invokeMethod(box, [box] { box->buttons().front()->click(); }, Qt::QueuedConnection);
+        });
+        answer.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        while (ended.isEmpty() && clock.elapsed() < 10000) {
+            QTest::qWait(5);
+            if (question && dialog.Progress().isVisible()) {
+                const QRegularExpressionMatch shown = shownLine.match(label()->text());
+                QVERIFY2(shown.hasMatch(), qPrintable(label()->text()));
+                if (!compared.contains(shown.captured(1))) compared << shown.captured(1);
+                // The progress window names the line one ahead of those sent: past the last, all are sent.
+                if (shown.captured(1).toInt() > 9) {
+                    QVERIFY2(question->text().startsWith("The instrument's firmware is being upgraded: all 9 lines are "
+                                                         "sent, and the loader is finishing."),
+                             qPrintable(question->text()));
+                    continue;
+                }
+                const QRegularExpressionMatch asked = askedLine.match(question->text());
+                QVERIFY2(asked.hasMatch(), qPrintable(question->text()));
+                QCOMPARE(asked.captured(1), shown.captured(1));
+            }
+        }
+        QCOMPARE(ended, QString("Upgrade completed"));
+        QVERIFY(!questionUnderTheEnd);
+        QVERIFY2(compared.size() >= 3, qPrintable(compared.join(' ')));  // it followed the lines as they went
+        QVERIFY(dialog.isVisible());
+    }
+
     void progPageReportsAWriteProtectedChip() {
         const auto image = m_folder / "protected.bin";
         QVERIFY(!fileio::WriteFileAtomically(image, std::string(256, '\xFF')));
@@ -568,7 +641,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
         const QString good = ":0400000001020304F2\r\n:0400040005060708DE\r\n:00000001FF\r\n";
-        QTest::newRow("three records") << good << QStringList{} << "Upgrade completed" << "No device";
+        QTest::newRow("three records") << good << QStringList{} << "Upgrade completed"
+                                       << "No device\n\nThe device restarts with its new firmware. Press Connect to "
+                                          "take it up again.";
         // The loader's line requests count as replies to the sync. The count is one ahead of the lines gone
         // out: the loader refusing the first line is noticed with the count at 2.
         QTest::newRow("refused first line") << good << QStringList{"--fault", "upgrade-sync:wrong-ack,skip=1,times=1"}

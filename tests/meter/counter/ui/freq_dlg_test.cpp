@@ -190,6 +190,8 @@ private slots:
             {"connected again", [&] { page.ShowMeasuring(Measuring::Running); }, "Waiting for the first count..."},
             {"count", [&] { page.StoreCount(count, {2, 0}); }, ""},
             {"idle", [&] { page.ShowMeasuring(Measuring::Stopped); }, "Not measuring. Press Connect to start."},
+            {"link up and idle", [&] { page.ShowMeasuring(Measuring::Idle); },
+             "Link up, idle: the last count. Press Connect to measure again."},
         };
         auto* notice = page.findChild<QLabel*>("readingNotice");
         for (const Step& step : steps) {
