@@ -75,13 +75,12 @@ def read_table(root):
 
 
 def qt_by_name(folder):
-    """The Qt a folder's name allows: any in or under a ui/ folder, QtCore's in an event_loop/ folder."""
+    """The Qt a folder's name allows: Qt only in or under a ui/ folder, and there only QtCore's event loop in
+    an event_loop/ folder, any of Qt elsewhere."""
     parts = folder.rstrip("/*").split("/")
-    if "ui" in parts:
-        return "Widgets"
-    if "event_loop" in parts:
-        return "QtCore"
-    return "none"
+    if "ui" not in parts:
+        return "none"
+    return "QtCore" if "event_loop" in parts else "Widgets"
 
 
 def check_table(rooms):

@@ -125,8 +125,8 @@ NAMED_CASES = [
     ("the tests' helpers from the product", "meter/link/comm_link.h", '#include "support/temp_folder.h"'),
     ("Qt by its file name", "meter/scpi/error_queue.h", "#include <qstring.h>", "needs Qt's headers"),
     ("Qt in quotes", "meter/scpi/error_queue.h", '#include "QString"'),
-    ("Qt Widgets by its module", "meter/cli/event_loop/cli_host.h", "#include <QtWidgets/QLabel>"),
-    ("QtGui in the event loop", "meter/cli/event_loop/cli_host.h", "#include <QImage>", "needs Qt's headers"),
+    ("Qt Widgets by its module", "meter/cli/ui/event_loop/cli_host.h", "#include <QtWidgets/QLabel>"),
+    ("QtGui in the event loop", "meter/cli/ui/event_loop/cli_host.h", "#include <QImage>", "needs Qt's headers"),
     ("Qt in the simulator", "tools/instrument-sim/instrument.h", "#include <QByteArray>"),
 ]
 

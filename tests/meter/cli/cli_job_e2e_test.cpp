@@ -1,6 +1,6 @@
 // A job of meter-cli on its event loop against the simulated instrument, in real time: how it ends.
 
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 #include "link/port_settings.h"
 #include "settings/profile.h"
 #include "support/simulator_process.h"

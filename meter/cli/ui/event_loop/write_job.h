@@ -5,8 +5,8 @@
 // keeps the next number in a state file that only a verified chip moves on.
 
 // Project
-#include "cli/event_loop/chip_job.h"
-#include "cli/event_loop/stdin_lines.h"
+#include "cli/ui/event_loop/chip_job.h"
+#include "cli/ui/event_loop/stdin_lines.h"
 #include "production/serial_spec.h"
 
 // Standard

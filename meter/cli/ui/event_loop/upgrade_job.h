@@ -3,7 +3,7 @@
 // meter-cli upgrade FILE: the firmware file checked first, then sent to the instrument's loader line by line.
 
 // Project
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 
 // Standard
 #include <vector>

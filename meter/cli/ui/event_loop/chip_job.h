@@ -5,7 +5,7 @@
 
 // Project
 #include "catalogue/chip_params.h"
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 #include "programmer/chip_image.h"
 #include "session/programmer_page_data.h"
 

@@ -1,4 +1,4 @@
-#include "cli/event_loop/stdin_lines.h"
+#include "cli/ui/event_loop/stdin_lines.h"
 
 // Qt
 #include <QSocketNotifier>

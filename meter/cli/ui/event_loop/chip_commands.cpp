@@ -1,4 +1,4 @@
-#include "cli/event_loop/chip_commands.h"
+#include "cli/ui/event_loop/chip_commands.h"
 
 // Project
 #include "cli/result_lines.h"

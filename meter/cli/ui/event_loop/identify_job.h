@@ -2,7 +2,7 @@
 
 // meter-cli identify: connects and prints the instrument's identification.
 
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 
 namespace metercli {
 

@@ -4,7 +4,7 @@
 
 // Project
 #include "afm/sweep_analysis.h"
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 #include "session/sweep_model.h"
 
 namespace metercli {

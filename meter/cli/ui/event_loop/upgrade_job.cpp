@@ -1,4 +1,4 @@
-#include "cli/event_loop/upgrade_job.h"
+#include "cli/ui/event_loop/upgrade_job.h"
 
 // Project
 #include "cli/result_lines.h"

@@ -1,4 +1,4 @@
-#include "cli/event_loop/identify_job.h"
+#include "cli/ui/event_loop/identify_job.h"
 
 // Project
 #include "cli/result_lines.h"

@@ -1,4 +1,4 @@
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 
 // Qt
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "cli/event_loop/sweep_job.h"
+#include "cli/ui/event_loop/sweep_job.h"
 
 // Project
 #include "afm/sweep_csv.h"

@@ -5,7 +5,7 @@
 // progress on a terminal, and Ctrl+C.
 
 // Project
-#include "cli/event_loop/cli_host.h"
+#include "cli/ui/event_loop/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "cli/progress_display.h"

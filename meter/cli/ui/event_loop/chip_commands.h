@@ -2,7 +2,7 @@
 
 // The chip commands that read: each starts its exchange and says what came of it.
 
-#include "cli/event_loop/chip_job.h"
+#include "cli/ui/event_loop/chip_job.h"
 
 namespace metercli {
 

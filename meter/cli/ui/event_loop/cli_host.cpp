@@ -1,4 +1,4 @@
-#include "cli/event_loop/cli_host.h"
+#include "cli/ui/event_loop/cli_host.h"
 
 // Project
 #include "link/port_advice.h"

@@ -1,4 +1,4 @@
-#include "cli/event_loop/chip_job.h"
+#include "cli/ui/event_loop/chip_job.h"
 
 // Project
 #include "catalogue/catalogue_file.h"

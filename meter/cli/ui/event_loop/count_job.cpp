@@ -1,4 +1,4 @@
-#include "cli/event_loop/count_job.h"
+#include "cli/ui/event_loop/count_job.h"
 
 // Project
 #include "cli/result_lines.h"

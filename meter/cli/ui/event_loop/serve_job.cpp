@@ -1,9 +1,9 @@
-#include "cli/event_loop/serve_job.h"
+#include "cli/ui/event_loop/serve_job.h"
 
 // Project
 #include "afm/sweep_settings.h"
 #include "cli/catalogue_choice.h"
-#include "cli/event_loop/chip_job.h"
+#include "cli/ui/event_loop/chip_job.h"
 #include "counter/counter_settings.h"
 
 // Qt

@@ -1,4 +1,4 @@
-#include "cli/event_loop/interrupt_notice.h"
+#include "cli/ui/event_loop/interrupt_notice.h"
 
 // Qt
 #include <QSocketNotifier>

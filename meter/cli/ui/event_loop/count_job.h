@@ -3,7 +3,7 @@
 // meter-cli count: readings of the counter, one line each, then the statistics the counter page shows.
 
 // Project
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 #include "session/counter_model.h"
 
 // Standard

@@ -8,7 +8,7 @@
 #include "cli/fresh_measurements.h"
 #include "cli/scpi_instrument.h"
 #include "cli/scpi_session.h"
-#include "cli/event_loop/cli_job.h"
+#include "cli/ui/event_loop/cli_job.h"
 #include "programmer/chip_image.h"
 #include "session/programmer_page_data.h"
 
