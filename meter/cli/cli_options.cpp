@@ -76,9 +76,13 @@ std::vector<OptionRule> Rules() {
     return {
         {"--port", "", true, kLink,
          [](Options& o, const std::string& v, const Path& here) {
-             o.port = control::PortFromCommandLine(v, here);
-             return o.port.empty() ? std::string("option '--port' needs a device, for example /dev/ttyUSB0")
-                                   : std::string();
+             const std::string port = control::PortFromCommandLine(v, here);
+             if (port.empty()) return std::string("option '--port' needs a device, for example /dev/ttyUSB0");
+             if (std::find(o.ports.begin(), o.ports.end(), port) != o.ports.end())
+                 return "option '--port' names " + port + " twice";
+             o.ports.push_back(port);
+             o.port = o.ports.front();
+             return std::string();
          }},
         {"--baud", "", true, kLink,
          [](Options& o, const std::string& v, const Path&) {
@@ -181,6 +185,18 @@ std::vector<OptionRule> Rules() {
              o.serialStateFile = v;
              return std::string();
          }},
+        {"--log", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialLogFile = v;
+             return std::string();
+         }},
+        {"--serial-db", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialDatabase = v;
+             return v.empty() ? std::string("option '--serial-db' needs a connection, for example "
+                                            "postgresql://line@dbhost/serials")
+                              : std::string();
+         }},
         {"--listen", "", true, Bit(Command::Serve),
          [](Options& o, const std::string& v, const Path&) {
              const std::optional<ListenPlace> place = ParseListenPlace(v);
@@ -206,10 +222,13 @@ std::string CheckTogether(const CliOptions& options) {
         if (options.startHz.has_value() != options.endHz.has_value()) return "--start and --end go together";
         if (options.startHz && *options.endHz < *options.startHz) return "the end frequency is below the start";
     }
-    if (!options.serial.empty() && !options.verify)
-        return "--serial needs the verify: a serial number is used up only by a chip that verified";
-    if (options.serial.empty() && (!options.serialFormat.empty() || !options.serialStateFile.empty()))
-        return "--serial-format and --serial-state go with --serial";
+    if (options.ports.size() > 1 && options.command != Command::Write)
+        return "only write drives several instruments: give one --port";
+    if (options.serial.empty() && (!options.serialFormat.empty() || !options.serialStateFile.empty() ||
+                                   !options.serialLogFile.empty() || !options.serialDatabase.empty()))
+        return "--serial-format, --serial-state, --serial-db and --log go with --serial";
+    if (!options.serialDatabase.empty() && !options.serialStateFile.empty())
+        return "--serial-state and --serial-db are two places for the next number: give one";
     return {};
 }
 
