@@ -66,6 +66,33 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text) {
     return value;
 }
 
+// Whether a libpq connection, as a URI (postgresql://user:secret@host/db, ?password=) or as key=value words
+// (password=secret), carries a password.
+bool ConnectionHasPassword(std::string_view connection) {
+    std::string lower;
+    for (const char c : connection) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.starts_with("postgresql://") || lower.starts_with("postgres://")) {
+        const std::string_view rest = std::string_view(lower).substr(lower.find("//") + 2);
+        const std::size_t at = rest.find('@');
+        const std::size_t slash = rest.find('/');
+        if (at != std::string_view::npos && (slash == std::string_view::npos || at < slash) &&
+            rest.substr(0, at).find(':') != std::string_view::npos)
+            return true;
+        const std::size_t query = rest.find('?');
+        if (query == std::string_view::npos) return false;
+        const std::string_view parameters = rest.substr(query);
+        return parameters.find("?password=") != std::string_view::npos ||
+               parameters.find("&password=") != std::string_view::npos;
+    }
+    for (std::size_t word = lower.find("password"); word != std::string::npos; word = lower.find("password", word + 1)) {
+        const bool starts = word == 0 || std::isspace(static_cast<unsigned char>(lower[word - 1]));
+        std::size_t after = word + 8;
+        while (after < lower.size() && std::isspace(static_cast<unsigned char>(lower[after]))) ++after;
+        if (starts && after < lower.size() && lower[after] == '=') return true;
+    }
+    return false;
+}
+
 std::string Bad(std::string_view option, const std::string& value, std::string_view expected) {
     return "option '" + std::string(option) + "' takes " + std::string(expected) + ", not '" + value + "'";
 }
@@ -193,9 +220,13 @@ std::vector<OptionRule> Rules() {
         {"--serial-db", "", true, Bit(Command::Write),
          [](Options& o, const std::string& v, const Path&) {
              o.serialDatabase = v;
-             return v.empty() ? std::string("option '--serial-db' needs a connection, for example "
-                                            "postgresql://line@dbhost/serials")
-                              : std::string();
+             if (v.empty())
+                 return std::string("option '--serial-db' needs a connection, for example postgresql://line@dbhost/serials");
+             // Every user of the computer can read a command line.
+             if (ConnectionHasPassword(v))
+                 return std::string("option '--serial-db' takes no password: every user of this computer can read a "
+                                    "command line. Put it in ~/.pgpass (or the file PGPASSFILE names)");
+             return std::string();
          }},
         {"--listen", "", true, Bit(Command::Serve),
          [](Options& o, const std::string& v, const Path&) {
@@ -352,10 +383,25 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "                              Ctrl+C; one client at a time\n"
            "\n"
            "Production (write):\n"
-           "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR\n"
+           "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR; each\n"
+           "                                    number is taken for good before its chip is written, and a\n"
+           "                                    chip that fails skips its number rather than pass it on\n"
            "  --serial-format le|be|ascii       how the number is written (default le)\n"
-           "  --serial-state FILE               where the next number is kept (default: FILE.serial)\n"
+           "  --serial-state FILE               where the next number is kept (default: FILE.serial);\n"
+           "                                    several runs on this computer may share one file\n"
+           "  --serial-db postgresql://USER@HOST/DB\n"
+           "                                    take the numbers from a PostgreSQL database that the PCs\n"
+           "                                    of a line share, instead of a state file (the password\n"
+           "                                    belongs in ~/.pgpass, not in the connection)\n"
+           "  --log FILE                        a CSV line for every number taken and for how its chip\n"
+           "                                    ended\n"
            "  --repeat                          program chip after chip; Enter for the next, q to stop\n"
+           "  --port DEVICE --port DEVICE ...   one instrument on each port, all written at once; with\n"
+           "                                    --repeat one Enter starts the next chip on every one of\n"
+           "                                    them, once all have ended theirs. Result lines begin with\n"
+           "                                    the port; a summary per port and in all. The exit status\n"
+           "                                    is the highest of the ports' (130 after Ctrl+C). A\n"
+           "                                    serial-number source that fails stops the line with 3\n"
            "\n"
            "Options:\n"
            "  --port DEVICE      the serial port for this run (/dev/ttyUSB0, ttyUSB0, COM1)\n"

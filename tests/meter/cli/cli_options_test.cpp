@@ -64,6 +64,8 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
 }
 
 TEST(CliOptions, MistakesAreNamed) {
+    constexpr const char* kNoPassword = "option '--serial-db' takes no password: every user of this computer can read a "
+                                        "command line. Put it in ~/.pgpass (or the file PGPASSFILE names)";
     const struct {
         const char* line;
         const char* error;
@@ -89,6 +91,8 @@ TEST(CliOptions, MistakesAreNamed) {
         {"write 24C02 a.bin --log a.csv", "--serial-format, --serial-state, --serial-db and --log go with --serial"},
         {"write 24C02 a.bin --serial 0:2:1 --serial-db postgresql:// --serial-state a.serial",
          "--serial-state and --serial-db are two places for the next number: give one"},
+        {"write 24C02 a.bin --serial 0:2:1 --serial-db postgresql://line:secret@db/serials", kNoPassword},
+        {"write 24C02 a.bin --serial 0:2:1 --serial-db postgres://db/serials?sslmode=require&password=secret", kNoPassword},
         {"identify --port ttyUSB0 --port ttyUSB1", "only write drives several instruments: give one --port"},
         {"write 24C02 a.bin --port ttyUSB0 --port ttyUSB0", "option '--port' names ttyUSB0 twice"},
         {"identify --port", "option '--port' needs a value"},
@@ -98,6 +102,13 @@ TEST(CliOptions, MistakesAreNamed) {
         EXPECT_FALSE(parsed.options) << c.line;
         EXPECT_EQ(parsed.error, c.error) << c.line;
     }
+    // libpq's key=value form, one word with its spaces as a shell passes it.
+    const std::vector<std::string> words{"write", "24C02", "a.bin", "--serial", "0:2:1", "--serial-db",
+                                         "host=db user=line password = secret"};
+    EXPECT_EQ(ParseCliOptions(words, "/home/bench").error, kNoPassword);
+    const std::vector<std::string> without{"write", "24C02", "a.bin", "--serial", "0:2:1", "--serial-db",
+                                           "host=db user=line passwordless=1"};
+    EXPECT_TRUE(ParseCliOptions(without, "/home/bench").options);
 }
 
 TEST(CliOptions, GatesByTimeOrSeconds) {
