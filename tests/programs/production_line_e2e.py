@@ -20,10 +20,13 @@ import unittest
 import e2e_processes
 from e2e_processes import LineReader, Simulator, start, stop
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from private_postgres import PrivatePostgres  # noqa: E402
+
 METER_CLI = CATALOGUE = None
 
 RUN_TIMEOUT = 60
-DONE, JOB_FAILED = 0, 1
+DONE, JOB_FAILED, SOURCE_FAILED = 0, 1, 3
 
 SERIAL_ADDRESS = 0x10
 SERIAL_BYTES = 4
@@ -76,10 +79,13 @@ class TestCase(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
+    # Where the numbers come from: the state file unless a test names a database.
+    database = None
+
     def write_command(self, chip, *ports_and_options, settings):
+        source = ["--serial-db", self.database] if self.database else ["--serial-state", self.state]
         return [METER_CLI, "write", chip, self.image, "--serial", f"{SERIAL_ADDRESS:#x}:{SERIAL_BYTES}:1000",
-                "--serial-state", self.state, "--log", self.log, "--catalogue", CATALOGUE, "--settings", settings,
-                *ports_and_options]
+                *source, "--log", self.log, "--catalogue", CATALOGUE, "--settings", settings, *ports_and_options]
 
     def start_line(self, command):
         """A meter-cli run that programs chip after chip, its result lines read as they come."""
@@ -99,7 +105,9 @@ class TestCase(unittest.TestCase):
         self.assertLessEqual(set(numbers_on_chips), set(taken_rows))
 
 
-class TwoProcessesOnOneStateFileTest(TestCase):
+class TwoProcesses:
+    """Two stations, each its own meter-cli, on one source of numbers."""
+
     ROUNDS = 5
 
     def test_every_chip_gets_its_own_number(self):
@@ -125,10 +133,53 @@ class TwoProcessesOnOneStateFileTest(TestCase):
             errors.seek(0)
             self.assertIn(f"{self.ROUNDS} chips programmed, {self.ROUNDS} verified, 0 failed", errors.read())
         self.assertEqual(sorted(serials), list(range(1000, 1000 + 2 * self.ROUNDS)))
-        self.assertEqual(state_next(self.state), 1000 + 2 * self.ROUNDS)
+        if self.database:
+            self.assertFalse(os.path.exists(self.image + ".serial"))
+            self.assertFalse(os.path.exists(self.state))
+        else:
+            self.assertEqual(state_next(self.state), 1000 + 2 * self.ROUNDS)
         self.assertAccountedFor(serials, serials)
         verified = [int(row["serial"]) for row in log_rows(self.log) if row["end"] == "verified"]
         self.assertEqual(sorted(verified), sorted(serials))
+
+    def test_a_source_that_fails_stops_the_line_before_an_unnumbered_chip(self):
+        sim = self.simulator("station")
+        job, lines, errors = self.start_line(self.write_command("24C02", "--repeat", settings=sim.settings))
+        self.assertRegex(lines.until(r"^chip \d+, serial")[-1], r"^chip 1, serial 1000: verified$")
+        self.break_source()
+        fresh = write_file(self.path("station.bin"), random.Random(3).randbytes(CHIP_SIZES["24C02"]))
+        job.stdin.write("\n")
+        job.stdin.flush()
+        self.assertEqual(job.wait(timeout=RUN_TIMEOUT), SOURCE_FAILED)
+        self.assertEqual(job.stdout.read(), "")  # no line for a second chip
+        with open(fresh, "rb") as chip:
+            self.assertEqual(chip.read(), random.Random(3).randbytes(CHIP_SIZES["24C02"]), "the next chip was written")
+        errors.seek(0)
+        said = errors.read()
+        self.assertIn("The line stops: no chip is written without a serial number.", said)
+        self.assertIn("1 chip programmed, 1 verified, 0 failed", said)
+
+
+class TwoProcessesOnOneStateFileTest(TwoProcesses, TestCase):
+    def break_source(self):
+        with open(self.state, "a") as state:
+            state.write("next=damaged\n")
+
+
+class TwoProcessesOnOneDatabaseTest(TwoProcesses, TestCase):
+    """The PCs of a line on one PostgreSQL server, started for the test on a private socket folder."""
+
+    def setUp(self):
+        super().setUp()
+        self.server = PrivatePostgres(self.path("postgres"))
+        if self.server.unavailable:
+            self.skipTest(self.server.unavailable)
+        self.server.start()
+        self.addCleanup(self.server.stop)
+        self.database = self.server.uri
+
+    def break_source(self):
+        self.server.stop()
 
 
 class KilledAtRandomMomentsTest(TestCase):
