@@ -26,7 +26,7 @@ from private_postgres import PrivatePostgres  # noqa: E402
 METER_CLI = CATALOGUE = None
 
 RUN_TIMEOUT = 60
-DONE, JOB_FAILED, SOURCE_FAILED = 0, 1, 3
+DONE, JOB_FAILED, SOURCE_FAILED, NO_DEVICE = 0, 1, 3, 4
 
 SERIAL_ADDRESS = 0x10
 SERIAL_BYTES = 4
@@ -180,6 +180,31 @@ class TwoProcessesOnOneDatabaseTest(TwoProcesses, TestCase):
 
     def break_source(self):
         self.server.stop()
+
+
+class EveryEndAccountedForTest(TestCase):
+    def test_each_end_is_logged_under_its_number(self):
+        # (simulator options, meter-cli options, exit status, result line's end, log's end, its detail column)
+        cases = [
+            (["--fault", "chip-read:wrong-ack,times=1"], [], JOB_FAILED, "verify failed; the number is skipped",
+             "verify-failed", ("differing_bytes", "1")),
+            (["--fault", "chip-write:vanish,skip=2", "--reappear-after", "never"], [], NO_DEVICE,
+             "the link was lost; the number is skipped", "no-device", None),
+            ([], ["--no-verify"], DONE, "written (not verified)", "written", None),
+        ]
+        for index, (sim_options, options, status, said, end, detail) in enumerate(cases):
+            with self.subTest(end=end):
+                self.log = self.path(f"log{index}.csv")
+                sim = self.simulator(f"case{index}", *sim_options)
+                run = subprocess.run(self.write_command("24C02", *options, settings=sim.settings),
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=RUN_TIMEOUT)
+                self.assertEqual(run.returncode, status, run.stderr)
+                serial = 1000 + index
+                self.assertIn(f"chip 1, serial {serial}: {said}\n", run.stdout)
+                rows = log_rows(self.log)
+                self.assertEqual([(row["serial"], row["end"]) for row in rows], [(str(serial), "taken"), (str(serial), end)])
+                if detail:
+                    self.assertEqual(rows[1][detail[0]], detail[1])
 
 
 class KilledAtRandomMomentsTest(TestCase):
