@@ -39,6 +39,7 @@ private:
     const std::string& HostName() const override { return m_strHost; }
     void ChipEnded(const CWriteJob& station) override;
     void StopLine() override;
+    bool Stopping() const override { return m_bStopping; }
 
     // Opens the source of the serial numbers; false when it cannot be had, and the run has ended.
     [[nodiscard]] bool OpenNumbers();

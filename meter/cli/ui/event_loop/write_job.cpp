@@ -73,6 +73,11 @@ void CWriteJob::NextChip() {
 void CWriteJob::EndRun() { End(m_counts.AllGood() ? EXIT_DONE : EXIT_JOB_FAILED); }
 
 void CWriteJob::StartExchange() {
+    // Another station found the numbers gone while this one connected.
+    if (m_line.Stopping()) {
+        EndRun();
+        return;
+    }
     Image().Assign(FileBytes());
     ++m_nChip;
     m_bUnderWay = true;

@@ -31,6 +31,7 @@ public:
     virtual void ChipEnded(const CWriteJob& station) = 0;
     // The numbers can no longer be had or accounted for: no station starts another chip.
     virtual void StopLine() = 0;
+    [[nodiscard]] virtual bool Stopping() const = 0;
 };
 
 class CWriteJob final : public CChipJob {
