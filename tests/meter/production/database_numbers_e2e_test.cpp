@@ -206,7 +206,6 @@ TEST_F(DatabaseNumbersOnAServer, AServerThatGoesAwayStopsTheLineAndOneThatIsBack
     EXPECT_NE(refused.error.find("The serial-number database (host="), std::string::npos) << refused.error;
     EXPECT_NE(refused.error.find(") cannot be reached: "), std::string::npos) << refused.error;
     EXPECT_NE(refused.error.find("No number was taken."), std::string::npos) << refused.error;
-    std::printf("A server that went away: %s\n", refused.error.c_str());
     ExpectNoPassword(refused.error);
     const std::string unrecorded = opened.numbers->Record(Event(kSerial.start, NumberEnd::Verified));
     EXPECT_NE(unrecorded.find("cannot be reached"), std::string::npos) << unrecorded;
