@@ -5,13 +5,13 @@
 #include "production/number_log.h"
 #include "production/serial_state_file.h"
 #include "support/file_lines.h"
+#include "support/run_together.h"
 #include "support/temp_folder.h"
 
 // Standard
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -22,9 +22,7 @@
 
 // System
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::Report;
+using testsupport::RunTogether;
 
 const SerialSpec kSerial{0x10, 4, 1000, 3, SerialFormat::LittleEndian};
 const StationInfo kStation{"bench-7", "/dev/ttyUSB0", "METER 2.1"};
@@ -45,58 +45,6 @@ NumberEvent Event(std::uint64_t number, NumberEnd end) {
     event.number = number;
     event.end = end;
     return event;
-}
-
-// Runs `step(index, out)` in `count` child processes that start at the same moment, and hands back what
-// each wrote to `out`. With `killAfter`, child `index` is killed (SIGKILL) that long after the start.
-std::vector<std::string> RunTogether(int count, const std::function<void(int, int)>& step,
-                                     const std::function<std::chrono::milliseconds(int)>& killAfter = {}) {
-    int gate[2];
-    if (::pipe(gate) != 0) return {};
-    std::vector<pid_t> children;
-    std::vector<int> outputs;
-    for (int index = 0; index < count; ++index) {
-        int channel[2];
-        if (::pipe(channel) != 0) break;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(60);  // a child that hangs must not hang the suite
-            ::close(gate[1]);
-            ::close(channel[0]);
-            char byte;
-            while (::read(gate[0], &byte, 1) < 0) {
-            }
-            step(index, channel[1]);
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        children.push_back(child);
-        outputs.push_back(channel[0]);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    if (killAfter) {
-        const auto start = std::chrono::steady_clock::now();
-        for (std::size_t index = 0; index < children.size(); ++index) {
-            std::this_thread::sleep_until(start + killAfter(static_cast<int>(index)));
-            ::kill(children[index], SIGKILL);
-        }
-    }
-    std::vector<std::string> texts;
-    for (const int fd : outputs) {
-        std::string text;
-        char chunk[4096];
-        for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;)
-            if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
-        ::close(fd);
-        texts.push_back(text);
-    }
-    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
-    return texts;
-}
-
-void Report(int out, const std::string& text) {
-    if (::write(out, text.data(), text.size()) < 0) ::_exit(2);
 }
 
 std::vector<std::uint64_t> Numbers(const std::vector<std::string>& texts) {
