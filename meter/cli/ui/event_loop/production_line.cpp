@@ -77,7 +77,7 @@ bool CProductionLine::OpenNumbers() {
     if (!m_options.serialLogFile.empty()) log = m_options.serialLogFile;
     production::OpenedNumbers opened;
     if (!m_options.serialDatabase.empty()) {
-        opened.error = "--serial-db: this build takes its serial numbers from a state file only";
+        opened = production::OpenDatabaseNumbers(m_options.serialDatabase, *spec, log);
     } else {
         const std::filesystem::path state = m_options.serialStateFile.empty()
                                                 ? production::DefaultSerialStatePath(m_options.arguments[1])
