@@ -25,6 +25,12 @@ production::NumberEnd NumberEndOf(ChipEnd end) {
     return production::NumberEnd::NotWritten;
 }
 
+// `text` and `more` as two sentences.
+std::string ThenSay(std::string text, std::string_view more) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text + " " + std::string(more);
+}
+
 }  // namespace
 
 CWriteJob::CWriteJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings,
@@ -97,7 +103,7 @@ bool CWriteJob::TakeNumber() {
         m_bUnderWay = false;
         --m_nChip;
         m_line.StopLine();
-        Fail(EXIT_FILE, number.error + ". The line stops: no chip is written without a serial number.");
+        Fail(EXIT_FILE, ThenSay(number.error, "The line stops: no chip is written without a serial number."));
         return false;
     }
     m_number = number.number;
@@ -129,8 +135,8 @@ bool CWriteJob::EndChip(ChipEnd end, std::optional<std::uint64_t> differingBytes
     event.firstAddressNotWritten = firstAddressNotWritten;
     if (const std::string error = m_line.Numbers()->Record(event); !error.empty()) {
         m_line.StopLine();
-        Fail(EXIT_FILE, error + ". The line stops: the end of the chip with serial number " + std::to_string(number) +
-                            " could not be accounted for.");
+        Fail(EXIT_FILE, ThenSay(error, "The line stops: the end of the chip with serial number " +
+                                           std::to_string(number) + " could not be accounted for."));
         return false;
     }
     return true;
