@@ -35,6 +35,13 @@ int CJob::Run() {
     return m_status.value_or(EXIT_DONE);
 }
 
+bool CJob::Start(bool quiet) {
+    m_bQuiet = quiet;
+    const bool prepared = Prepare();
+    m_bQuiet = false;
+    return prepared;
+}
+
 void CJob::Connect() {
     // Handed to the event loop: the connect runs once the loop is there to carry its exchanges.
     QMetaObject::invokeMethod(
@@ -139,6 +146,7 @@ void CJob::FlushOutput() {
 }
 
 void CJob::Warn(const std::string& text) {
+    if (m_bQuiet) return;
     m_progress.End();
     // What was said before comes before it, also where both streams go to one file.
     FlushOutput();

@@ -37,7 +37,8 @@ public:
     // For several jobs on one loop, whoever runs the loop: Start prepares the job (false when it has ended
     // already), Connect begins its conversation once the loop runs, and `ended` is told when its port has
     // closed, where Run would end the loop.
-    [[nodiscard]] bool Start() { return Prepare(); }
+    // `quiet`: the remarks of the preparation go unsaid, since another station of the run has said them.
+    [[nodiscard]] bool Start(bool quiet = false);
     void Connect();
     void WhenEnded(std::function<void()> ended) { m_ended = std::move(ended); }
     // Ends the job with `status` unless it has ended already, saying why on standard error when `why` is given.
@@ -105,6 +106,7 @@ private:
     std::chrono::milliseconds m_exitHold{0};
     std::function<void()> m_ended;
     std::string m_strStation;
+    bool m_bQuiet = false;
     // Result lines waiting in the output buffer go out at least this often.
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{50};
     void FlushOutput();

@@ -51,7 +51,7 @@ int CProductionLine::Run() {
     for (const std::unique_ptr<CWriteJob>& station : m_stations) {
         if (!prepared) {
             station->End(m_stations.front()->Status());
-        } else if (!station->Start()) {
+        } else if (!station->Start(station != m_stations.front())) {
             prepared = false;
             for (const std::unique_ptr<CWriteJob>& before : m_stations) {
                 if (before == station) break;
