@@ -60,6 +60,7 @@ int CProductionLine::Run() {
         }
     }
     if (prepared && OpenNumbers()) {
+        m_bConnecting = true;
         for (std::size_t index = 0; index < m_stations.size(); ++index) {
             m_busy[index] = true;
             m_stations[index]->Connect();
@@ -157,7 +158,8 @@ void CProductionLine::Interrupt(int exitStatus) {
 }
 
 void CProductionLine::PrintSummary() const {
-    if (!m_options.repeatChips && m_stations.size() == 1) return;
+    // A run that ended before it reached an instrument has programmed nothing to sum up.
+    if (!m_bConnecting || (!m_options.repeatChips && m_stations.size() == 1)) return;
     std::fflush(stdout);
     ChipCounts all;
     for (std::size_t index = 0; index < m_stations.size(); ++index) {

@@ -58,6 +58,7 @@ private:
     std::size_t m_nEnded = 0;
     std::unique_ptr<production::ISerialNumbers> m_pNumbers;
     std::optional<CStdinLines> m_input;
+    bool m_bConnecting = false;  // the stations have been sent to their instruments
     bool m_bAsking = false;
     bool m_bStopping = false;
     std::optional<int> m_interrupted;
