@@ -209,21 +209,26 @@ class EveryEndAccountedForTest(TestCase):
 
 class KilledAtRandomMomentsTest(TestCase):
     RUNS = 20
-    # A 24C16 written and verified at this pace takes about half a second: the kills fall before, in and
-    # after the write, in the verify and after the end.
     BAUD = "115200"
-    LONGEST_DELAY = 0.5
 
     def test_no_number_on_two_chips(self):
-        delays = random.Random(36).uniform
         self.image = write_file(self.path("image.bin"), random.Random(2).randbytes(CHIP_SIZES["24C16"]))
-        on_chips = []
+        # A whole run first, to learn how long one takes here: the kills then fall before, in and after the
+        # write, in the verify and after the end, whatever the build and the machine's load.
+        sim = self.simulator("whole", "--baud", self.BAUD)
+        began = time.monotonic()
+        run = subprocess.run(self.write_command("24C16", settings=sim.settings), stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=RUN_TIMEOUT)
+        whole_run = time.monotonic() - began
+        self.assertEqual(run.returncode, DONE, run.stderr)
+        on_chips = [chip_serial(self.path("whole.bin"))]
+        delays = random.Random(36).uniform
         for run in range(self.RUNS):
             # A fresh chip in a fresh instrument each run: one killed mid-write leaves its instrument waiting.
             sim = self.simulator(f"run{run}", "--baud", self.BAUD)
             job = start(self.write_command("24C16", settings=sim.settings), stdin=subprocess.DEVNULL,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(delays(0, self.LONGEST_DELAY))
+            time.sleep(delays(0, 1.1 * whole_run))
             job.send_signal(signal.SIGKILL)
             job.wait(timeout=RUN_TIMEOUT)
             sim.stop()
@@ -232,8 +237,8 @@ class KilledAtRandomMomentsTest(TestCase):
                 on_chips.append(serial)
         taken = [int(row["serial"]) for row in log_rows(self.log) if row["end"] == "taken"]
         self.assertAccountedFor(on_chips, taken)
-        self.assertGreater(len(on_chips), 0, "no run lasted to the end of its write")
-        self.assertLess(len(on_chips), self.RUNS, "every run ended before its kill")
+        self.assertGreater(len(on_chips), 1, "no killed run lasted to the end of its write")
+        self.assertLess(len(on_chips), self.RUNS + 1, "every run ended before its kill")
         self.assertGreater(state_next(self.state), max(taken))
 
 
