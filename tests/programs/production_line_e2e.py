@@ -26,7 +26,7 @@ from private_postgres import PrivatePostgres  # noqa: E402
 METER_CLI = CATALOGUE = None
 
 RUN_TIMEOUT = 60
-DONE, JOB_FAILED, SOURCE_FAILED, NO_DEVICE = 0, 1, 3, 4
+DONE, JOB_FAILED, SOURCE_FAILED, NO_DEVICE, INTERRUPTED = 0, 1, 3, 4, 130
 
 SERIAL_ADDRESS = 0x10
 SERIAL_BYTES = 4
@@ -280,6 +280,33 @@ class SeveralInstrumentsInOneRunTest(TestCase):
         total = self.STATIONS * self.ROUNDS
         self.assertIn(f"meter-cli: in all: {total} chips programmed, {total} verified, 0 failed", summary)
 
+    def test_ctrl_c_stops_every_instrument_cleanly(self):
+        # One station has ended its chip and waits for the next; on the other's line, paced so that a 24C256
+        # takes half a minute, Ctrl+C falls in the write. (baud, the end of its chip, its summary)
+        stations = [("0", "verified", "1 chip programmed, 1 verified, 0 failed"),
+                    ("9600", "interrupted; the number is skipped",
+                     "1 chip programmed, 0 verified, 0 failed, 1 interrupted")]
+        sims = [self.simulator(f"station{index}", "--baud", baud) for index, (baud, _, _) in enumerate(stations)]
+        self.image = write_file(self.path("image.bin"), random.Random(4).randbytes(32768))
+        ports = [option for sim in sims for option in ("--port", sim.link)]
+        job, lines, errors = self.start_line(self.write_command("24C256", "--repeat", *ports,
+                                                                settings=sims[0].settings))
+        self.assertRegex(lines.next(), rf"^{re.escape(sims[0].link)}: Verify chip OK$")
+        self.assertRegex(lines.next(), rf"^{re.escape(sims[0].link)}: chip 1, serial \d+: verified$")
+        time.sleep(1)
+        job.send_signal(signal.SIGINT)
+        self.assertEqual(job.wait(timeout=RUN_TIMEOUT), INTERRUPTED)
+        self.assertRegex(lines.next(), rf"^{re.escape(sims[1].link)}: chip 1, serial \d+: {stations[1][1]}$")
+        errors.seek(0)
+        summary = errors.read()
+        for sim, (_, _, counts) in zip(sims, stations):
+            self.assertIn(f"meter-cli: {sim.link}: {counts}\n", summary)
+        # Each instrument listens at once for the next program: the run ended only once the interrupted one
+        # had given up waiting for the rest of its chip.
+        for sim in sims:
+            run = subprocess.run([METER_CLI, "identify", "--settings", sim.settings], stdin=subprocess.DEVNULL,
+                                 capture_output=True, text=True, timeout=RUN_TIMEOUT)
+            self.assertEqual(run.returncode, DONE, run.stderr)
 
 if __name__ == "__main__":
     METER_CLI, e2e_processes.SIMULATOR, CATALOGUE = (os.path.abspath(path) for path in sys.argv[1:4])

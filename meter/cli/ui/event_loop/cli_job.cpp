@@ -87,6 +87,8 @@ void CJob::Close() {
 }
 
 void CJob::Quit() {
+    // The port closed by the job and then the state machine's end of the conversation: one end.
+    if (m_bQuitting) return;
     m_bQuitting = true;
     // Not from inside a handler that is still using the job: the loop ends after it has returned.
     QTimer::singleShot(m_exitHold, m_pHost.get(), [this] {
