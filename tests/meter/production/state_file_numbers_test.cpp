@@ -118,6 +118,30 @@ TEST(StateFileNumbers, ProcessesTakingFromOneFileAtOnceGetEveryNumberOnce) {
     EXPECT_EQ(Sorted(logged["verified"]), expected);
 }
 
+// The ports of one run may share one source from their own threads: the lock on the descriptor that they
+// share would let them all in at once.
+TEST(StateFileNumbers, ThreadsSharingOneSourceGetEveryNumberOnce) {
+    testsupport::TempFolder folder;
+    const OpenedNumbers opened = OpenStateFileNumbers(folder / "line.serial", kSerial, folder / "line.csv");
+    ASSERT_TRUE(opened.numbers) << opened.error;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 20;
+    std::vector<std::vector<std::uint64_t>> numbers(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& own : numbers)
+        threads.emplace_back([&] {
+            for (int chip = 0; chip < kEach; ++chip)
+                own.push_back(opened.numbers->Take(Event(0, NumberEnd::Taken)).number);
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::uint64_t> all;
+    for (const auto& own : numbers) all.insert(all.end(), own.begin(), own.end());
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t index = 0; index < kThreads * kEach; ++index)
+        expected.push_back(kSerial.start + index * kSerial.step);
+    EXPECT_EQ(Sorted(all), expected);
+}
+
 // Stations of two products may keep one log: their appends are not ordered by a state file's lock, and
 // each of them may find the log empty.
 TEST(StateFileNumbers, ProcessesStartingOneLogWriteOneHeader) {
