@@ -278,8 +278,8 @@ TEST(NumberLog, OneLineOfFieldsThatQuoteCommasAndQuotesAndTurnControlCharactersI
         {kStation, NumberEnd::Taken, {}, {}, {},
          "2027-01-03T18:29:25.042Z,bench-7,/dev/ttyUSB0,METER 2.1,24C02,1042,,taken,,\n"},
         {{"bench,7", "/dev/ttyUSB0", "METER \"2\"\r\n\x7F"}, NumberEnd::VerifyFailed, 0x0000ABCD, 17, {},
-         "2027-01-03T18:29:25.042Z,\"bench,7\",/dev/ttyUSB0,\"METER \"\"2\"\"   \",24C02,1042,0000ABCD,verify-failed,17,"
-         "\n"},
+         "2027-01-03T18:29:25.042Z,\"bench,7\",/dev/ttyUSB0,\"METER \"\"2\"\"   \",24C02,1042,0000ABCD,"
+         "verify-failed,17,\n"},
         {kStation, NumberEnd::Interrupted, 0xCBF43926, {}, 0x1F0,
          "2027-01-03T18:29:25.042Z,bench-7,/dev/ttyUSB0,METER 2.1,24C02,1042,CBF43926,interrupted,,0x1F0\n"},
     };
