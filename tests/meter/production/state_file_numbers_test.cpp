@@ -80,15 +80,19 @@ std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> numbers) {
     return numbers;
 }
 
+// Half of them reach the file through a symbolic link from another folder, while it does not exist yet.
 TEST(StateFileNumbers, ProcessesTakingFromOneFileAtOnceGetEveryNumberOnce) {
     testsupport::TempFolder folder;
     const fs::path state = folder / "line.serial";
     const fs::path log = folder / "line.csv";
+    fs::create_directory(folder / "product");
+    fs::create_symlink("../line.serial", folder / "product" / "link.serial");
     constexpr int kProcesses = 6;
     constexpr int kEach = 20;
 
-    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int, int out) {
-        const OpenedNumbers opened = OpenStateFileNumbers(state, kSerial, log);
+    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int index, int out) {
+        const fs::path named = index % 2 == 0 ? state : folder / "product" / "link.serial";
+        const OpenedNumbers opened = OpenStateFileNumbers(named, kSerial, log);
         if (!opened.numbers) return Report(out, "error " + opened.error);
         for (int chip = 0; chip < kEach; ++chip) {
             const TakenNumber taken = opened.numbers->Take(Event(0, NumberEnd::Taken));
