@@ -4,8 +4,9 @@
 //
 // It is replaced whole each time a number is taken, before that number's chip is written (see
 // state_file_numbers.h, which takes them under a lock), so a crash leaves either the old number or the new
-// one: no number is given twice, and a number whose chip was not written whole is skipped. It also keeps the --serial it was counted for, so that a
-// run with another --serial (another product, another address) does not carry on someone else's numbering.
+// one: no number is given twice, and a number whose chip was not written whole is skipped. It also keeps
+// the --serial it was counted for, so that a run with another --serial (another product, another address)
+// does not carry on someone else's numbering.
 //
 // The file is a few lines of key=value, which a person can read and, with care, edit:
 //   address=0x7FF0

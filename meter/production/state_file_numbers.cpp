@@ -98,9 +98,19 @@ private:
 }  // namespace
 
 std::filesystem::path StateLockPath(const std::filesystem::path& stateFile) {
-    std::filesystem::path lock = stateFile;
-    lock += ".lock";
-    return lock;
+    // Beside the file that is replaced, at the end of its chain of symbolic links (which need not exist
+    // yet): two stations that reach one state file through different links must meet at one lock.
+    constexpr int MOST_LINKS = 40;
+    std::filesystem::path target = stateFile;
+    for (int hops = 0; hops < MOST_LINKS; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(target, error)) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    target += ".lock";
+    return target;
 }
 
 OpenedNumbers OpenStateFileNumbers(const std::filesystem::path& stateFile, const SerialSpec& spec,

@@ -17,7 +17,7 @@
 
 namespace production {
 
-// The lock file of `stateFile`.
+// The lock file of `stateFile`: beside the file that its symbolic links lead to.
 [[nodiscard]] std::filesystem::path StateLockPath(const std::filesystem::path& stateFile);
 
 // OpenStateFileNumbers, waiting up to `lockWait` for the locks of the state file and the log.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -28,6 +29,11 @@ inline std::vector<std::string> RunTogether(int count, const std::function<void(
         int channel[2];
         if (::pipe(channel) != 0) break;
         const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            break;
+        }
         if (child == 0) {
             ::alarm(60);  // a child that hangs must not hang the suite
             ::close(gate[1]);
@@ -55,8 +61,13 @@ inline std::vector<std::string> RunTogether(int count, const std::function<void(
     for (const int fd : outputs) {
         std::string text;
         char chunk[4096];
-        for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;)
-            if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
+            if (got > 0) {
+                text.append(chunk, static_cast<std::size_t>(got));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
         ::close(fd);
         texts.push_back(text);
     }

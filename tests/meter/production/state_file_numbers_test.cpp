@@ -80,15 +80,19 @@ std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> numbers) {
     return numbers;
 }
 
+// Half of them reach the file through a symbolic link from another folder, while it does not exist yet.
 TEST(StateFileNumbers, ProcessesTakingFromOneFileAtOnceGetEveryNumberOnce) {
     testsupport::TempFolder folder;
     const fs::path state = folder / "line.serial";
     const fs::path log = folder / "line.csv";
+    fs::create_directory(folder / "product");
+    fs::create_symlink("../line.serial", folder / "product" / "link.serial");
     constexpr int kProcesses = 6;
     constexpr int kEach = 20;
 
-    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int, int out) {
-        const OpenedNumbers opened = OpenStateFileNumbers(state, kSerial, log);
+    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int index, int out) {
+        const fs::path named = index % 2 == 0 ? state : folder / "product" / "link.serial";
+        const OpenedNumbers opened = OpenStateFileNumbers(named, kSerial, log);
         if (!opened.numbers) return Report(out, "error " + opened.error);
         for (int chip = 0; chip < kEach; ++chip) {
             const TakenNumber taken = opened.numbers->Take(Event(0, NumberEnd::Taken));
@@ -116,6 +120,30 @@ TEST(StateFileNumbers, ProcessesTakingFromOneFileAtOnceGetEveryNumberOnce) {
     EXPECT_EQ(lines.size(), 1 + 2 * expected.size());
     EXPECT_EQ(Sorted(logged["taken"]), expected);
     EXPECT_EQ(Sorted(logged["verified"]), expected);
+}
+
+// The ports of one run may share one source from their own threads: the lock on the descriptor that they
+// share would let them all in at once.
+TEST(StateFileNumbers, ThreadsSharingOneSourceGetEveryNumberOnce) {
+    testsupport::TempFolder folder;
+    const OpenedNumbers opened = OpenStateFileNumbers(folder / "line.serial", kSerial, folder / "line.csv");
+    ASSERT_TRUE(opened.numbers) << opened.error;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 20;
+    std::vector<std::vector<std::uint64_t>> numbers(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& own : numbers)
+        threads.emplace_back([&] {
+            for (int chip = 0; chip < kEach; ++chip)
+                own.push_back(opened.numbers->Take(Event(0, NumberEnd::Taken)).number);
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::uint64_t> all;
+    for (const auto& own : numbers) all.insert(all.end(), own.begin(), own.end());
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t index = 0; index < kThreads * kEach; ++index)
+        expected.push_back(kSerial.start + index * kSerial.step);
+    EXPECT_EQ(Sorted(all), expected);
 }
 
 // Stations of two products may keep one log: their appends are not ordered by a state file's lock, and
@@ -254,8 +282,8 @@ TEST(NumberLog, OneLineOfFieldsThatQuoteCommasAndQuotesAndTurnControlCharactersI
         {kStation, NumberEnd::Taken, {}, {}, {},
          "2027-01-03T18:29:25.042Z,bench-7,/dev/ttyUSB0,METER 2.1,24C02,1042,,taken,,\n"},
         {{"bench,7", "/dev/ttyUSB0", "METER \"2\"\r\n\x7F"}, NumberEnd::VerifyFailed, 0x0000ABCD, 17, {},
-         "2027-01-03T18:29:25.042Z,\"bench,7\",/dev/ttyUSB0,\"METER \"\"2\"\"   \",24C02,1042,0000ABCD,verify-failed,17,"
-         "\n"},
+         "2027-01-03T18:29:25.042Z,\"bench,7\",/dev/ttyUSB0,\"METER \"\"2\"\"   \",24C02,1042,0000ABCD,"
+         "verify-failed,17,\n"},
         {kStation, NumberEnd::Interrupted, 0xCBF43926, {}, 0x1F0,
          "2027-01-03T18:29:25.042Z,bench-7,/dev/ttyUSB0,METER 2.1,24C02,1042,CBF43926,interrupted,,0x1F0\n"},
     };
