@@ -466,6 +466,78 @@ class InterruptTest(TestCase):
                 self.start_simulator()
 
 
+class ReadyAfterInterruptTest(TestCase):
+    """Ctrl+C leaves the instrument busy: still sending the rest of a 24C256, or waiting for the rest of a
+    firmware file. The next run, started at once, finds it ready all the same and blames nothing on the
+    cable."""
+
+    FIRMWARE_RECORDS = 256
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.chip = write_file(os.path.join(self.folder, "chip.bin"), random_bytes(CHIP_24C256, 7))
+        self.image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 7))
+        firmware = IntelHex()
+        firmware.frombytes(bytes(range(256)) * (self.FIRMWARE_RECORDS // 16))
+        self.firmware = os.path.join(self.folder, "firmware.hex")
+        firmware.write_hex_file(self.firmware)
+        self.transcript = os.path.join(self.folder, "transcript.txt")
+        self.sim = Simulator(self.folder, "--baud", "115200", "--chip-image", self.chip,
+                             "--transcript", self.transcript)
+        self.addCleanup(self.sim.stop)
+
+    def interrupt(self, arguments, under_way, after):
+        """Starts meter-cli with `arguments`, and stops it with Ctrl+C `after` seconds after the transcript
+        has shown `under_way`."""
+        catalogue = [] if arguments[0] == "upgrade" else ["--catalogue", CATALOGUE]
+        job = start([METER_CLI, *arguments, *catalogue, "--settings", self.sim.settings],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(stop, job)
+        deadline = time.monotonic() + LINE_TIMEOUT
+        while job.poll() is None and time.monotonic() < deadline:
+            with open(self.transcript) as transcript:
+                if under_way(transcript.read()):
+                    break
+            time.sleep(0.05)
+        time.sleep(after)
+        if job.poll() is not None:
+            self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
+        job.send_signal(signal.SIGINT)
+        _, stderr = job.communicate(timeout=RUN_TIMEOUT)
+        self.assertEqual(job.returncode, INTERRUPTED, stderr)
+        return stderr
+
+    def test_the_next_run_works_at_once(self):
+        def chip_read(text):
+            return "PC>SIM 91" in text
+
+        def second_chip_setup(text):
+            # The verify that follows a write sets the chip up again, with the same bytes.
+            setup = re.search(r"PC>SIM (90 [0-9A-F ]+)$", text, re.M)
+            return setup is not None and text.count(setup[0]) >= 2
+
+        def firmware_line(text):
+            return "PC>SIM 3A" in text  # the colon that opens a record
+
+        rows = [
+            ("read", ["read", "24C256", "-o", os.path.join(self.folder, "read.bin")], chip_read, 1.5, ["identify"]),
+            ("verify", ["verify", "24C256", self.image], chip_read, 1.0, ["identify"]),
+            ("write, in its verify", ["write", "24C256", self.image], second_chip_setup, 1.0, ["identify"]),
+            ("upgrade", ["upgrade", self.firmware], firmware_line, 1.5, ["upgrade", self.firmware]),
+        ]
+        for name, job, under_way, after, following in rows:
+            with self.subTest(job=name):
+                with open(self.transcript, "w"):
+                    pass  # what the job before sent is not this one's
+                interrupted = self.interrupt(job, under_way, after)
+                self.assertNotIn("cable", interrupted)
+                run = meter_cli(*following, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertNotIn("cable", run.stderr)
+
+
 class ProductionTest(TestCase):
     SERIAL_ADDRESS = 0xF0
 
