@@ -292,6 +292,27 @@ class ChipJobsTest(TestCase):
         expected[0x40:0x44] = b"\x01\x02\x03\x04"
         self.assertEqual(read_file(self.chip), expected)
 
+    def test_a_short_file_says_what_its_missing_addresses_become(self):
+        rows = [
+            (255, "address 00FF is", "addresses 00FF"),
+            (128, "addresses 0080 to 00FF are", None),
+        ]
+        for size, addresses, wrong in rows:
+            with self.subTest(size=size):
+                write_file(self.chip, b"\x55" * CHIP_24C02)
+                short = write_file(self.path("short.bin"), random_bytes(size, 4))
+                said = f"{short} holds {size} bytes, fewer than the chip's 256: {addresses}"
+                run = chip_command("write", "24C02", short, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertIn(said + " written as FF.", run.stderr)
+                self.assertNotIn("kept their bytes", run.stderr)
+                if wrong:
+                    self.assertNotIn(wrong, run.stderr)
+                self.assertEqual(read_file(self.chip), read_file(short) + b"\xFF" * (CHIP_24C02 - size))
+                run = chip_command("verify", "24C02", short, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertIn(said + " expected to hold FF.", run.stderr)
+
     def test_blank_check(self):
         self.assertStatus(chip_command("blank", "24C02", sim=self.sim), DONE)
         write_file(self.chip, b"\xFF" * 100 + b"\x00" + b"\xFF" * 155)
