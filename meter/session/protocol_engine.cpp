@@ -658,6 +658,7 @@ bool CProtocolEngine::HelloAgainOnce() {
 
 void CProtocolEngine::StartQuietWait() {
     m_bHelloSaidAgain = true;
+    m_view.ShowHelloWaits();
     // Nothing is expected: the link drops what comes and notes when it came.
     ExpectReply(0);
     m_quietWaitLeft = ChipReadTimeAllowed(CHIP_IMAGE_MAX_BYTES, m_link.ByteTime());

@@ -104,6 +104,8 @@ public:
     // What became of the exchange when the link was lost, and what the user can check.
     virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // The hello was answered wrongly or not at all; it goes once more when the line has been quiet a while.
+    virtual void ShowHelloWaits() = 0;
     // The conversation is over and the port closed: the main window ends (the program then ends).
     virtual void EndDialog() = 0;
 

@@ -557,6 +557,8 @@ class ReadyAfterInterruptTest(TestCase):
                 run = meter_cli(*following, sim=self.sim)
                 self.assertStatus(run, DONE)
                 self.assertNotIn("cable", run.stderr)
+                # It said why it waited.
+                self.assertIn("trying again once the line is quiet", run.stderr)
 
 
 class ProductionTest(TestCase):

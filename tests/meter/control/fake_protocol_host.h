@@ -192,6 +192,7 @@ public:
         messages.push_back(text);
         log.push_back("message " + text);
     }
+    void ShowHelloWaits() override { log.push_back("hello waits"); }
     void ShowMeasuring(Measuring shown) override { measuring.push_back(shown); }
     void EndDialog() override { ended = true; }
     void ProgressOpen() override { progressOpen = true; }

@@ -306,6 +306,7 @@ TEST_F(ProtocolEngineTest, HelloThatFailsGoesAgainOnceTheLineIsQuiet) {
                 fresh.Receive({0x5A});
             }
             EXPECT_EQ(machine.GetState(), State::HelloAgain);
+            EXPECT_EQ(fresh.log, std::vector<std::string>{"hello waits"});
             fresh.Advance(1199);
             EXPECT_TRUE(fresh.TakeWire().empty()) << "hello before the line was quiet";
             EXPECT_TRUE(fresh.portOpen);
