@@ -442,8 +442,9 @@ class InterruptTest(TestCase):
         self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip, "--transcript", self.transcript)
         self.addCleanup(self.sim.stop)
 
-    def interrupted(self, direction, *arguments):
-        """The job interrupted once `direction` ("PC>SIM" or "SIM>PC") has carried part of the chip."""
+    def interrupted(self, direction, *arguments, stop_signal=signal.SIGINT):
+        """The job stopped by `stop_signal` once `direction` ("PC>SIM" or "SIM>PC") has carried part of the
+        chip."""
         job = start([METER_CLI, *arguments, "--catalogue", CATALOGUE, "--settings", self.sim.settings],
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(stop, job)
@@ -455,7 +456,7 @@ class InterruptTest(TestCase):
             time.sleep(0.1)
         if job.poll() is not None:
             self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
-        job.send_signal(signal.SIGINT)
+        job.send_signal(stop_signal)
         stdout, stderr = job.communicate(timeout=RUN_TIMEOUT)
         return subprocess.CompletedProcess(job.args, job.returncode, stdout, stderr)
 
@@ -483,6 +484,19 @@ class InterruptTest(TestCase):
                 self.assertStatus(run, INTERRUPTED)
                 self.assertEqual(sorted(os.listdir(self.folder)), before)
                 # The instrument goes on sending the rest of the chip: the next read gets an instrument of its own.
+                self.sim.stop()
+                self.start_simulator()
+
+    def test_each_signal_ends_with_the_status_help_lists_for_it(self):
+        write_file(self.chip, random_bytes(CHIP_24C256, 8))
+        table = meter_cli("--help").stdout.split("Exit status:", 1)[-1]
+        for stop_signal in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=stop_signal.name):
+                listed = re.search(r"^  (\d+) +stopped by .*\b" + stop_signal.name + r"\b", table, re.M)
+                self.assertTrue(listed, f"--help lists no status for {stop_signal.name}")
+                run = self.interrupted("SIM>PC", "read", "24C256", "-o", os.path.join(self.folder, "read.bin"),
+                                       stop_signal=stop_signal)
+                self.assertStatus(run, int(listed[1]))
                 self.sim.stop()
                 self.start_simulator()
 
