@@ -512,20 +512,25 @@ class ReadyAfterInterruptTest(TestCase):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.folder = folder.name
-        self.chip = write_file(os.path.join(self.folder, "chip.bin"), random_bytes(CHIP_24C256, 7))
-        self.image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 7))
+        # No byte is the hello's acknowledgement (A0): a connect cannot tell one from the instrument's own.
+        content = random_bytes(CHIP_24C256, 7).replace(b"\xA0", b"\x5A")
+        self.chip = write_file(os.path.join(self.folder, "chip.bin"), content)
+        self.image = write_file(os.path.join(self.folder, "image.bin"), content)
         firmware = IntelHex()
         firmware.frombytes(bytes(range(256)) * (self.FIRMWARE_RECORDS // 16))
         self.firmware = os.path.join(self.folder, "firmware.hex")
         firmware.write_hex_file(self.firmware)
-        self.transcript = os.path.join(self.folder, "transcript.txt")
+
+    def start_simulator(self, name):
+        """An instrument of the row's own, so that no row leaves the next one a busy line."""
+        self.transcript = os.path.join(self.folder, name + ".txt")
         self.sim = Simulator(self.folder, "--baud", "115200", "--chip-image", self.chip,
-                             "--transcript", self.transcript)
+                             "--transcript", self.transcript, name=name)
         self.addCleanup(self.sim.stop)
 
-    def interrupt(self, arguments, under_way, after):
-        """Starts meter-cli with `arguments`, and stops it with Ctrl+C `after` seconds after the transcript
-        has shown `under_way`."""
+    def interrupt(self, arguments, under_way, after, stop_signal):
+        """Starts meter-cli with `arguments`, and stops it with `stop_signal` `after` seconds after the
+        transcript has shown `under_way`."""
         catalogue = [] if arguments[0] == "upgrade" else ["--catalogue", CATALOGUE]
         job = start([METER_CLI, *arguments, *catalogue, "--settings", self.sim.settings],
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -539,9 +544,9 @@ class ReadyAfterInterruptTest(TestCase):
         time.sleep(after)
         if job.poll() is not None:
             self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
-        job.send_signal(signal.SIGINT)
+        job.send_signal(stop_signal)
         _, stderr = job.communicate(timeout=RUN_TIMEOUT)
-        self.assertEqual(job.returncode, INTERRUPTED, stderr)
+        self.assertEqual(job.returncode, INTERRUPTED if stop_signal == signal.SIGINT else -stop_signal, stderr)
         return stderr
 
     def test_the_next_run_works_at_once(self):
@@ -556,17 +561,27 @@ class ReadyAfterInterruptTest(TestCase):
         def firmware_line(text):
             return "PC>SIM 3A" in text  # the colon that opens a record
 
+        def chip_write(text):
+            return "PC>SIM 92" in text
+
+        read = ["read", "24C256", "-o", os.path.join(self.folder, "read.bin")]
+        write = ["write", "24C256", self.image]
+        upgrade = ["upgrade", self.firmware]
+        ctrl_c, kill = signal.SIGINT, signal.SIGKILL
         rows = [
-            ("read", ["read", "24C256", "-o", os.path.join(self.folder, "read.bin")], chip_read, 1.5, ["identify"]),
-            ("verify", ["verify", "24C256", self.image], chip_read, 1.0, ["identify"]),
-            ("write, in its verify", ["write", "24C256", self.image], second_chip_setup, 1.0, ["identify"]),
-            ("upgrade", ["upgrade", self.firmware], firmware_line, 1.5, ["upgrade", self.firmware]),
+            ("read", read, chip_read, 1.5, ctrl_c, ["identify"]),
+            ("verify", ["verify", "24C256", self.image], chip_read, 1.0, ctrl_c, ["identify"]),
+            ("write, in its verify", write, second_chip_setup, 1.0, ctrl_c, ["identify"]),
+            ("upgrade", upgrade, firmware_line, 1.5, ctrl_c, upgrade),
+            # A killed run cannot wait for anything: the next one has to cope alone.
+            ("read, killed", read, chip_read, 1.5, kill, ["identify"]),
+            ("write, killed while writing", write, chip_write, 1.0, kill, ["identify"]),
+            ("upgrade, killed", upgrade, firmware_line, 1.5, kill, upgrade),
         ]
-        for name, job, under_way, after, following in rows:
+        for row, (name, job, under_way, after, stop_signal, following) in enumerate(rows):
             with self.subTest(job=name):
-                with open(self.transcript, "w"):
-                    pass  # what the job before sent is not this one's
-                interrupted = self.interrupt(job, under_way, after)
+                self.start_simulator(f"instrument{row}")
+                interrupted = self.interrupt(job, under_way, after, stop_signal)
                 self.assertNotIn("cable", interrupted)
                 run = meter_cli(*following, sim=self.sim)
                 self.assertStatus(run, DONE)
