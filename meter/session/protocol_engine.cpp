@@ -670,9 +670,12 @@ bool CProtocolEngine::HelloOnceQuiet() {
         EnterState(State::Hello);
         return true;
     }
-    // A line that never falls quiet is no instrument that finishes a reply.
+    // A line that does not fall quiet within the longest reply is not an instrument finishing one.
+    if (m_quietWaitLeft <= milliseconds{0}) {
+        LinkLost(commlink::LinkLoss::WrongAnswer);
+        return true;
+    }
     const milliseconds wait = LINE_QUIET_BEFORE_HELLO_AGAIN - quiet;
-    if (m_quietWaitLeft <= milliseconds{0}) return false;
     m_quietWaitLeft -= wait;
     StartTimer(wait);
     return true;

@@ -48,11 +48,12 @@ public:
     // start, Idle while the link is up and idle, Stopped before the first Connect, Lost once the link is lost.
     [[nodiscard]] Measuring GetMeasuring() const;
 
-    // Connect. A hello that goes unanswered or is answered wrongly is said once more, once the line has been
-    // quiet for LINE_QUIET_BEFORE_HELLO_AGAIN: an instrument that a program cut off in the middle of an
-    // exchange (Ctrl+C, a kill, a window closed) is still sending the rest of a reply or waiting for the rest
-    // of a command, and is ready by then. While an exchange is in flight the hello waits until its reply has come or its time has run
-    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement.
+    // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
+    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement. A hello
+    // that goes unanswered or is answered wrongly is said once more when the line has been quiet for
+    // LINE_QUIET_BEFORE_HELLO_AGAIN: an instrument that a program cut off in the middle of an exchange
+    // (Ctrl+C, a kill, a window closed) is still sending the rest of a reply or waiting for the rest of a
+    // command, and is ready by then.
     void OnConnect();
     // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state.
     void OnDeviceLost();

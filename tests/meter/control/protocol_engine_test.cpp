@@ -353,6 +353,25 @@ TEST_F(ProtocolEngineTest, StatesThatWaitForNoReplyKeepTheirTimer) {
     }
 }
 
+// Bytes that keep coming for longer than a read of the largest chip is allowed (65535 bytes at 115200 baud:
+// 13.3 s) are no reply that ends: the link is lost as answered wrongly.
+TEST_F(ProtocolEngineTest, ALineThatNeverFallsQuietLosesTheLink) {
+    engine.OnConnect();
+    host.Receive({0x5A});
+    ASSERT_EQ(engine.GetState(), State::HelloAgain);
+    int waited = 0;
+    for (; waited < 20000 && host.portOpen; waited += 100) {
+        host.Advance(100);
+        host.Receive({0x5A});
+    }
+    EXPECT_EQ(host.status, "No device");
+    EXPECT_EQ(host.linkLoss, commlink::LinkLoss::WrongAnswer);
+    const int allowed = static_cast<int>(protocol::ChipReadTimeAllowed(65535, host.ByteTime()).count());
+    EXPECT_GE(waited, allowed);
+    EXPECT_LE(waited, allowed + 2 * 1200 + 100);
+    EXPECT_TRUE(host.TakeWire() == Bytes{0x80}) << "no second hello";
+}
+
 // Every exchange that waits for a reply drops the link when its time runs out, and not a moment before.
 TEST_F(ProtocolEngineTest, MissingRepliesDropTheLinkAtTheirLimit) {
     const std::pair<State, int> rows[] = {
