@@ -2,6 +2,7 @@
 
 // Project
 #include "afm/frequency_text.h"
+#include "cli/exit_status.h"
 #include "control/meter_options.h"
 #include "protocol/command_bytes.h"
 
@@ -358,6 +359,39 @@ std::optional<std::uint8_t> ParseGate(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// The exit status table, each meaning wrapped under its own column.
+std::string ExitStatusHelp() {
+    constexpr std::size_t WIDTH = 79;
+    const std::string indent(7, ' ');
+    std::string text = "Exit status:\n";
+    for (const ExitStatusRow& row : EXIT_STATUS_TABLE) {
+        std::string line = "  " + std::to_string(row.status);
+        line.resize(indent.size(), ' ');
+        std::size_t start = 0;
+        bool first = true;
+        while (start < row.meaning.size()) {
+            std::size_t end = row.meaning.find(' ', start);
+            if (end == std::string_view::npos) end = row.meaning.size();
+            const std::string_view word = row.meaning.substr(start, end - start);
+            if (!first && line.size() + 1 + word.size() > WIDTH) {
+                text += line + "\n";
+                line = indent;
+                first = true;
+            }
+            if (!first) line += ' ';
+            line += word;
+            first = false;
+            start = end + 1;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string CliHelpText(const std::filesystem::path& settingsFile) {
     return "Usage: meter-cli COMMAND [ARGUMENT]... [OPTION]...\n"
            "Runs one job of the bench instrument over its serial port and exits.\n"
@@ -411,10 +445,8 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "  --json             one JSON object per result line\n"
            "  -h, --help         show this help and exit\n"
            "  -v, --version      show the version and exit\n"
-           "\n"
-           "Exit status: 0 done; 1 the instrument answered but the job failed (verify error, chip not\n"
-           "blank, upgrade refused); 2 usage; 3 a file could not be read or written; 4 no device or the\n"
-           "link was lost; 130 stopped by Ctrl+C.\n"
+           "\n" +
+           ExitStatusHelp() +
            "\n"
            "Settings file: " +
            settingsFile.string() +

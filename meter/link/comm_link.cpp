@@ -88,7 +88,11 @@ std::uint16_t CCommLink::TakeReceivedBytes(std::span<const std::uint8_t> bytes) 
     std::uint64_t word = m_Progress.load(std::memory_order_acquire);
     for (;;) {
         const ReplyProgress progress = Unpack(word);
-        if (progress.expected == 0) return 0;
+        if (progress.expected == 0) {
+            // Dropped, but a connect that waits for a quiet line hears them.
+            if (!bytes.empty()) m_LastByteTime.store(Now(), std::memory_order_relaxed);
+            return 0;
+        }
         // ExpectReply starts at 0 with at most MAX_REPLY_LENGTH to come, so the bytes stay inside.
         const std::size_t taken = std::min<std::size_t>(bytes.size(), progress.expected);
         std::copy_n(bytes.begin(), taken, m_RxBuffer.begin() + progress.position);

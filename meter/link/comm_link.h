@@ -50,8 +50,8 @@ public:
     // Window thread, after PostCommResponse: the reply, from its first byte. Before it, its size tells how
     // much of the reply has come.
     [[nodiscard]] std::span<const std::uint8_t> Reply() const;
-    // Window thread: how long ago the receive thread last took bytes of the reply in progress, or before
-    // the first, how long ago ExpectReply set it up.
+    // Window thread: how long ago the receive thread last took bytes of the reply in progress (or dropped
+    // bytes while none was expected), or before the first, how long ago ExpectReply set it up.
     [[nodiscard]] std::chrono::milliseconds SinceLastByte() const;
 
     // Either thread, one writer per lamp: passes a lamp change on unless the lamp already shows that

@@ -36,6 +36,7 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
                          " of " + file.string() + " lie past the end of the chip (" + std::to_string(image.size()) +
                          " bytes) and were not loaded.";
     } else if (content->size() < image.size()) {
+        result.bytesShort = image.size() - content->size();
         result.message = file.string() + " holds " + std::to_string(content->size()) + " bytes, fewer than the chip's " +
                          std::to_string(image.size()) + ": addresses " + Address(content->size()) + " to " +
                          Address(image.size() - 1) + " of the image kept their bytes.";

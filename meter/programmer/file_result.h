@@ -27,8 +27,10 @@ struct BufferFileResult {
     std::string message;
     // Bytes of a hex file at or past the end of the image, which were not loaded.
     std::size_t bytesLeftOut = 0;
+    // Bytes of the image past the end of a shorter binary file, which the file did not reach.
+    std::size_t bytesShort = 0;
 
-    [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0}; }
+    [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0, 0}; }
 };
 
 // "Cannot read file <file>: <the system's reason>", or for a file over LARGEST_FILE_READ, what the limit is.

@@ -37,6 +37,8 @@ enum class State : std::uint8_t {
     ChipReadData = 18,
     ChipWriteSetup = 19,
     ChipWriteData = 20,
+    // A hello went unanswered or was answered wrongly: the line is let fall quiet before the hello goes again.
+    HelloAgain = 21,
     Closing = 255,
 };
 

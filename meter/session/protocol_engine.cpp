@@ -164,7 +164,8 @@ using Engine = CProtocolEngine;
 constexpr CProtocolEngine::StateRow CProtocolEngine::STATE_TABLE[] = {
     {.state = State::Idle, .stopsTimer = true},
     {.state = State::Hello, .sends = Command::Hello,
-     .takesReply = &Engine::LeadOnIfAcknowledged, .acknowledged = State::Identify},
+     .takesReply = &Engine::LeadOnIfAcknowledged, .acknowledged = State::Identify,
+     .onExpiry = &Engine::HelloAgainOnce},
     {.state = State::Identify, .sends = Command::Identify, .takesReply = &Engine::TakeIdentification},
     {.state = State::Failed, .limit = FAILED_DELAY},
     {.state = State::CounterRead, .sends = Command::CounterRead,
@@ -199,6 +200,9 @@ constexpr CProtocolEngine::StateRow CProtocolEngine::STATE_TABLE[] = {
      .takesReply = &Engine::TakeChipWriteReply, .needsProgrammerPage = true,
      .programmerBusy = true, .transfer = Transfer::Kind::ChipWrite, .progress = &Engine::ChipBytesWritten,
      .progressOpen = true},
+    // Bytes that come in now are dropped; each one puts the hello off.
+    {.state = State::HelloAgain, .enters = &Engine::StartQuietWait, .limit = LINE_QUIET_BEFORE_HELLO_AGAIN,
+     .onExpiry = &Engine::HelloOnceQuiet},
     // Set by the close request alone, without entry actions.
     {.state = State::Closing, .takesReply = &Engine::PutOffClosing, .onExpiry = &Engine::EndWindow},
 };
@@ -260,6 +264,7 @@ void CProtocolEngine::OnConnect() {
         m_link.SetLamp(Lamp::Connect, true);
         m_link.SetLamp(Lamp::Error, true);
         if (m_pWindow) m_pWindow->EnableConfig(false);
+        m_bHelloSaidAgain = false;
         if (ExchangeInFlight()) {
             m_bHelloAfterExchange = true;
             return;
@@ -497,7 +502,8 @@ bool Acknowledges(std::span<const std::uint8_t> reply, Command command) {
 
 void CProtocolEngine::LeadOnIfAcknowledged(const StateRow& row, std::span<const std::uint8_t> reply) {
     if (!Acknowledges(reply, *row.sends)) {
-        EnterState(State::Failed);
+        // Most likely the rest of a reply that a program cut off, which is still coming: not yet a fault.
+        EnterState(row.state == State::Hello && !m_bHelloSaidAgain ? State::HelloAgain : State::Failed);
     } else if (RowOf(*row.acknowledged).needsProgrammerPage && (m_nPage != PAGE_PROG || !m_pages.ProgrammerPage())) {
         // The page that asked has gone; the operation ends and the page shown takes over.
         ContinueWithPage();
@@ -641,6 +647,37 @@ void CProtocolEngine::HandleTimer() {
 bool CProtocolEngine::EndWindow() {
     m_link.ClosePort();
     m_view.EndDialog();
+    return true;
+}
+
+bool CProtocolEngine::HelloAgainOnce() {
+    if (m_bHelloSaidAgain) return false;
+    EnterState(State::HelloAgain);
+    return true;
+}
+
+void CProtocolEngine::StartQuietWait() {
+    m_bHelloSaidAgain = true;
+    m_view.ShowHelloWaits();
+    // Nothing is expected: the link drops what comes and notes when it came.
+    ExpectReply(0);
+    m_quietWaitLeft = ChipReadTimeAllowed(CHIP_IMAGE_MAX_BYTES, m_link.ByteTime());
+}
+
+bool CProtocolEngine::HelloOnceQuiet() {
+    const milliseconds quiet = m_link.SinceLastReplyByte();
+    if (quiet >= LINE_QUIET_BEFORE_HELLO_AGAIN) {
+        EnterState(State::Hello);
+        return true;
+    }
+    // A line that does not fall quiet within the longest reply is not an instrument finishing one.
+    if (m_quietWaitLeft <= milliseconds{0}) {
+        LinkLost(commlink::LinkLoss::WrongAnswer);
+        return true;
+    }
+    const milliseconds wait = LINE_QUIET_BEFORE_HELLO_AGAIN - quiet;
+    m_quietWaitLeft -= wait;
+    StartTimer(wait);
     return true;
 }
 

@@ -27,6 +27,11 @@ inline constexpr std::string_view UPGRADE_COMPLETED_TEXT = "Upgrade completed";
 inline constexpr std::string_view UPGRADE_RESTART_TEXT =
     "The device restarts with its new firmware. Press Connect to take it up again.";
 
+// How quiet the line must be before a hello that failed goes again. The instrument forgets a command left
+// half sent (a chip write or an upgrade cut off) after a second without a byte; a reply cut off (a chip
+// read) has ended once the line is quiet.
+inline constexpr std::chrono::milliseconds LINE_QUIET_BEFORE_HELLO_AGAIN{1200};
+
 class CProtocolEngine {
 public:
     explicit CProtocolEngine(const ProtocolHost& host);
@@ -44,7 +49,11 @@ public:
     [[nodiscard]] Measuring GetMeasuring() const;
 
     // Connect. While an exchange is in flight the hello waits until its reply has come or its time has run
-    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement.
+    // out: a reply byte still on its way would otherwise be taken as the hello's acknowledgement. A hello
+    // that goes unanswered or is answered wrongly is said once more when the line has been quiet for
+    // LINE_QUIET_BEFORE_HELLO_AGAIN: an instrument that a program cut off in the middle of an exchange
+    // (Ctrl+C, a kill, a window closed) is still sending the rest of a reply or waiting for the rest of a
+    // command, and is ready by then.
     void OnConnect();
     // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state.
     void OnDeviceLost();
@@ -143,6 +152,11 @@ private:
     // A chip read that is still receiving gets its time again from its latest byte.
     [[nodiscard]] bool ChipReadStillComing();
     [[nodiscard]] bool EndWindow();
+    // A hello that has run out of time goes again once, after the line has been quiet.
+    [[nodiscard]] bool HelloAgainOnce();
+    // The line is quiet: the hello goes again; until then the wait goes on, as long as the longest reply.
+    [[nodiscard]] bool HelloOnceQuiet();
+    void StartQuietWait();
     // How far a transfer has come: what of its total has gone out.
     [[nodiscard]] std::pair<int, int> ChipBytesWritten() const;
     [[nodiscard]] std::pair<int, int> FirmwareLinesSent() const;
@@ -172,6 +186,10 @@ private:
     std::uint8_t m_nCountInput = 0;
     // Connect was pressed while an exchange was in flight: the hello follows its end.
     bool m_bHelloAfterExchange = false;
+    // The hello of this Connect has been said again: a second failure loses the link.
+    bool m_bHelloSaidAgain = false;
+    // What is left of the wait for a quiet line.
+    std::chrono::milliseconds m_quietWaitLeft{0};
     bool m_bLinkUp = false;
     bool m_bLinkLost = false;
     Measuring m_nMeasuringShown = Measuring::Stopped;

@@ -84,8 +84,8 @@ public:
     virtual void SendByte(std::uint8_t byte) = 0;
     // The reply gathered so far, from its first byte.
     [[nodiscard]] virtual std::span<const std::uint8_t> Reply() const = 0;
-    // How long ago a byte of the reply in progress last came in, or, before its first, how long ago the
-    // exchange was set up.
+    // How long ago a byte of the reply in progress last came in (or any byte, while none is expected), or,
+    // before its first, how long ago the exchange was set up.
     [[nodiscard]] virtual std::chrono::milliseconds SinceLastReplyByte() const = 0;
     // The pause after each byte of a firmware line.
     virtual void PauseAfterLineByte() = 0;
@@ -104,6 +104,8 @@ public:
     // What became of the exchange when the link was lost, and what the user can check.
     virtual void ExplainLinkLost(commlink::LinkLoss why) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // The hello was answered wrongly or not at all; it goes once more when the line has been quiet a while.
+    virtual void ShowHelloWaits() = 0;
     // The conversation is over and the port closed: the main window ends (the program then ends).
     virtual void EndDialog() = 0;
 

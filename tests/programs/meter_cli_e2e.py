@@ -293,6 +293,27 @@ class ChipJobsTest(TestCase):
         expected[0x40:0x44] = b"\x01\x02\x03\x04"
         self.assertEqual(read_file(self.chip), expected)
 
+    def test_a_short_file_says_what_its_missing_addresses_become(self):
+        rows = [
+            (255, "address 00FF is", "addresses 00FF"),
+            (128, "addresses 0080 to 00FF are", None),
+        ]
+        for size, addresses, wrong in rows:
+            with self.subTest(size=size):
+                write_file(self.chip, b"\x55" * CHIP_24C02)
+                short = write_file(self.path("short.bin"), random_bytes(size, 4))
+                said = f"{short} holds {size} bytes, fewer than the chip's 256: {addresses}"
+                run = chip_command("write", "24C02", short, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertIn(said + " written as FF.", run.stderr)
+                self.assertNotIn("kept their bytes", run.stderr)
+                if wrong:
+                    self.assertNotIn(wrong, run.stderr)
+                self.assertEqual(read_file(self.chip), read_file(short) + b"\xFF" * (CHIP_24C02 - size))
+                run = chip_command("verify", "24C02", short, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertIn(said + " expected to hold FF.", run.stderr)
+
     def test_blank_check(self):
         self.assertStatus(chip_command("blank", "24C02", sim=self.sim), DONE)
         write_file(self.chip, b"\xFF" * 100 + b"\x00" + b"\xFF" * 155)
@@ -422,8 +443,9 @@ class InterruptTest(TestCase):
         self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip, "--transcript", self.transcript)
         self.addCleanup(self.sim.stop)
 
-    def interrupted(self, direction, *arguments):
-        """The job interrupted once `direction` ("PC>SIM" or "SIM>PC") has carried part of the chip."""
+    def interrupted(self, direction, *arguments, stop_signal=signal.SIGINT):
+        """The job stopped by `stop_signal` once `direction` ("PC>SIM" or "SIM>PC") has carried part of the
+        chip."""
         job = start([METER_CLI, *arguments, "--catalogue", CATALOGUE, "--settings", self.sim.settings],
                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(stop, job)
@@ -435,7 +457,7 @@ class InterruptTest(TestCase):
             time.sleep(0.1)
         if job.poll() is not None:
             self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
-        job.send_signal(signal.SIGINT)
+        job.send_signal(stop_signal)
         stdout, stderr = job.communicate(timeout=RUN_TIMEOUT)
         return subprocess.CompletedProcess(job.args, job.returncode, stdout, stderr)
 
@@ -480,6 +502,108 @@ class InterruptTest(TestCase):
                 # The instrument goes on sending the rest of the chip: the next read gets an instrument of its own.
                 self.sim.stop()
                 self.start_simulator()
+
+    def test_each_signal_ends_with_the_status_help_lists_for_it(self):
+        write_file(self.chip, random_bytes(CHIP_24C256, 8))
+        table = meter_cli("--help").stdout.split("Exit status:", 1)[-1]
+        for stop_signal in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=stop_signal.name):
+                listed = re.search(r"^  (\d+) +stopped by .*\b" + stop_signal.name + r"\b", table, re.M)
+                self.assertTrue(listed, f"--help lists no status for {stop_signal.name}")
+                run = self.interrupted("SIM>PC", "read", "24C256", "-o", os.path.join(self.folder, "read.bin"),
+                                       stop_signal=stop_signal)
+                self.assertStatus(run, int(listed[1]))
+                self.sim.stop()
+                self.start_simulator()
+
+
+class ReadyAfterInterruptTest(TestCase):
+    """Ctrl+C leaves the instrument busy: still sending the rest of a 24C256, or waiting for the rest of a
+    firmware file. The next run, started at once, finds it ready all the same and blames nothing on the
+    cable."""
+
+    FIRMWARE_RECORDS = 256
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        # No byte is the hello's acknowledgement (A0): a connect cannot tell one from the instrument's own.
+        content = random_bytes(CHIP_24C256, 7).replace(b"\xA0", b"\x5A")
+        self.chip = write_file(os.path.join(self.folder, "chip.bin"), content)
+        self.image = write_file(os.path.join(self.folder, "image.bin"), content)
+        firmware = IntelHex()
+        firmware.frombytes(bytes(range(256)) * (self.FIRMWARE_RECORDS // 16))
+        self.firmware = os.path.join(self.folder, "firmware.hex")
+        firmware.write_hex_file(self.firmware)
+
+    def start_simulator(self, name):
+        """An instrument of the row's own, so that no row leaves the next one a busy line."""
+        self.transcript = os.path.join(self.folder, name + ".txt")
+        self.sim = Simulator(self.folder, "--baud", "115200", "--chip-image", self.chip,
+                             "--transcript", self.transcript, name=name)
+        self.addCleanup(self.sim.stop)
+
+    def interrupt(self, arguments, under_way, after, stop_signal):
+        """Starts meter-cli with `arguments`, and stops it with `stop_signal` `after` seconds after the
+        transcript has shown `under_way`."""
+        catalogue = [] if arguments[0] == "upgrade" else ["--catalogue", CATALOGUE]
+        job = start([METER_CLI, *arguments, *catalogue, "--settings", self.sim.settings],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(stop, job)
+        deadline = time.monotonic() + LINE_TIMEOUT
+        while job.poll() is None and time.monotonic() < deadline:
+            with open(self.transcript) as transcript:
+                if under_way(transcript.read()):
+                    break
+            time.sleep(0.05)
+        time.sleep(after)
+        if job.poll() is not None:
+            self.fail(f"the job ended with {job.returncode} before it was interrupted: {job.communicate()[1]}")
+        job.send_signal(stop_signal)
+        _, stderr = job.communicate(timeout=RUN_TIMEOUT)
+        self.assertEqual(job.returncode, INTERRUPTED if stop_signal == signal.SIGINT else -stop_signal, stderr)
+        return stderr
+
+    def test_the_next_run_works_at_once(self):
+        def chip_read(text):
+            return "PC>SIM 91" in text
+
+        def second_chip_setup(text):
+            # The verify that follows a write sets the chip up again, with the same bytes.
+            setup = re.search(r"PC>SIM (90 [0-9A-F ]+)$", text, re.M)
+            return setup is not None and text.count(setup[0]) >= 2
+
+        def firmware_line(text):
+            return "PC>SIM 3A" in text  # the colon that opens a record
+
+        def chip_write(text):
+            return "PC>SIM 92" in text
+
+        read = ["read", "24C256", "-o", os.path.join(self.folder, "read.bin")]
+        write = ["write", "24C256", self.image]
+        upgrade = ["upgrade", self.firmware]
+        ctrl_c, kill = signal.SIGINT, signal.SIGKILL
+        rows = [
+            ("read", read, chip_read, 1.5, ctrl_c, ["identify"]),
+            ("verify", ["verify", "24C256", self.image], chip_read, 1.0, ctrl_c, ["identify"]),
+            ("write, in its verify", write, second_chip_setup, 1.0, ctrl_c, ["identify"]),
+            ("upgrade", upgrade, firmware_line, 1.5, ctrl_c, upgrade),
+            # A killed run cannot wait for anything: the next one has to cope alone.
+            ("read, killed", read, chip_read, 1.5, kill, ["identify"]),
+            ("write, killed while writing", write, chip_write, 1.0, kill, ["identify"]),
+            ("upgrade, killed", upgrade, firmware_line, 1.5, kill, upgrade),
+        ]
+        for row, (name, job, under_way, after, stop_signal, following) in enumerate(rows):
+            with self.subTest(job=name):
+                self.start_simulator(f"instrument{row}")
+                interrupted = self.interrupt(job, under_way, after, stop_signal)
+                self.assertNotIn("cable", interrupted)
+                run = meter_cli(*following, sim=self.sim)
+                self.assertStatus(run, DONE)
+                self.assertNotIn("cable", run.stderr)
+                # It said why it waited.
+                self.assertIn("trying again once the line is quiet", run.stderr)
 
 
 class ProductionTest(TestCase):

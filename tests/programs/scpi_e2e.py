@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import pyvisa
@@ -291,6 +292,58 @@ class ServerLifeTest(unittest.TestCase):
         run = subprocess.run([METER_CLI, "identify", "--settings", self.sim.settings], stdin=subprocess.DEVNULL,
                              capture_output=True, text=True, timeout=RUN_TIMEOUT)
         self.assertEqual((run.returncode, run.stdout), (0, self.IDENTITY + "\n"), run.stderr)
+
+
+class ServeEndTest(unittest.TestCase):
+    """How serving ends: with its own status when it cannot listen, and with 0 when it is stopped, even in the
+    middle of a chip write."""
+
+    CHIP_24C256 = 32768
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.chip = os.path.join(self.folder, "chip.bin")
+        self.transcript = os.path.join(self.folder, "transcript.txt")
+        # Paced so that a 24C256 takes half a minute to write.
+        self.sim = Simulator(self.folder, "--baud", "9600", "--chip-image", self.chip,
+                             "--transcript", self.transcript)
+        self.addCleanup(self.sim.stop)
+
+    def test_a_port_taken_is_its_own_status(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            run = subprocess.run([METER_CLI, "serve", "--listen", f"127.0.0.1:{port}", "--settings",
+                                  self.sim.settings], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                 timeout=RUN_TIMEOUT)
+        self.assertEqual(run.returncode, 5, run.stderr)
+        self.assertIn(f"cannot listen on 127.0.0.1:{port}", run.stderr)
+
+    def test_stopped_in_a_chip_write_ends_with_zero(self):
+        image = random_bytes(self.CHIP_24C256, 2)
+        for stop_signal in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=stop_signal.name):
+                server = Server(self.folder, self.sim)
+                self.addCleanup(server.stop)
+                with socket.create_connection(("127.0.0.1", server.port), timeout=LINE_TIMEOUT) as client:
+                    client.sendall(b'PROG:CHIP "24C256"\n')
+                    length = str(len(image)).encode()
+                    client.sendall(b"PROG:WRITE #" + str(len(length)).encode() + length + image + b"\n")
+                    deadline = time.monotonic() + LINE_TIMEOUT
+                    while time.monotonic() < deadline:
+                        with open(self.transcript) as transcript:
+                            if transcript.read().count("PC>SIM") >= 200:
+                                break
+                        time.sleep(0.1)
+                    server.process.send_signal(stop_signal)
+                    status = server.process.wait(timeout=RUN_TIMEOUT)
+                self.assertEqual(status, 0, server.errors())
+                self.assertIn("the write was stopped: the chip is incomplete", server.errors())
+                with open(self.transcript, "w"):
+                    pass  # the next round counts its own bytes
 
 
 if __name__ == "__main__":

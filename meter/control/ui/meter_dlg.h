@@ -84,6 +84,8 @@ private:
     void ShowIdentification(const std::string& text) override;
     void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override;
+    // The status shows the port lines until the identification follows them, a second or two later.
+    void ShowHelloWaits() override {}
     void EndDialog() override;
     void ProgressOpen() override;
     void ProgressClose() override;

@@ -102,6 +102,7 @@ private:
     void ShowIdentification(const std::string& text) override { status += "\r\n" + text; }
     void ExplainLinkLost(commlink::LinkLoss) override {}
     void ShowMessage(const std::string& text) override { log.push_back(text); }
+    void ShowHelloWaits() override {}
     void EndDialog() override {}
     void ProgressOpen() override {}
     void ProgressClose() override {}

@@ -90,9 +90,9 @@ public:
     // once, or queued while `queueNotices` is set, as a notice waits in the window's queue.
     void Receive(std::vector<std::uint8_t> bytes) {
         for (std::uint8_t byte : bytes) {
+            lastByteAt = now;
             if (expected == 0) continue;
             reply.push_back(byte);
-            lastByteAt = now;
             if (--expected != 0) continue;
             if (queueNotices)
                 queuedNotices.push_back(exchange);
@@ -192,6 +192,7 @@ public:
         messages.push_back(text);
         log.push_back("message " + text);
     }
+    void ShowHelloWaits() override { log.push_back("hello waits"); }
     void ShowMeasuring(Measuring shown) override { measuring.push_back(shown); }
     void EndDialog() override { ended = true; }
     void ProgressOpen() override { progressOpen = true; }

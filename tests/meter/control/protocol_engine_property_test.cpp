@@ -165,7 +165,7 @@ public:
 
     // Applies the event and returns what rule it broke, if any.
     std::optional<std::string> Apply(const Event& event) {
-        const Outside before = Look();
+        Outside before = Look();
         switch (event.kind) {
         case Kind::Reply:
         case Kind::QueuedReply:
@@ -180,7 +180,17 @@ public:
                 if (Look() != before) return "a notice of a replaced exchange changed the machine";
             }
             break;
-        case Kind::Advance: host.Advance(event.amount); break;
+        case Kind::Advance: {
+            // Each expiry of the timer on the way is an event of its own.
+            const long long end = host.now + event.amount;
+            while (host.TimerRunning() && *host.timerDue <= end) {
+                before = Look();
+                host.Advance(static_cast<int>(host.TimerLeft()));
+                if (std::optional<std::string> rule = Broken(before)) return rule;
+            }
+            host.Advance(static_cast<int>(end - host.now));
+            break;
+        }
         case Kind::Expire:
             if (host.TimerRunning()) host.Advance(static_cast<int>(host.TimerLeft()));
             break;

@@ -72,6 +72,12 @@ TEST_F(ProtocolEngineTest, AnExchangeIsInFlightFromItsCommandUntilItsReplyOrTheL
     engine.OnConnect();
     EXPECT_TRUE(engine.ExchangeInFlight());
     host.Advance(2000);
+    // Waiting for the line to fall quiet, nothing is in flight.
+    ASSERT_EQ(engine.GetState(), State::HelloAgain);
+    EXPECT_FALSE(engine.ExchangeInFlight());
+    host.Advance(1200);
+    EXPECT_TRUE(engine.ExchangeInFlight());
+    host.Advance(2000);
     ASSERT_EQ(host.status, "No device");
     EXPECT_FALSE(engine.ExchangeInFlight());
 }
@@ -126,6 +132,11 @@ TEST_F(ProtocolEngineTest, AcknowledgementsLeadOnOrFail) {
                 EXPECT_EQ(machine.GetState(), row.next);
                 ASSERT_FALSE(fresh.wire.empty());
                 EXPECT_EQ(fresh.wire.back(), row.nextCommand);
+                continue;
+            }
+            if (row.state == State::Hello) {
+                // HelloThatFailsGoesAgainOnceTheLineIsQuiet follows it on.
+                EXPECT_EQ(machine.GetState(), State::HelloAgain);
                 continue;
             }
             EXPECT_EQ(machine.GetState(), State::Failed);
@@ -245,10 +256,81 @@ TEST_F(ProtocolEngineTest, ConnectWithNothingInFlightSaysHelloAtOnce) {
     EXPECT_EQ(host.TakeWire(), Bytes{0x80});
 
     host.Receive({0x00});  // a wrong acknowledgement
+    ASSERT_EQ(engine.GetState(), State::HelloAgain);
+    engine.OnConnect();
+    EXPECT_EQ(host.TakeWire(), Bytes{0x80});
+    EXPECT_EQ(engine.GetState(), State::Hello);
+
+    host.Receive({0x00});
+    host.Advance(1200);
+    EXPECT_EQ(host.TakeWire(), Bytes{0x80});
+    host.Receive({0x00});  // wrong again
     ASSERT_EQ(engine.GetState(), State::Failed);
     engine.OnConnect();
     EXPECT_EQ(host.TakeWire(), Bytes{0x80});
     EXPECT_EQ(engine.GetState(), State::Hello);
+}
+
+// A program cut off in the middle of an exchange leaves the instrument busy: still sending the rest of a
+// chip's bytes, or waiting for the rest of a chip write or firmware file, which it forgets after a second of
+// silence. The hello is then answered wrongly or not at all; it goes once more when the line has been quiet
+// for 1200 ms, and only a second failure loses the link, as it did the first time before.
+TEST_F(ProtocolEngineTest, HelloThatFailsGoesAgainOnceTheLineIsQuiet) {
+    struct Row {
+        const char* name;
+        // The hello's reply; none: it runs out of time (2000 ms).
+        std::optional<std::uint8_t> answer;
+        // Bytes that follow every 100 ms, the rest of a chip read.
+        int following;
+        commlink::LinkLoss secondFailure;
+    } rows[] = {
+        {"a wrong answer", 0x00, 0, commlink::LinkLoss::WrongAnswer},
+        {"the rest of a chip read", 0x5A, 20, commlink::LinkLoss::WrongAnswer},
+        {"no answer", std::nullopt, 0, commlink::LinkLoss::NoAnswer},
+    };
+    for (const Row& row : rows) {
+        for (const bool answeredAgain : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (answeredAgain ? ", then the acknowledgement" : ", twice"));
+            testing::FakeProtocolHost fresh;
+            CProtocolEngine machine(fresh);
+            fresh.engine = &machine;
+            machine.OnConnect();
+            EXPECT_EQ(fresh.TakeWire(), Bytes{0x80});
+            if (row.answer) {
+                fresh.Receive({*row.answer});
+            } else {
+                fresh.Advance(2000);
+            }
+            for (int byte = 0; byte < row.following; ++byte) {
+                fresh.Advance(100);
+                fresh.Receive({0x5A});
+            }
+            EXPECT_EQ(machine.GetState(), State::HelloAgain);
+            EXPECT_EQ(fresh.log, std::vector<std::string>{"hello waits"});
+            fresh.Advance(1199);
+            EXPECT_TRUE(fresh.TakeWire().empty()) << "hello before the line was quiet";
+            EXPECT_TRUE(fresh.portOpen);
+            EXPECT_FALSE(fresh.linkLoss);
+            fresh.Advance(1);
+            ASSERT_EQ(fresh.TakeWire(), Bytes{0x80});
+            if (answeredAgain) {
+                fresh.Receive({0xA0});
+                EXPECT_EQ(fresh.TakeWire(), Bytes{0x81});
+                fresh.Receive({'S', 'I', 'M', 0, 0, 0, 0, 0});
+                EXPECT_EQ(fresh.status, "COM1\r\n115200\r\n8 bit\r\nSIM");
+                continue;
+            }
+            if (row.answer) {
+                fresh.Receive({*row.answer});
+                fresh.Advance(500);
+            } else {
+                fresh.Advance(2000);
+            }
+            EXPECT_EQ(fresh.status, "No device");
+            EXPECT_EQ(fresh.linkLoss, row.secondFailure);
+            EXPECT_FALSE(fresh.portOpen);
+        }
+    }
 }
 
 // A state that waits for no reply still has its timer when a reply comes in anyway: it must not be stopped,
@@ -271,10 +353,29 @@ TEST_F(ProtocolEngineTest, StatesThatWaitForNoReplyKeepTheirTimer) {
     }
 }
 
+// Bytes that keep coming for longer than a read of the largest chip is allowed (65535 bytes at 115200 baud:
+// 13.3 s) are no reply that ends: the link is lost as answered wrongly.
+TEST_F(ProtocolEngineTest, ALineThatNeverFallsQuietLosesTheLink) {
+    engine.OnConnect();
+    host.Receive({0x5A});
+    ASSERT_EQ(engine.GetState(), State::HelloAgain);
+    int waited = 0;
+    for (; waited < 20000 && host.portOpen; waited += 100) {
+        host.Advance(100);
+        host.Receive({0x5A});
+    }
+    EXPECT_EQ(host.status, "No device");
+    EXPECT_EQ(host.linkLoss, commlink::LinkLoss::WrongAnswer);
+    const int allowed = static_cast<int>(protocol::ChipReadTimeAllowed(65535, host.ByteTime()).count());
+    EXPECT_GE(waited, allowed);
+    EXPECT_LE(waited, allowed + 2 * 1200 + 100);
+    EXPECT_TRUE(host.TakeWire() == Bytes{0x80}) << "no second hello";
+}
+
 // Every exchange that waits for a reply drops the link when its time runs out, and not a moment before.
 TEST_F(ProtocolEngineTest, MissingRepliesDropTheLinkAtTheirLimit) {
     const std::pair<State, int> rows[] = {
-        {State::Hello, 2000},         {State::Identify, 2000},       {State::CounterSetup, 2000},
+        {State::Identify, 2000},       {State::CounterSetup, 2000},
         {State::CounterRead, 10500},  {State::SweepSetup, 2000},     {State::SweepRead, 2000},
         {State::UpgradeRequest, 2000}, {State::ChipReadSetup, 2000}, {State::ChipWriteSetup, 2000},
         {State::ChipWriteData, 2000},
@@ -462,7 +563,7 @@ TEST_F(ProtocolEngineTest, MeasuringFollowsTheLink) {
     EXPECT_EQ(host.TakeWire(), (Bytes{0x80, 0x81}));  // the hello and the identification, nothing since
     engine.OnConnect();
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Running);
-    host.Advance(2000);  // no answer to the hello
+    host.Advance(2000 + 1200 + 2000);  // no answer to the hello, said twice
     EXPECT_EQ(engine.GetMeasuring(), Measuring::Lost);
     EXPECT_EQ(host.measuring, (std::vector<Measuring>{Measuring::Running, Measuring::Idle, Measuring::Running,
                                                       Measuring::Lost}));

@@ -6,6 +6,7 @@
 // standard
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,19 @@ TEST(CommLink, BytesWhileNothingIsExpectedAreDroppedAndLeaveTheReplyAlone) {
     link.TakeReceivedBytes(Bytes{0x99});
     EXPECT_THAT(link.Reply(), IsEmpty());
     EXPECT_EQ(events.Count("response"), 1);
+}
+
+// A connect that waits for the line to fall quiet expects nothing and goes by SinceLastByte: the bytes it
+// drops must count as bytes that came.
+TEST(CommLink, BytesDroppedWhileNothingIsExpectedStillCountAsTheLatest) {
+    RecordingEvents events;
+    CCommLink link(events);
+    link.ExpectReply(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(link.SinceLastByte(), std::chrono::milliseconds(100));
+    link.TakeReceivedBytes(Bytes{0x5A});
+    EXPECT_LT(link.SinceLastByte(), std::chrono::milliseconds(100));
+    EXPECT_THAT(link.Reply(), IsEmpty());
 }
 
 TEST(CommLink, SendByteWithoutAUsablePortBeepsForEachByteAndTurnsErrorRed) {

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 // Standard
+#include <cstdio>
 #include <utility>
 
 namespace metercli {
@@ -68,6 +69,12 @@ void CCliHost::ReadPort() {
         m_pReceive->setEnabled(false);
         m_gatherPause.start(static_cast<int>((read.pause.count() + 999) / 1000));
     }
+}
+
+void CCliHost::ShowHelloWaits() {
+    // Before the job has begun nothing else is on the terminal; the wait takes a second or more.
+    std::fprintf(stderr, "meter-cli: the instrument did not answer as expected, perhaps still busy with a run "
+                         "that was stopped: trying again once the line is quiet\n");
 }
 
 void CCliHost::ExplainLinkLost(commlink::LinkLoss why) {

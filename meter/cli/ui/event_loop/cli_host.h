@@ -64,6 +64,7 @@ private:
     void ShowIdentification(const std::string& text) override { m_events.Identified(text); }
     void ExplainLinkLost(commlink::LinkLoss why) override;
     void ShowMessage(const std::string& text) override { m_events.Message(text); }
+    void ShowHelloWaits() override;
     void EndDialog() override { m_events.Ended(); }
     void ProgressOpen() override;
     void ProgressClose() override { m_events.ProgressEnded(); }

@@ -101,7 +101,7 @@ void CServeJob::Connected(const std::string& identification) {
     m_bLinkUp = true;
     if (!m_bListening) {
         if (!m_server.listen(m_listenAddress, Options().listenPort)) {
-            Fail(EXIT_JOB_FAILED, "cannot listen on " + Options().listenAddress + ":" +
+            Fail(EXIT_CANNOT_LISTEN, "cannot listen on " + Options().listenAddress + ":" +
                                       std::to_string(Options().listenPort) + ": " +
                                       m_server.errorString().toStdString());
             return;
@@ -209,16 +209,15 @@ void CServeJob::Message(const std::string& text) {
     if (!Finished()) Warn(text);
 }
 
-void CServeJob::Interrupted(int exitStatus) {
+void CServeJob::Interrupted(int) {
     m_server.close();
     if (m_pClient) DropClient({});
+    // Serving ends with Ctrl+C or a termination request: that is its normal end, also in the middle of a chip
+    // write, which is told on standard error as the client's connection is gone.
     if (const std::optional<std::string> stopped = StoppedChipWriteText(Session().Engine())) {
         Warn(*stopped);
         HoldExitAfterClose(INSTRUMENT_GIVES_UP);
-        Finish(exitStatus);
-        return;
     }
-    // Otherwise serving ends with Ctrl+C or a termination request: that is its normal end.
     Finish(EXIT_DONE);
 }
 

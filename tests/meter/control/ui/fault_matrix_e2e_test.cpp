@@ -68,10 +68,10 @@ struct Outcome {
 // ("garbage") are dropped when nothing waits for them, or taken into the next reply when they come in
 // time; a first byte changed in a reply that carries data is taken as data. The protocol has no framing
 // to tell either apart, so the cycle goes on with what arrived; an upgrade whose loader took every line
-// completes.
+// completes. A hello spoiled once is said again when the line has been quiet for 1.2 s, and answered.
 constexpr Outcome kExpected[12][6] = {
     // silent, wrong-ack, garbage, late, short, vanish
-    {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                          // hello
+    {{kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {0.0, ""}},          // hello
     {{2.0, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                      // identify
     {{2.0, ""}, {0.5, ""}, {kGoesOn, ""}, {2.0, ""}, {2.0, ""}, {0.0, ""}},                          // counter set-up
     {{10.5, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {kGoesOn, ""}, {10.5, ""}, {0.0, ""}},               // counter read
@@ -170,9 +170,11 @@ class FaultMatrixE2eTest : public QObject {
             break;
         }
         // Until the link has been lost for longer than a refusal's 500 ms could still change, or for long
-        // enough for every time limit (the count's 10.5 s where the count is spoiled).
-        const auto longest = std::chrono::milliseconds(
-            exchange.trigger == Trigger::Counter && std::string(exchange.command) == "counter-read" ? 11500 : 3500);
+        // enough for every time limit (the count's 10.5 s where the count is spoiled, the second hello's 2 s
+        // after the first's and the quiet line's 1.2 s where the hello is).
+        const std::string command = exchange.command;
+        const auto longest =
+            std::chrono::milliseconds(command == "counter-read" ? 11500 : command == "hello" ? 6000 : 3500);
         std::optional<Clock::time_point> lost;
         while (Clock::now() - start < longest) {
             QTest::qWait(20);

@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(dialog.Engine().GetState(), control::State::Idle);
     }
 
-    void silentInstrumentGivesNoDeviceAfterTwoSeconds() {
+    // Two seconds for the hello, 1.2 s of quiet line and two seconds for the hello said again.
+    void silentInstrumentGivesNoDeviceAfterItsSecondHello() {
         testsupport::CSimulatorProcess simulator({"--fault", "hello:silent"});
         QString device;
         control::CMeterDlg dialog(Connectable(simulator, &device));
@@ -122,8 +123,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         dialog.OnConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 4000);
-        QVERIFY(clock.elapsed() >= 1990);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.StatusText().startsWith("No device"), 8000);
+        QVERIFY(clock.elapsed() >= 5190);
         // "No device" alone named neither the port nor what to check.
         const QString port = QString::fromStdString(commlink::ShortPortName(device.toStdString()));
         QVERIFY2(dialog.StatusText().startsWith("No device\n\nNo answer on " + port + ". Check the cable"),
