@@ -11,17 +11,19 @@
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
 //    what the wire (and the loader's pacing) allows;
 //  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
-//    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
-//    line beside the bare client's same exchange.
+//    `meter-cli identify` takes from exec to exit, a 32 KiB chip write with its verify over the paced
+//    line beside the bare client's same exchange, and the same write on eight paced instruments at once
+//    from one meter-cli beside the write on one.
 // The window runs in this process as it does in the program: on the display it is given, offscreen when
 // there is none, or on a virtual X server of its own (--draw-on xvfb), where every repaint goes to a server
 // as it does on a desktop. Each simulator, and the X server, is a child process and is not counted in
 // meter's share; the X server's own share is shown beside the unpaced sweep. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
 //
-//   meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]
+//   meter-bench [--seconds N] [--cli-only | --unpaced-only | --ports-only] [--draw-on offscreen|xvfb]
 //     N seconds a figure; the default, 20, gives the figures of record. --cli-only measures meter-cli alone,
-//     --unpaced-only the unpaced sweep beside the bare client alone. --draw-on offscreen draws offscreen even
+//     --unpaced-only the unpaced sweep beside the bare client alone, --ports-only meter-cli on eight
+//     instruments beside one alone. --draw-on offscreen draws offscreen even
 //     with a display; --draw-on xvfb starts Xvfb and draws there. (Not --display: Qt takes that one itself.)
 
 // project
@@ -69,9 +71,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +115,7 @@ struct Options {
     double seconds = 20;
     bool cliOnly = false;
     bool unpacedOnly = false;
+    bool portsOnly = false;
     DrawOn display = DrawOn::Given;
 };
 
@@ -806,6 +811,78 @@ void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
                 WriteVerifyWireSeconds(kChipBytes), 100 * cliCpu / cliSeconds);
 }
 
+// One meter-cli writing and verifying a 24C256 on each of several instruments at once (`--port` given once
+// an instrument), each simulator paced at 115200 baud with a chip image file of its own: from exec to exit,
+// with meter-cli's CPU time over that wall time. One instrument and eight take turns, twice each, so that
+// on a shared machine both meet the same load; each figure is the sum of its turns. The line is the limit
+// for every session alike, so eight should take the time of one, and meter-cli, which waits on eight
+// lines instead of one, should still spend most of that time asleep.
+constexpr int kParallelInstruments = 8;
+constexpr int kParallelTurns = 2;
+constexpr double kParallelTimeTarget = 1.05;
+constexpr double kParallelCpuTarget = 15;
+
+struct ParallelWrite {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+ParallelWrite RunParallelWrite(int instruments, const std::vector<std::uint8_t>& pattern,
+                               const std::filesystem::path& imageFile, const std::filesystem::path& settingsFile,
+                               const testsupport::TempFolder& folder) {
+    const std::string step = "meter-cli write on " + std::to_string(instruments) + " instruments";
+    std::vector<std::filesystem::path> chips;
+    std::vector<std::unique_ptr<CSimulatorChild>> simulators;
+    std::vector<std::string> arguments{"write", "24C256", imageFile.string(), "--catalogue", STARTING_CATALOGUE,
+                                       "--settings", settingsFile.string()};
+    for (int i = 0; i < instruments; ++i) {
+        chips.push_back(folder / ("parallel-chip-" + std::to_string(i) + ".bin"));
+        std::filesystem::remove(chips.back());
+        simulators.push_back(std::make_unique<CSimulatorChild>(
+            std::vector<std::string>{"--baud", std::to_string(kPacedBaud), "--chip-image", chips.back().string()}));
+        arguments.insert(arguments.end(), {"--port", simulators.back()->Device()});
+    }
+    bench::CCliChild cli(arguments, folder / "cli-parallel.err");
+    const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + std::chrono::seconds(60), step);
+    if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step));
+    // A session that did less than its chip would make the figure look better than it is.
+    for (const std::filesystem::path& chip : chips) {
+        const std::optional<std::string> content = fileio::ReadWholeFile(chip);
+        if (content != std::string(pattern.begin(), pattern.end()))
+            throw CBenchFailure(step + ": " + chip.filename().string() + " does not hold the image");
+    }
+    return {Seconds(exit.at - cli.Started()).count(), exit.cpuSeconds};
+}
+
+void MeasureCliParallelWrite(const testsupport::TempFolder& folder) {
+    std::vector<std::uint8_t> pattern(kChipBytes);
+    std::mt19937 random(13);
+    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
+    const std::filesystem::path imageFile = folder / "parallel-image.bin";
+    if (fileio::WriteFileAtomically(imageFile, std::string(pattern.begin(), pattern.end())))
+        throw CBenchFailure("cannot write " + imageFile.string());
+    const std::filesystem::path settingsFile = folder / "cli-parallel.ini";
+    const settings::CProfile profile(settingsFile);
+    if (profile.WriteInt(commlink::kComSection, "BaudRate", kPacedBaud))
+        throw CBenchFailure("cannot write " + settingsFile.string());
+
+    ParallelWrite one;
+    ParallelWrite many;
+    for (int turn = 0; turn < kParallelTurns; ++turn) {
+        for (const auto& [instruments, sum] : {std::pair{1, &one}, std::pair{kParallelInstruments, &many}}) {
+            const ParallelWrite run = RunParallelWrite(instruments, pattern, imageFile, settingsFile, folder);
+            sum->seconds += run.seconds;
+            sum->cpuSeconds += run.cpuSeconds;
+        }
+    }
+    const auto average = [](double sum) { return sum / kParallelTurns; };
+    std::printf("%-*s%5.2f s exec to exit, one instrument %.2f s; ratio %.3f (target at most %.2f); meter-cli "
+                "%.1f %% of a core (target under %.0f %%), %.1f %% with one\n",
+                kLabelWidth, ("cli " + std::to_string(kParallelInstruments) + " ports write 32K:").c_str(),
+                average(many.seconds), average(one.seconds), many.seconds / one.seconds, kParallelTimeTarget,
+                100 * many.cpuSeconds / many.seconds, kParallelCpuTarget, 100 * one.cpuSeconds / one.seconds);
+}
+
 // `meter-cli identify` against the unpaced simulator, from exec to exit, run after run.
 void MeasureCliIdentify(const testsupport::TempFolder& folder) {
     const std::string step = "meter-cli identify";
@@ -831,15 +908,18 @@ void MeasureCli(const Options& options, const testsupport::TempFolder& folder) {
     // Last: on a machine busy enough to hold a reply past its 100 ms limit the write loses the link and
     // stops the benchmark.
     MeasureCliChipWrite(folder);
+    MeasureCliParallelWrite(folder);
 }
 
 // ---- program --------------------------------------------------------------------------------------------
 
 void Usage() {
-    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]\n"
+    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only | --ports-only]\n"
+                         "                   [--draw-on offscreen|xvfb]\n"
                          "  N seconds a figure, 20 by default; --cli-only: meter-cli's figures alone; --unpaced-only:\n"
-                         "  the unpaced sweep beside the bare client alone; --draw-on: draw offscreen, or on an Xvfb\n"
-                         "  started for the run (by default on $DISPLAY, offscreen without one)\n");
+                         "  the unpaced sweep beside the bare client alone; --ports-only: meter-cli writing on eight\n"
+                         "  instruments beside one, alone; --draw-on: draw offscreen, or on an Xvfb started for the run\n"
+                         "  (by default on $DISPLAY, offscreen without one)\n");
 }
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -854,6 +934,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             options.cliOnly = true;
         } else if (argument == "--unpaced-only") {
             options.unpacedOnly = true;
+        } else if (argument == "--ports-only") {
+            options.portsOnly = true;
         } else if (argument == "--draw-on" && i + 1 < argc) {
             const std::string display = argv[++i];
             if (display == "offscreen")
@@ -866,7 +948,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.cliOnly && options.unpacedOnly) return std::nullopt;
+    if (int{options.cliOnly} + int{options.unpacedOnly} + int{options.portsOnly} > 1) return std::nullopt;
     return options;
 }
 
@@ -880,8 +962,8 @@ int main(int argc, char** argv) {
     }
     // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
     // transfers, which take about 45 s; meter-cli's two sweep figures, its chip write and the bare client's
-    // (about 13 s), and its identify runs.
-    const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 120);
+    // (about 13 s), its identify runs, and its writes on one and on eight instruments (about 30 s).
+    const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 180);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -911,6 +993,8 @@ int main(int argc, char** argv) {
         const pid_t xServer = xvfb ? xvfb->Pid() : 0;
         if (options->unpacedOnly) {
             MeasureUnpacedLine(*options, folder, xServer);
+        } else if (options->portsOnly) {
+            MeasureCliParallelWrite(folder);
         } else {
             if (!options->cliOnly) {
                 MeasurePacedLine(*options, folder);
