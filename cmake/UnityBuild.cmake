@@ -101,4 +101,6 @@ function(suite_unity_build_exceptions)
   suite_unity_build_apart(tests/meter/programmer hex_file_test.cpp       # kUntouched
                           chip_image_test.cpp)                           # Bytes()
   suite_unity_build_apart(tests/meter/scpi parameter_values_test.cpp)    # Case
+  suite_unity_build_apart(tests/meter/production state_file_numbers_test.cpp # kSerial, Event()
+                          database_numbers_test.cpp)
 endfunction()

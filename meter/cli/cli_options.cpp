@@ -66,6 +66,33 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text) {
     return value;
 }
 
+// Whether a libpq connection, as a URI (postgresql://user:secret@host/db, ?password=) or as key=value words
+// (password=secret), carries a password.
+bool ConnectionHasPassword(std::string_view connection) {
+    std::string lower;
+    for (const char c : connection) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.starts_with("postgresql://") || lower.starts_with("postgres://")) {
+        const std::string_view rest = std::string_view(lower).substr(lower.find("//") + 2);
+        const std::size_t at = rest.find('@');
+        const std::size_t slash = rest.find('/');
+        if (at != std::string_view::npos && (slash == std::string_view::npos || at < slash) &&
+            rest.substr(0, at).find(':') != std::string_view::npos)
+            return true;
+        const std::size_t query = rest.find('?');
+        if (query == std::string_view::npos) return false;
+        const std::string_view parameters = rest.substr(query);
+        return parameters.find("?password=") != std::string_view::npos ||
+               parameters.find("&password=") != std::string_view::npos;
+    }
+    for (std::size_t word = lower.find("password"); word != std::string::npos; word = lower.find("password", word + 1)) {
+        const bool starts = word == 0 || std::isspace(static_cast<unsigned char>(lower[word - 1]));
+        std::size_t after = word + 8;
+        while (after < lower.size() && std::isspace(static_cast<unsigned char>(lower[after]))) ++after;
+        if (starts && after < lower.size() && lower[after] == '=') return true;
+    }
+    return false;
+}
+
 std::string Bad(std::string_view option, const std::string& value, std::string_view expected) {
     return "option '" + std::string(option) + "' takes " + std::string(expected) + ", not '" + value + "'";
 }
@@ -76,9 +103,13 @@ std::vector<OptionRule> Rules() {
     return {
         {"--port", "", true, kLink,
          [](Options& o, const std::string& v, const Path& here) {
-             o.port = control::PortFromCommandLine(v, here);
-             return o.port.empty() ? std::string("option '--port' needs a device, for example /dev/ttyUSB0")
-                                   : std::string();
+             const std::string port = control::PortFromCommandLine(v, here);
+             if (port.empty()) return std::string("option '--port' needs a device, for example /dev/ttyUSB0");
+             if (std::find(o.ports.begin(), o.ports.end(), port) != o.ports.end())
+                 return "option '--port' names " + port + " twice";
+             o.ports.push_back(port);
+             o.port = o.ports.front();
+             return std::string();
          }},
         {"--baud", "", true, kLink,
          [](Options& o, const std::string& v, const Path&) {
@@ -181,6 +212,22 @@ std::vector<OptionRule> Rules() {
              o.serialStateFile = v;
              return std::string();
          }},
+        {"--log", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialLogFile = v;
+             return std::string();
+         }},
+        {"--serial-db", "", true, Bit(Command::Write),
+         [](Options& o, const std::string& v, const Path&) {
+             o.serialDatabase = v;
+             if (v.empty())
+                 return std::string("option '--serial-db' needs a connection, for example postgresql://line@dbhost/serials");
+             // Every user of the computer can read a command line.
+             if (ConnectionHasPassword(v))
+                 return std::string("option '--serial-db' takes no password: every user of this computer can read a "
+                                    "command line. Put it in ~/.pgpass (or the file PGPASSFILE names)");
+             return std::string();
+         }},
         {"--listen", "", true, Bit(Command::Serve),
          [](Options& o, const std::string& v, const Path&) {
              const std::optional<ListenPlace> place = ParseListenPlace(v);
@@ -206,10 +253,13 @@ std::string CheckTogether(const CliOptions& options) {
         if (options.startHz.has_value() != options.endHz.has_value()) return "--start and --end go together";
         if (options.startHz && *options.endHz < *options.startHz) return "the end frequency is below the start";
     }
-    if (!options.serial.empty() && !options.verify)
-        return "--serial needs the verify: a serial number is used up only by a chip that verified";
-    if (options.serial.empty() && (!options.serialFormat.empty() || !options.serialStateFile.empty()))
-        return "--serial-format and --serial-state go with --serial";
+    if (options.ports.size() > 1 && options.command != Command::Write)
+        return "only write drives several instruments: give one --port";
+    if (options.serial.empty() && (!options.serialFormat.empty() || !options.serialStateFile.empty() ||
+                                   !options.serialLogFile.empty() || !options.serialDatabase.empty()))
+        return "--serial-format, --serial-state, --serial-db and --log go with --serial";
+    if (!options.serialDatabase.empty() && !options.serialStateFile.empty())
+        return "--serial-state and --serial-db are two places for the next number: give one";
     return {};
 }
 
@@ -333,10 +383,25 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "                              Ctrl+C; one client at a time\n"
            "\n"
            "Production (write):\n"
-           "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR\n"
+           "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR; each\n"
+           "                                    number is taken for good before its chip is written, and a\n"
+           "                                    chip that fails skips its number rather than pass it on\n"
            "  --serial-format le|be|ascii       how the number is written (default le)\n"
-           "  --serial-state FILE               where the next number is kept (default: FILE.serial)\n"
+           "  --serial-state FILE               where the next number is kept (default: FILE.serial);\n"
+           "                                    several runs on this computer may share one file\n"
+           "  --serial-db postgresql://USER@HOST/DB\n"
+           "                                    take the numbers from a PostgreSQL database that the PCs\n"
+           "                                    of a line share, instead of a state file (the password\n"
+           "                                    belongs in ~/.pgpass, not in the connection)\n"
+           "  --log FILE                        a CSV line for every number taken and for how its chip\n"
+           "                                    ended\n"
            "  --repeat                          program chip after chip; Enter for the next, q to stop\n"
+           "  --port DEVICE --port DEVICE ...   one instrument on each port, all written at once; with\n"
+           "                                    --repeat one Enter starts the next chip on every one of\n"
+           "                                    them, once all have ended theirs. Result lines begin with\n"
+           "                                    the port; a summary per port and in all. The exit status\n"
+           "                                    is the highest of the ports' (130 after Ctrl+C). A\n"
+           "                                    serial-number source that fails stops the line with 3\n"
            "\n"
            "Options:\n"
            "  --port DEVICE      the serial port for this run (/dev/ttyUSB0, ttyUSB0, COM1)\n"

@@ -35,7 +35,9 @@ struct CliOptions {
     std::vector<std::string> arguments;
 
     // For this run only; never written to the settings file.
-    std::string port;
+    std::string port;  // the first --port
+    // write drives an instrument on each --port given, all in one run; every other command takes one.
+    std::vector<std::string> ports;
     std::optional<std::uint32_t> baud;
     std::filesystem::path settingsFile;
     std::filesystem::path catalogueFile;
@@ -58,6 +60,8 @@ struct CliOptions {
     std::string serial;        // --serial ADDR:BYTES:START[:STEP], parsed by the production code
     std::string serialFormat;  // --serial-format
     std::filesystem::path serialStateFile;
+    std::filesystem::path serialLogFile;  // --log: a line for every number taken and for how its chip ended
+    std::string serialDatabase;           // --serial-db: a PostgreSQL connection instead of the state file
     bool repeatChips = false;  // --repeat
 
     // serve: --listen ADDRESS:PORT ("[::1]:5025" for an IPv6 address)

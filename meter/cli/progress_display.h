@@ -21,6 +21,11 @@ public:
     void End();
     // Whether progress is shown at all.
     [[nodiscard]] bool OnTerminal() const { return m_bTerminal; }
+    // No progress from now on, also on a terminal.
+    void Silence() {
+        End();
+        m_bTerminal = false;
+    }
 
 private:
     bool m_bTerminal = false;

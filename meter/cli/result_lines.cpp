@@ -167,10 +167,84 @@ std::vector<std::string> ChipLines(const ChipOutcome& outcome, std::span<const s
     return lines;
 }
 
-std::string SerialLine(std::uint64_t chip, std::uint64_t serial, bool verified, bool json) {
-    if (json) return cli::CJsonLine().Add("chip_number", chip).Add("serial", serial).Add("ok", verified).Text();
-    return "chip " + std::to_string(chip) + ", serial " + std::to_string(serial) + ": " +
-           (verified ? "verified" : "verify failed; the number goes to the next chip");
+namespace {
+
+// The words of a chip's end, and whether it is what the run asked for.
+struct ChipEndWords {
+    ChipEnd end;
+    std::string_view word;  // in JSON
+    std::string_view text;
+    bool ok;
+};
+constexpr ChipEndWords kChipEnds[] = {
+    {ChipEnd::Verified, "verified", "verified", true},
+    {ChipEnd::Written, "written", "written (not verified)", true},
+    {ChipEnd::VerifyFailed, "verify-failed", "verify failed; the number is skipped", false},
+    {ChipEnd::Interrupted, "interrupted", "interrupted; the number is skipped", false},
+    {ChipEnd::NoDevice, "no-device", "the link was lost; the number is skipped", false},
+    {ChipEnd::NotWritten, "not-written", "not written; the number is skipped", false},
+};
+
+const ChipEndWords& WordsOf(ChipEnd end) {
+    return *std::find_if(std::begin(kChipEnds), std::end(kChipEnds),
+                         [end](const ChipEndWords& words) { return words.end == end; });
+}
+
+}  // namespace
+
+std::string SerialLine(std::uint64_t chip, std::uint64_t serial, ChipEnd end, bool json) {
+    const ChipEndWords& words = WordsOf(end);
+    if (json)
+        return cli::CJsonLine()
+            .Add("chip_number", chip)
+            .Add("serial", serial)
+            .Add("ok", words.ok)
+            .Add("end", std::string(words.word))
+            .Text();
+    return "chip " + std::to_string(chip) + ", serial " + std::to_string(serial) + ": " + std::string(words.text);
+}
+
+std::string Counted(std::uint64_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+void ChipCounts::Add(ChipEnd end) {
+    switch (end) {
+    case ChipEnd::Verified:
+        ++verified;
+        break;
+    case ChipEnd::Written:
+        ++written;
+        break;
+    case ChipEnd::VerifyFailed:
+    case ChipEnd::NotWritten:
+        ++failed;
+        break;
+    case ChipEnd::Interrupted:
+        ++interrupted;
+        break;
+    case ChipEnd::NoDevice:
+        ++lost;
+        break;
+    }
+}
+
+ChipCounts& ChipCounts::operator+=(const ChipCounts& other) {
+    verified += other.verified;
+    written += other.written;
+    failed += other.failed;
+    interrupted += other.interrupted;
+    lost += other.lost;
+    return *this;
+}
+
+std::string ChipSummary(const ChipCounts& counts) {
+    std::string text = Counted(counts.Chips(), "chip") + " programmed, " + std::to_string(counts.verified) +
+                       " verified, " + std::to_string(counts.failed) + " failed";
+    if (counts.written) text += ", " + std::to_string(counts.written) + " written without verify";
+    if (counts.interrupted) text += ", " + std::to_string(counts.interrupted) + " interrupted";
+    if (counts.lost) text += ", " + std::to_string(counts.lost) + " lost with the link";
+    return text;
 }
 
 std::vector<std::string> ChipListLines(std::span<const ChipListEntry> chips, bool json) {

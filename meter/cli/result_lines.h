@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace metercli {
@@ -55,9 +56,41 @@ struct ChipOutcome {
 [[nodiscard]] std::vector<std::size_t> DifferingAddresses(std::span<const std::uint8_t> expected,
                                                           std::span<const std::uint8_t> found);
 
-// A chip of a production run: its number in the run, its serial number, and whether it verified (a chip
-// that did not keeps its number for the next).
-[[nodiscard]] std::string SerialLine(std::uint64_t chip, std::uint64_t serial, bool verified, bool json);
+// How a chip of a production run ended.
+enum class ChipEnd {
+    Verified,
+    Written,       // written, with the verify turned off
+    VerifyFailed,
+    Interrupted,   // Ctrl+C while the chip was under way
+    NoDevice,      // the link was lost while the chip was under way
+    NotWritten,    // its number was taken, but the chip was not written
+};
+
+// A chip of a production run: its number in the run, its serial number, and how it ended. A number is used
+// up by its chip whatever became of the chip: a chip that did not verify leaves its number unused.
+[[nodiscard]] std::string SerialLine(std::uint64_t chip, std::uint64_t serial, ChipEnd end, bool json);
+
+// "1 chip", "2 chips", "0 chips": every count that the program says with its noun.
+[[nodiscard]] std::string Counted(std::uint64_t count, std::string_view noun);
+
+// The chips of a production run, counted by how they ended.
+struct ChipCounts {
+    std::uint64_t verified = 0;
+    std::uint64_t written = 0;  // without a verify
+    std::uint64_t failed = 0;   // verify failed, or not written
+    std::uint64_t interrupted = 0;
+    std::uint64_t lost = 0;  // the link went while the chip was under way
+
+    void Add(ChipEnd end);
+    ChipCounts& operator+=(const ChipCounts& other);
+    [[nodiscard]] std::uint64_t Chips() const { return verified + written + failed + interrupted + lost; }
+    // Whether every chip came out as the run asked.
+    [[nodiscard]] bool AllGood() const { return failed + interrupted + lost == 0; }
+};
+
+// "3 chips programmed, 2 verified, 0 failed", and ", 1 written without verify", ", 1 interrupted",
+// ", 1 lost with the link" for the ends that happened, so that the counts add up to the chips.
+[[nodiscard]] std::string ChipSummary(const ChipCounts& counts);
 
 // The catalogue's chips.
 struct ChipListEntry {

@@ -4,7 +4,7 @@
 // "ADDR:BYTES:START[:STEP]" with its --serial-format, the checks against the chip and the number, and the
 // stamp into the image before it is written.
 //
-// The chip after n verified chips gets START + n*STEP. The numbering stops with an error rather than wrap
+// The number taken after n numbers were taken is START + n*STEP. The numbering stops with an error rather than wrap
 // around 64 bits or stamp a number that its bytes cannot hold, since either would give two chips the same
 // serial number.
 
@@ -68,12 +68,11 @@ struct SerialNumber {
     std::string error;
 };
 
-// START + chips*STEP: the number of the chip after `chips` verified chips.
+// START + chips*STEP: the number taken after `chips` numbers were taken.
 [[nodiscard]] SerialNumber SerialNumberAfter(const SerialSpec& spec, std::uint64_t chips);
 
-// number + STEP: the number that follows a verified chip stamped with `number`. A run asks for it before
-// it stamps the chip: when there is none, the state file could not move past `number` once the chip
-// verifies, and the next run would stamp it again.
+// number + STEP: the number taken after `number`. A source asks for it before it hands `number` out: when
+// there is none, the source could not move past `number`, and the next run would stamp it again.
 [[nodiscard]] SerialNumber NextSerialNumber(const SerialSpec& spec, std::uint64_t number);
 
 // Writes `number` into image[ADDR .. ADDR+BYTES) in its format and returns an empty text; when the

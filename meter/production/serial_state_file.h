@@ -2,8 +2,9 @@
 
 // The file that keeps a production run's next serial number between chips and between runs.
 //
-// It is replaced whole after each verified chip, so a crash leaves either the old number or the new one:
-// no number is given twice and none is skipped. It also keeps the --serial it was counted for, so that a
+// It is replaced whole each time a number is taken, before that number's chip is written (see
+// state_file_numbers.h, which takes them under a lock), so a crash leaves either the old number or the new
+// one: no number is given twice, and a number whose chip was not written whole is skipped. It also keeps the --serial it was counted for, so that a
 // run with another --serial (another product, another address) does not carry on someone else's numbering.
 //
 // The file is a few lines of key=value, which a person can read and, with care, edit:
@@ -27,8 +28,8 @@ namespace production {
 
 enum class SerialStateStatus {
     Continued,   // the file gave the next number
-    // There is no file: the numbering starts at START. The run writes the file at once, before the first
-    // chip, so that a place that refuses it is found before a chip is stamped with a number it cannot record.
+    // There is no file: the numbering starts at START. Taking the first number writes the file, before
+    // its chip is written, so that a place that refuses it is found before a chip is stamped.
     Fresh,
     CannotRead,  // the file system refused the file
     Refused,     // the file is damaged or was counted for another --serial

@@ -8,6 +8,7 @@ python3-intelhex, a reader nobody here wrote.
 Every process started here is ended when its test or class ends, passed or failed.
 """
 
+import csv
 import json
 import math
 import os
@@ -453,6 +454,21 @@ class InterruptTest(TestCase):
         run = meter_cli("identify", sim=self.sim)
         self.assertStatus(run, DONE)
 
+    def test_an_interrupted_chip_of_a_run_is_counted_and_its_number_accounted_for(self):
+        image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 8))
+        log = os.path.join(self.folder, "serials.csv")
+        run = self.interrupted("PC>SIM", "write", "24C256", image, "--serial", "0x10:4:1", "--repeat", "--log", log)
+        self.assertStatus(run, INTERRUPTED)
+        self.assertEqual(run.stdout, "chip 1, serial 1: interrupted; the number is skipped\n")
+        self.assertIn("meter-cli: 1 chip programmed, 0 verified, 0 failed, 1 interrupted\n", run.stderr)
+        stopped_at = re.search(r"the first not written is at address (0x[0-9A-F]+)\.", run.stderr)
+        self.assertTrue(stopped_at, run.stderr)
+        with open(log, newline="") as rows:
+            ends = [(row["serial"], row["end"], row["first_address_not_written"]) for row in csv.DictReader(rows)]
+        self.assertEqual(ends[0][:2], ("1", "taken"))
+        self.assertEqual(ends[1][:2], ("1", "interrupted"))
+        self.assertEqual(int(ends[1][2], 0), int(stopped_at[1], 16))
+
     def test_read_leaves_no_file(self):
         write_file(self.chip, random_bytes(CHIP_24C256, 6))
         before = sorted(os.listdir(self.folder))  # the transcript among them
@@ -498,8 +514,8 @@ class ProductionTest(TestCase):
             self.assertEqual(content, stamped, "the chip holds the image but for the serial number")
             return int.from_bytes(content[self.SERIAL_ADDRESS:self.SERIAL_ADDRESS + 4], "little")
 
-        # (chip number, serial number, verified)
-        expected = [(1, 1000, True), (2, 1001, False), (3, 1001, True), (4, 1002, True)]
+        # (chip number, serial number, verified): a chip that fails its verify uses up its number all the same
+        expected = [(1, 1000, True), (2, 1001, False), (3, 1002, True), (4, 1003, True)]
         for number, serial, verified in expected:
             if number > 1:
                 write_file(chip, random_bytes(CHIP_24C02, 100 + number))  # a new chip in the socket
@@ -508,7 +524,7 @@ class ProductionTest(TestCase):
             result = lines.until(r"^chip \d+, serial")[-1]
             self.assertTrue(result.startswith(f"chip {number}, serial {serial}: "), result)
             self.assertEqual("verify failed" not in result, verified, result)
-            self.assertEqual(next_state(), serial + 1 if verified else serial)
+            self.assertEqual(next_state(), serial + 1)
             if verified:
                 self.assertEqual(chip_serial(), serial)
         job.stdin.write("q\n")
@@ -516,7 +532,7 @@ class ProductionTest(TestCase):
         self.assertEqual(job.wait(timeout=RUN_TIMEOUT), JOB_FAILED)  # one chip of the run failed
         errors.seek(0)
         self.assertIn("4 chips programmed, 3 verified, 1 failed", errors.read())
-        self.assertEqual(next_state(), 1003)
+        self.assertEqual(next_state(), 1004)
 
 
 if __name__ == "__main__":

@@ -46,6 +46,15 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
     EXPECT_EQ(write.options->serialFormat, "be");
     EXPECT_TRUE(write.options->repeatChips);
 
+    // A line of instruments: write drives one on each port, in the order given.
+    const auto line = Parse("write 24C02 a.bin --port ttyUSB0 --port ttyUSB1 --serial 0:4:1 --serial-db "
+                            "postgresql://line@db/serials --log line.csv --no-verify");
+    ASSERT_TRUE(line.options) << line.error;
+    EXPECT_EQ(line.options->ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(line.options->port, "ttyUSB0");
+    EXPECT_EQ(line.options->serialDatabase, "postgresql://line@db/serials");
+    EXPECT_EQ(line.options->serialLogFile, "line.csv");
+
     // A relative device path is taken from where the command was given.
     EXPECT_EQ(Parse("identify --port ./pty").options->port, "/home/bench/pty");
     EXPECT_EQ(Parse("read 24C02 -o out.bin").options->outputFile, "out.bin");
@@ -55,6 +64,8 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
 }
 
 TEST(CliOptions, MistakesAreNamed) {
+    constexpr const char* kNoPassword = "option '--serial-db' takes no password: every user of this computer can read a "
+                                        "command line. Put it in ~/.pgpass (or the file PGPASSFILE names)";
     const struct {
         const char* line;
         const char* error;
@@ -76,9 +87,14 @@ TEST(CliOptions, MistakesAreNamed) {
         {"sweep --start 1M --end 2M --words 1:2", "give either --start and --end, or --words"},
         {"sweep --words 1", "option '--words' takes START:STEP, a 32-bit start word and a 24-bit step word (0x for hex), not '1'"},
         {"sweep --words 1:0x1000000", "option '--words' takes START:STEP, a 32-bit start word and a 24-bit step word (0x for hex), not '1:0x1000000'"},
-        {"write 24C02 a.bin --serial 0:2:1 --no-verify",
-         "--serial needs the verify: a serial number is used up only by a chip that verified"},
-        {"write 24C02 a.bin --serial-format be", "--serial-format and --serial-state go with --serial"},
+        {"write 24C02 a.bin --serial-format be", "--serial-format, --serial-state, --serial-db and --log go with --serial"},
+        {"write 24C02 a.bin --log a.csv", "--serial-format, --serial-state, --serial-db and --log go with --serial"},
+        {"write 24C02 a.bin --serial 0:2:1 --serial-db postgresql:// --serial-state a.serial",
+         "--serial-state and --serial-db are two places for the next number: give one"},
+        {"write 24C02 a.bin --serial 0:2:1 --serial-db postgresql://line:secret@db/serials", kNoPassword},
+        {"write 24C02 a.bin --serial 0:2:1 --serial-db postgres://db/serials?sslmode=require&password=secret", kNoPassword},
+        {"identify --port ttyUSB0 --port ttyUSB1", "only write drives several instruments: give one --port"},
+        {"write 24C02 a.bin --port ttyUSB0 --port ttyUSB0", "option '--port' names ttyUSB0 twice"},
         {"identify --port", "option '--port' needs a value"},
     };
     for (const auto& c : cases) {
@@ -86,6 +102,13 @@ TEST(CliOptions, MistakesAreNamed) {
         EXPECT_FALSE(parsed.options) << c.line;
         EXPECT_EQ(parsed.error, c.error) << c.line;
     }
+    // libpq's key=value form, one word with its spaces as a shell passes it.
+    const std::vector<std::string> words{"write", "24C02", "a.bin", "--serial", "0:2:1", "--serial-db",
+                                         "host=db user=line password = secret"};
+    EXPECT_EQ(ParseCliOptions(words, "/home/bench").error, kNoPassword);
+    const std::vector<std::string> without{"write", "24C02", "a.bin", "--serial", "0:2:1", "--serial-db",
+                                           "host=db user=line passwordless=1"};
+    EXPECT_TRUE(ParseCliOptions(without, "/home/bench").options);
 }
 
 TEST(CliOptions, GatesByTimeOrSeconds) {

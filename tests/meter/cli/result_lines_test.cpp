@@ -79,5 +79,25 @@ TEST(ResultLines, AReadingOverRangeIsMarkedAndHasNoFrequency) {
     }
 }
 
+// The summary's counts add up to the chips, each noun in its number; an interrupted chip is counted as one.
+TEST(ResultLines, TheProductionSummaryCountsEveryChipOnce) {
+    const struct {
+        std::vector<ChipEnd> ends;
+        const char* summary;
+    } cases[] = {
+        {{ChipEnd::Verified}, "1 chip programmed, 1 verified, 0 failed"},
+        {{}, "0 chips programmed, 0 verified, 0 failed"},
+        {{ChipEnd::Verified, ChipEnd::VerifyFailed, ChipEnd::Interrupted},
+         "3 chips programmed, 1 verified, 1 failed, 1 interrupted"},
+        {{ChipEnd::Written, ChipEnd::NoDevice, ChipEnd::NotWritten},
+         "3 chips programmed, 0 verified, 1 failed, 1 written without verify, 1 lost with the link"},
+    };
+    for (const auto& c : cases) {
+        ChipCounts counts;
+        for (const ChipEnd end : c.ends) counts.Add(end);
+        EXPECT_EQ(ChipSummary(counts), c.summary);
+    }
+}
+
 }  // namespace
 }  // namespace metercli

@@ -1,5 +1,8 @@
 #include "cli/ui/event_loop/cli_job.h"
 
+// Project
+#include "common/json_line.h"
+
 // Qt
 #include <QCoreApplication>
 #include <QTimer>
@@ -25,15 +28,22 @@ CJob::CJob(const CliOptions& options, const settings::CProfile& profile, commlin
 CJob::~CJob() = default;
 
 int CJob::Run() {
-    if (Prepare()) {
-        // Handed to the event loop: the connect runs once the loop is there to carry its exchanges.
-        QMetaObject::invokeMethod(
-            m_pHost.get(), [this] { Session().Engine().OnConnect(); }, Qt::QueuedConnection);
-    }
+    if (Prepare()) Connect();
     if (!m_bQuitting) QCoreApplication::exec();
     FlushOutput();
     m_progress.End();
     return m_status.value_or(EXIT_DONE);
+}
+
+void CJob::Connect() {
+    // Handed to the event loop: the connect runs once the loop is there to carry its exchanges.
+    QMetaObject::invokeMethod(
+        m_pHost.get(), [this] { Session().Engine().OnConnect(); }, Qt::QueuedConnection);
+}
+
+void CJob::NameStation(std::string station) {
+    m_strStation = std::move(station);
+    m_progress.Silence();
 }
 
 void CJob::Interrupt(int exitStatus) {
@@ -72,19 +82,41 @@ void CJob::Close() {
 void CJob::Quit() {
     m_bQuitting = true;
     // Not from inside a handler that is still using the job: the loop ends after it has returned.
-    QTimer::singleShot(m_exitHold, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(m_exitHold, m_pHost.get(), [this] {
+        if (m_ended)
+            m_ended();
+        else
+            QCoreApplication::exit(0);
+    });
 }
 
 void CJob::Fail(int status, const std::string& why) {
     if (Finished()) return;
     m_progress.End();
     FlushOutput();
-    std::fprintf(stderr, "meter-cli: %s\n", why.c_str());
+    std::fprintf(stderr, "meter-cli: %s%s\n", Station().c_str(), why.c_str());
     Finish(status);
 }
 
+std::string CJob::Station() const { return m_strStation.empty() ? std::string() : m_strStation + ": "; }
+
 void CJob::PrintLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (!m_strStation.empty()) {
+        if (m_options.json && line.starts_with('{')) {
+            std::fwrite("{", 1, 1, stdout);
+            const std::string port = cli::CJsonLine().Add("port", m_strStation).Text();
+            // The port's member, then the line's own, in one object.
+            std::fwrite(port.data() + 1, 1, port.size() - 2, stdout);
+            if (line.size() > 2) std::fputc(',', stdout);
+            std::fwrite(line.data() + 1, 1, line.size() - 1, stdout);
+        } else {
+            std::fwrite(m_strStation.data(), 1, m_strStation.size(), stdout);
+            std::fwrite(": ", 1, 2, stdout);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    } else {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
     std::fputc('\n', stdout);
     // A person at a terminal sees each line as it comes. A pipe gets them in batches at least every
     // FLUSH_INTERVAL: a write per line would cost a sweep at full speed more than its own formatting.
@@ -110,7 +142,7 @@ void CJob::Warn(const std::string& text) {
     m_progress.End();
     // What was said before comes before it, also where both streams go to one file.
     FlushOutput();
-    std::fprintf(stderr, "meter-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "meter-cli: %s%s\n", Station().c_str(), text.c_str());
 }
 
 // ---- events of the conversation -----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 // Standard
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,25 @@ public:
     // Ctrl+C or a termination request, `exitStatus` the status it ends with unless the job says otherwise.
     void Interrupt(int exitStatus);
 
+    // For several jobs on one loop, whoever runs the loop: Start prepares the job (false when it has ended
+    // already), Connect begins its conversation once the loop runs, and `ended` is told when its port has
+    // closed, where Run would end the loop.
+    [[nodiscard]] bool Start() { return Prepare(); }
+    void Connect();
+    void WhenEnded(std::function<void()> ended) { m_ended = std::move(ended); }
+    // Ends the job with `status` unless it has ended already, saying why on standard error when `why` is given.
+    void End(int status, const std::string& why = {}) {
+        if (why.empty())
+            Finish(status);
+        else
+            Fail(status, why);
+    }
+    [[nodiscard]] bool Finished() const { return m_status.has_value(); }
+    [[nodiscard]] int Status() const { return m_status.value_or(EXIT_DONE); }
+    // One of several instruments of a run: its result lines and remarks name `station`, and no progress is
+    // drawn, since the stations' bars would overwrite each other.
+    void NameStation(std::string station);
+
 protected:
     // Prepares what needs no instrument (files, the catalogue); false when the job has already ended.
     [[nodiscard]] virtual bool Prepare() { return true; }
@@ -46,7 +66,6 @@ protected:
     void Finish(int status);
     // Ends the job, saying why on standard error.
     void Fail(int status, const std::string& why);
-    [[nodiscard]] bool Finished() const { return m_status.has_value(); }
     // A result line on standard output, written at once.
     void PrintLine(const std::string& line);
     // A remark on standard error that does not end the job.
@@ -74,6 +93,8 @@ private:
     // Closes the port, once the exchange in flight (if any) has ended, and ends the event loop.
     void Close();
     void Quit();
+    // "port: " before a station's remarks, nothing for the one instrument of a run.
+    [[nodiscard]] std::string Station() const;
 
     CliOptions m_options;
     settings::CProfile m_profile;
@@ -82,6 +103,8 @@ private:
     std::optional<int> m_status;
     bool m_bQuitting = false;
     std::chrono::milliseconds m_exitHold{0};
+    std::function<void()> m_ended;
+    std::string m_strStation;
     // Result lines waiting in the output buffer go out at least this often.
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{50};
     void FlushOutput();

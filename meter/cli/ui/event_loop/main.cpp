@@ -8,11 +8,11 @@
 #include "cli/exit_status.h"
 #include "cli/ui/event_loop/identify_job.h"
 #include "cli/ui/event_loop/interrupt_notice.h"
+#include "cli/ui/event_loop/production_line.h"
 #include "cli/result_lines.h"
 #include "cli/ui/event_loop/serve_job.h"
 #include "cli/ui/event_loop/sweep_job.h"
 #include "cli/ui/event_loop/upgrade_job.h"
-#include "cli/ui/event_loop/write_job.h"
 #include "common/file_access.h"
 #include "link/port_settings.h"
 #include "settings/profile.h"
@@ -65,8 +65,6 @@ std::unique_ptr<CJob> MakeJob(const CliOptions& options, const settings::CProfil
         return std::make_unique<CSweepJob>(options, profile, std::move(port));
     case Command::Read:
         return std::make_unique<CReadJob>(options, profile, std::move(port));
-    case Command::Write:
-        return std::make_unique<CWriteJob>(options, profile, std::move(port));
     case Command::Verify:
         return std::make_unique<CVerifyJob>(options, profile, std::move(port));
     case Command::Blank:
@@ -129,6 +127,11 @@ int main(int argc, char** argv) {
     // thousands of exchanges a second GLib's prepare-poll-check round costs a tenth of the rate.
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
+    if (options.command == Command::Write) {
+        CProductionLine line(options, profile, port);
+        const CInterruptNotice interrupts([&line](int signal) { line.Interrupt(EXIT_SIGNAL_BASE + signal); });
+        return line.Run();
+    }
     std::unique_ptr<CJob> job = MakeJob(options, profile, std::move(port));
     if (!job) return UsageError("no command given");
     const CInterruptNotice interrupts([&job](int signal) { job->Interrupt(EXIT_SIGNAL_BASE + signal); });

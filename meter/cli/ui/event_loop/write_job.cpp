@@ -1,22 +1,49 @@
 #include "cli/ui/event_loop/write_job.h"
 
 // Project
-#include "cli/result_lines.h"
-#include "production/serial_state_file.h"
-
-// Standard
-#include <algorithm>
-#include <cstdio>
+#include "common/crc32.h"
 
 namespace metercli {
+
+namespace {
+
+production::NumberEnd NumberEndOf(ChipEnd end) {
+    switch (end) {
+    case ChipEnd::Verified:
+        return production::NumberEnd::Verified;
+    case ChipEnd::Written:
+        return production::NumberEnd::Written;
+    case ChipEnd::VerifyFailed:
+        return production::NumberEnd::VerifyFailed;
+    case ChipEnd::Interrupted:
+        return production::NumberEnd::Interrupted;
+    case ChipEnd::NoDevice:
+        return production::NumberEnd::NoDevice;
+    case ChipEnd::NotWritten:
+        break;
+    }
+    return production::NumberEnd::NotWritten;
+}
+
+// `text` and `more` as two sentences.
+std::string ThenSay(std::string text, std::string_view more) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text + " " + std::string(more);
+}
+
+}  // namespace
+
+CWriteJob::CWriteJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings,
+                     IProductionLine& line)
+    : CChipJob(options, profile, std::move(portSettings)), m_line(line) {}
 
 bool CWriteJob::Prepare() {
     if (!CChipJob::Prepare()) return false;
     if (Options().serial.empty()) return true;
-    return PrepareSerialNumbers();
+    return PrepareSerialNumber();
 }
 
-bool CWriteJob::PrepareSerialNumbers() {
+bool CWriteJob::PrepareSerialNumber() {
     const production::SerialFormatInput format =
         production::ParseSerialFormat(Options().serialFormat.empty() ? "le" : Options().serialFormat);
     if (!format.error.empty()) {
@@ -33,45 +60,90 @@ bool CWriteJob::PrepareSerialNumbers() {
         return false;
     }
     m_serial = spec.spec;
-    m_stateFile = Options().serialStateFile.empty() ? production::DefaultSerialStatePath(Options().arguments[1])
-                                                    : Options().serialStateFile;
-    const production::SerialState state = production::ReadSerialState(m_stateFile, *m_serial);
-    switch (state.status) {
-    case production::SerialStateStatus::CannotRead:
-    case production::SerialStateStatus::Refused:
-        Fail(EXIT_FILE, state.error);
-        return false;
-    case production::SerialStateStatus::Fresh:
-        // Written before the first chip: a place that refuses the file is found before a number is used.
-        if (const std::string error = production::WriteSerialState(m_stateFile, *m_serial, state.next); !error.empty()) {
-            Fail(EXIT_FILE, error);
-            return false;
-        }
-        break;
-    case production::SerialStateStatus::Continued:
-        break;
-    }
-    m_nSerial = state.next;
     return true;
 }
 
+void CWriteJob::Connected(const std::string& identification) {
+    m_strIdentification = identification;
+    CChipJob::Connected(identification);
+}
+
+production::StationInfo CWriteJob::ThisStation() {
+    return {m_line.HostName(), Session().Link().PortSettings().m_strPort, m_strIdentification};
+}
+
+void CWriteJob::NextChip() {
+    if (!Finished()) StartExchange();
+}
+
+void CWriteJob::EndRun() { End(m_counts.AllGood() ? EXIT_DONE : EXIT_JOB_FAILED); }
+
 void CWriteJob::StartExchange() {
-    Image().Assign(FileBytes());
-    if (m_serial) {
-        // The number after this one must exist before this one is used: the state file has to move past it.
-        const production::SerialNumber next = production::NextSerialNumber(*m_serial, m_nSerial);
-        std::string problem = next.error;
-        if (problem.empty()) problem = production::Stamp(*m_serial, m_nSerial, Image().Buffer());
-        if (!problem.empty()) {
-            Fail(EXIT_USAGE, problem);
-            PrintSummary();
-            return;
-        }
+    // Another station found the numbers gone while this one connected.
+    if (m_line.Stopping()) {
+        EndRun();
+        return;
     }
+    Image().Assign(FileBytes());
+    ++m_nChip;
+    m_bUnderWay = true;
+    m_bWritten = false;
+    if (m_serial && !TakeNumber()) return;
     Write();
 }
 
+bool CWriteJob::TakeNumber() {
+    production::ISerialNumbers* numbers = m_line.Numbers();
+    production::NumberEvent taken;
+    taken.station = ThisStation();
+    taken.chip = ChipName();
+    const production::TakenNumber number = numbers->Take(taken);
+    if (!number.error.empty()) {
+        // Not a chip of the run: it never had a number, and it is not written.
+        m_bUnderWay = false;
+        --m_nChip;
+        m_line.StopLine();
+        Fail(EXIT_FILE, ThenSay(number.error, "The line stops: no chip is written without a serial number."));
+        return false;
+    }
+    m_number = number.number;
+    if (const std::string problem = production::Stamp(*m_serial, *m_number, Image().Buffer()); !problem.empty()) {
+        m_line.StopLine();
+        if (EndChip(ChipEnd::NotWritten)) Fail(EXIT_USAGE, problem);
+        return false;
+    }
+    m_nImageCrc = checksum::Crc32(Image().Bytes());
+    return true;
+}
+
+bool CWriteJob::EndChip(ChipEnd end, std::optional<std::uint64_t> differingBytes,
+                        std::optional<std::uint64_t> firstAddressNotWritten) {
+    if (!m_bUnderWay) return true;
+    m_bUnderWay = false;
+    m_counts.Add(end);
+    if (!m_number) return true;
+    const std::uint64_t number = *m_number;
+    m_number.reset();
+    PrintLine(SerialLine(m_nChip, number, end, Options().json));
+    production::NumberEvent event;
+    event.station = ThisStation();
+    event.chip = ChipName();
+    event.number = number;
+    event.end = NumberEndOf(end);
+    if (end != ChipEnd::NotWritten) event.imageCrc32 = m_nImageCrc;
+    event.differingBytes = differingBytes;
+    event.firstAddressNotWritten = firstAddressNotWritten;
+    if (const std::string error = m_line.Numbers()->Record(event); !error.empty()) {
+        m_line.StopLine();
+        Fail(EXIT_FILE, ThenSay(error, "The line stops: the end of the chip with serial number " +
+                                           std::to_string(number) + " could not be accounted for."));
+        return false;
+    }
+    return true;
+}
+
 void CWriteJob::Written() {
+    m_bWritten = true;
     if (Options().verify) {
         Read(programmer::EChipRead::Verify);
         return;
@@ -79,63 +151,42 @@ void CWriteJob::Written() {
     const ChipOutcome outcome{"write", ChipName(), Image().Bytes().size(), true, "Write chip OK",
                               Options().arguments[1], {}};
     for (const std::string& line : ChipLines(outcome, {}, {}, Options().json)) PrintLine(line);
-    ChipDone(true);
+    if (EndChip(ChipEnd::Written)) ChipDone(true);
 }
 
-void CWriteJob::ReadDone() { ChipDone(ReportVerify("write")); }
+void CWriteJob::ReadDone() {
+    const std::uint64_t differing = DifferingAddresses(Image().SetAside(), Image().Bytes()).size();
+    const bool verified = ReportVerify("write");
+    const bool accounted = verified ? EndChip(ChipEnd::Verified) : EndChip(ChipEnd::VerifyFailed, differing);
+    if (accounted) ChipDone(verified);
+}
 
-void CWriteJob::ChipDone(bool verified) {
-    ++m_nChips;
-    if (!verified) ++m_nFailed;
-    if (m_serial) {
-        if (verified) {
-            const production::SerialNumber next = production::NextSerialNumber(*m_serial, m_nSerial);
-            if (const std::string error = production::WriteSerialState(m_stateFile, *m_serial, next.value);
-                !error.empty()) {
-                // The chip carries the number, but the file could not record it: going on would give it again.
-                Fail(EXIT_FILE, error + ". The chip with serial number " + std::to_string(m_nSerial) +
-                                    " verified, but the next run would number another chip the same: correct the "
-                                    "file before going on.");
-                PrintSummary();
-                return;
-            }
-        }
-        PrintLine(SerialLine(m_nChips, m_nSerial, verified, Options().json));
-        if (verified) m_nSerial = production::NextSerialNumber(*m_serial, m_nSerial).value;
-    }
+void CWriteJob::ChipDone(bool good) {
     if (!Options().repeatChips) {
-        Finish(verified ? EXIT_DONE : EXIT_JOB_FAILED);
+        End(good ? EXIT_DONE : EXIT_JOB_FAILED);
         return;
     }
-    AskForNextChip();
-}
-
-void CWriteJob::AskForNextChip() {
-    if (!m_input) m_input.emplace();
-    std::fprintf(stderr, "Insert the next chip and press Enter (q and Enter to stop): ");
-    std::fflush(stderr);
-    m_input->AskForLine([this](std::optional<std::string> line) {
-        if (Finished()) return;
-        if (!line || *line == "q" || *line == "Q") {
-            if (!line) std::fputc('\n', stderr);
-            PrintSummary();
-            Finish(m_nFailed == 0 ? EXIT_DONE : EXIT_JOB_FAILED);
-            return;
-        }
-        StartExchange();
-    });
-}
-
-void CWriteJob::PrintSummary() const {
-    if (!Options().repeatChips) return;
-    std::fprintf(stderr, "meter-cli: %llu chips programmed, %llu verified, %llu failed\n",
-                 static_cast<unsigned long long>(m_nChips), static_cast<unsigned long long>(m_nChips - m_nFailed),
-                 static_cast<unsigned long long>(m_nFailed));
+    m_line.ChipEnded(*this);
 }
 
 void CWriteJob::Interrupted(int exitStatus) {
+    if (m_bUnderWay) {
+        const std::optional<control::CProtocolEngine::Transfer> transfer = Session().Engine().RunningTransfer();
+        if (transfer && transfer->kind == control::CProtocolEngine::Transfer::Kind::ChipWrite) {
+            EndChip(ChipEnd::Interrupted, std::nullopt, static_cast<std::uint64_t>(transfer->done));
+        } else if (m_bWritten) {
+            // Written whole, its verify stopped.
+            EndChip(ChipEnd::Interrupted, std::nullopt, static_cast<std::uint64_t>(Image().Bytes().size()));
+        } else {
+            EndChip(ChipEnd::NotWritten);
+        }
+    }
     CChipJob::Interrupted(exitStatus);
-    PrintSummary();
+}
+
+void CWriteJob::LinkLost(const std::string& advice) {
+    EndChip(ChipEnd::NoDevice);
+    CChipJob::LinkLost(advice);
 }
 
 }  // namespace metercli
