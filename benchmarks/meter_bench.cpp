@@ -813,28 +813,42 @@ void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
 
 // One meter-cli writing and verifying a 24C256 on each of several instruments at once (`--port` given once
 // an instrument), each simulator paced at 115200 baud with a chip image file of its own: from exec to exit,
-// with meter-cli's CPU time over that wall time. One instrument and eight take turns, twice each, so that
-// on a shared machine both meet the same load; each figure is the sum of its turns. The line is the limit
+// with meter-cli's CPU time over that wall time. One instrument and eight take three turns each, so that
+// on a shared machine both meet the same load; each figure is the mean of its turns. The line is the limit
 // for every session alike, so eight should take the time of one, and meter-cli, which waits on eight
-// lines instead of one, should still spend most of that time asleep.
+// lines instead of one, should still spend most of that time asleep. Then once more on eight as a
+// production line runs it: each chip its own serial number from one state file, each number in the log.
 constexpr int kParallelInstruments = 8;
-constexpr int kParallelTurns = 2;
+constexpr int kParallelTurns = 3;
 constexpr double kParallelTimeTarget = 1.05;
 constexpr double kParallelCpuTarget = 15;
+
+// Where the serial numbers go: four bytes, least significant first, at the chip's start.
+constexpr std::size_t kSerialBytes = 4;
+constexpr std::uint32_t kFirstSerial = 1000;
 
 struct ParallelWrite {
     double seconds = 0;
     double cpuSeconds = 0;
 };
 
-ParallelWrite RunParallelWrite(int instruments, const std::vector<std::uint8_t>& pattern,
+ParallelWrite RunParallelWrite(int instruments, bool serialNumbers, const std::vector<std::uint8_t>& pattern,
                                const std::filesystem::path& imageFile, const std::filesystem::path& settingsFile,
                                const testsupport::TempFolder& folder) {
-    const std::string step = "meter-cli write on " + std::to_string(instruments) + " instruments";
+    const std::string step = "meter-cli write on " + std::to_string(instruments) + " instruments" +
+                             (serialNumbers ? " with serial numbers" : "");
     std::vector<std::filesystem::path> chips;
     std::vector<std::unique_ptr<CSimulatorChild>> simulators;
     std::vector<std::string> arguments{"write", "24C256", imageFile.string(), "--catalogue", STARTING_CATALOGUE,
                                        "--settings", settingsFile.string()};
+    const std::filesystem::path stateFile = folder / "parallel.serial";
+    const std::filesystem::path logFile = folder / "parallel-log.csv";
+    if (serialNumbers) {
+        std::filesystem::remove(stateFile);
+        std::filesystem::remove(logFile);
+        arguments.insert(arguments.end(), {"--serial", "0:" + std::to_string(kSerialBytes) + ":" + std::to_string(kFirstSerial),
+                                           "--serial-state", stateFile.string(), "--log", logFile.string()});
+    }
     for (int i = 0; i < instruments; ++i) {
         chips.push_back(folder / ("parallel-chip-" + std::to_string(i) + ".bin"));
         std::filesystem::remove(chips.back());
@@ -846,10 +860,29 @@ ParallelWrite RunParallelWrite(int instruments, const std::vector<std::uint8_t>&
     const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + std::chrono::seconds(60), step);
     if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step));
     // A session that did less than its chip would make the figure look better than it is.
+    const std::string image(pattern.begin(), pattern.end());
+    std::vector<std::uint32_t> serials;
     for (const std::filesystem::path& chip : chips) {
         const std::optional<std::string> content = fileio::ReadWholeFile(chip);
-        if (content != std::string(pattern.begin(), pattern.end()))
+        const std::size_t numberEnd = serialNumbers ? kSerialBytes : 0;
+        if (!content || content->size() != image.size() ||
+            content->compare(numberEnd, std::string::npos, image, numberEnd) != 0)
             throw CBenchFailure(step + ": " + chip.filename().string() + " does not hold the image");
+        std::uint32_t serial = 0;
+        for (std::size_t i = numberEnd; i-- > 0;) serial = serial << 8 | static_cast<std::uint8_t>((*content)[i]);
+        serials.push_back(serial);
+    }
+    if (serialNumbers) {
+        std::sort(serials.begin(), serials.end());
+        if (std::adjacent_find(serials.begin(), serials.end()) != serials.end())
+            throw CBenchFailure(step + ": two chips carry one serial number");
+        const std::string log = fileio::ReadWholeFile(logFile).value_or("");
+        std::size_t verified = 0;
+        for (std::size_t at = log.find(",verified,"); at != std::string::npos; at = log.find(",verified,", at + 1))
+            ++verified;
+        if (verified != chips.size())
+            throw CBenchFailure(step + ": " + logFile.filename().string() + " has " + std::to_string(verified) +
+                                " verified chips of " + std::to_string(chips.size()));
     }
     return {Seconds(exit.at - cli.Started()).count(), exit.cpuSeconds};
 }
@@ -870,7 +903,7 @@ void MeasureCliParallelWrite(const testsupport::TempFolder& folder) {
     ParallelWrite many;
     for (int turn = 0; turn < kParallelTurns; ++turn) {
         for (const auto& [instruments, sum] : {std::pair{1, &one}, std::pair{kParallelInstruments, &many}}) {
-            const ParallelWrite run = RunParallelWrite(instruments, pattern, imageFile, settingsFile, folder);
+            const ParallelWrite run = RunParallelWrite(instruments, false, pattern, imageFile, settingsFile, folder);
             sum->seconds += run.seconds;
             sum->cpuSeconds += run.cpuSeconds;
         }
@@ -881,6 +914,11 @@ void MeasureCliParallelWrite(const testsupport::TempFolder& folder) {
                 kLabelWidth, ("cli " + std::to_string(kParallelInstruments) + " ports write 32K:").c_str(),
                 average(many.seconds), average(one.seconds), many.seconds / one.seconds, kParallelTimeTarget,
                 100 * many.cpuSeconds / many.seconds, kParallelCpuTarget, 100 * one.cpuSeconds / one.seconds);
+    const ParallelWrite numbered =
+        RunParallelWrite(kParallelInstruments, true, pattern, imageFile, settingsFile, folder);
+    std::printf("%-*s%5.2f s exec to exit; ratio %.3f to one instrument without; meter-cli %.1f %% of a core\n",
+                kLabelWidth, "  with serial numbers:", numbered.seconds, numbered.seconds / average(one.seconds),
+                100 * numbered.cpuSeconds / numbered.seconds);
 }
 
 // `meter-cli identify` against the unpaced simulator, from exec to exit, run after run.
@@ -962,7 +1000,7 @@ int main(int argc, char** argv) {
     }
     // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
     // transfers, which take about 45 s; meter-cli's two sweep figures, its chip write and the bare client's
-    // (about 13 s), its identify runs, and its writes on one and on eight instruments (about 30 s).
+    // (about 13 s), its identify runs, and its writes on one and on eight instruments (about 50 s).
     const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 180);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
