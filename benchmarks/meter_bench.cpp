@@ -775,16 +775,22 @@ std::vector<std::uint8_t> StartingCatalogueBlock(const std::string& chip) {
     return {params->bytes.begin(), params->bytes.end()};
 }
 
+// The image meter-cli writes onto a 24C256: varied bytes, in `file` and returned.
+std::vector<std::uint8_t> WriteCliImage(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> pattern(kChipBytes);
+    std::mt19937 random(11);
+    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
+    if (fileio::WriteFileAtomically(file, std::string(pattern.begin(), pattern.end())))
+        throw CBenchFailure("cannot write " + file.string());
+    return pattern;
+}
+
 // `meter-cli write 24C256 FILE` over the paced line, from exec to exit, beside the bare client's same
 // exchange on a simulator of its own.
 void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
     const std::string step = "meter-cli write";
-    std::vector<std::uint8_t> pattern(kChipBytes);
-    std::mt19937 random(11);
-    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
     const std::filesystem::path imageFile = folder / "cli-image.bin";
-    if (fileio::WriteFileAtomically(imageFile, std::string(pattern.begin(), pattern.end())))
-        throw CBenchFailure("cannot write " + imageFile.string());
+    const std::vector<std::uint8_t> pattern = WriteCliImage(imageFile);
     const std::vector<std::uint8_t> block = StartingCatalogueBlock("24C256");
 
     double cliSeconds = 0;
@@ -888,12 +894,8 @@ ParallelWrite RunParallelWrite(int instruments, bool serialNumbers, const std::v
 }
 
 void MeasureCliParallelWrite(const testsupport::TempFolder& folder) {
-    std::vector<std::uint8_t> pattern(kChipBytes);
-    std::mt19937 random(13);
-    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
     const std::filesystem::path imageFile = folder / "parallel-image.bin";
-    if (fileio::WriteFileAtomically(imageFile, std::string(pattern.begin(), pattern.end())))
-        throw CBenchFailure("cannot write " + imageFile.string());
+    const std::vector<std::uint8_t> pattern = WriteCliImage(imageFile);
     const std::filesystem::path settingsFile = folder / "cli-parallel.ini";
     const settings::CProfile profile(settingsFile);
     if (profile.WriteInt(commlink::kComSection, "BaudRate", kPacedBaud))
