@@ -11,17 +11,19 @@
 //    32 KiB chip write with its verify and a 32 KiB firmware upload take over the paced line, each beside
 //    what the wire (and the loader's pacing) allows;
 //  * meter-cli, run as a child process: its unpaced sweep rate beside the bare client's, how long
-//    `meter-cli identify` takes from exec to exit, and a 32 KiB chip write with its verify over the paced
-//    line beside the bare client's same exchange.
+//    `meter-cli identify` takes from exec to exit, a 32 KiB chip write with its verify over the paced
+//    line beside the bare client's same exchange, and the same write on eight paced instruments at once
+//    from one meter-cli beside the write on one.
 // The window runs in this process as it does in the program: on the display it is given, offscreen when
 // there is none, or on a virtual X server of its own (--draw-on xvfb), where every repaint goes to a server
 // as it does on a desktop. Each simulator, and the X server, is a child process and is not counted in
 // meter's share; the X server's own share is shown beside the unpaced sweep. Cycles are counted from the bytes the simulator has
 // moved, read before and after a figure, so counting costs meter nothing.
 //
-//   meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]
+//   meter-bench [--seconds N] [--cli-only | --unpaced-only | --ports-only] [--draw-on offscreen|xvfb]
 //     N seconds a figure; the default, 20, gives the figures of record. --cli-only measures meter-cli alone,
-//     --unpaced-only the unpaced sweep beside the bare client alone. --draw-on offscreen draws offscreen even
+//     --unpaced-only the unpaced sweep beside the bare client alone, --ports-only meter-cli on eight
+//     instruments beside one alone. --draw-on offscreen draws offscreen even
 //     with a display; --draw-on xvfb starts Xvfb and draws there. (Not --display: Qt takes that one itself.)
 
 // project
@@ -69,9 +71,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +115,7 @@ struct Options {
     double seconds = 20;
     bool cliOnly = false;
     bool unpacedOnly = false;
+    bool portsOnly = false;
     DrawOn display = DrawOn::Given;
 };
 
@@ -770,16 +775,22 @@ std::vector<std::uint8_t> StartingCatalogueBlock(const std::string& chip) {
     return {params->bytes.begin(), params->bytes.end()};
 }
 
+// The image meter-cli writes onto a 24C256: varied bytes, in `file` and returned.
+std::vector<std::uint8_t> WriteCliImage(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> pattern(kChipBytes);
+    std::mt19937 random(11);
+    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
+    if (fileio::WriteFileAtomically(file, std::string(pattern.begin(), pattern.end())))
+        throw CBenchFailure("cannot write " + file.string());
+    return pattern;
+}
+
 // `meter-cli write 24C256 FILE` over the paced line, from exec to exit, beside the bare client's same
 // exchange on a simulator of its own.
 void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
     const std::string step = "meter-cli write";
-    std::vector<std::uint8_t> pattern(kChipBytes);
-    std::mt19937 random(11);
-    for (std::uint8_t& byte : pattern) byte = static_cast<std::uint8_t>(random());
     const std::filesystem::path imageFile = folder / "cli-image.bin";
-    if (fileio::WriteFileAtomically(imageFile, std::string(pattern.begin(), pattern.end())))
-        throw CBenchFailure("cannot write " + imageFile.string());
+    const std::vector<std::uint8_t> pattern = WriteCliImage(imageFile);
     const std::vector<std::uint8_t> block = StartingCatalogueBlock("24C256");
 
     double cliSeconds = 0;
@@ -804,6 +815,112 @@ void MeasureCliChipWrite(const testsupport::TempFolder& folder) {
     std::printf("%-*s%5.2f s exec to exit; bare client %.2f s; ratio %.3f; wire %.2f s (meter-cli %.1f %% of a core)\n",
                 kLabelWidth, "cli write+verify 32K:", cliSeconds, bare.seconds, cliSeconds / bare.seconds,
                 WriteVerifyWireSeconds(kChipBytes), 100 * cliCpu / cliSeconds);
+}
+
+// One meter-cli writing and verifying a 24C256 on each of several instruments at once (`--port` given once
+// an instrument), each simulator paced at 115200 baud with a chip image file of its own: from exec to exit,
+// with meter-cli's CPU time over that wall time. One instrument and eight take three turns each, so that
+// on a shared machine both meet the same load; each figure is the mean of its turns. The line is the limit
+// for every session alike, so eight should take the time of one, and meter-cli, which waits on eight
+// lines instead of one, should still spend most of that time asleep. Then once more on eight as a
+// production line runs it: each chip its own serial number from one state file, each number in the log.
+constexpr int kParallelInstruments = 8;
+constexpr int kParallelTurns = 3;
+constexpr double kParallelTimeTarget = 1.05;
+constexpr double kParallelCpuTarget = 15;
+
+// Where the serial numbers go: four bytes, least significant first, at the chip's start.
+constexpr std::size_t kSerialBytes = 4;
+constexpr std::uint32_t kFirstSerial = 1000;
+
+struct ParallelWrite {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+ParallelWrite RunParallelWrite(int instruments, bool serialNumbers, const std::vector<std::uint8_t>& pattern,
+                               const std::filesystem::path& imageFile, const std::filesystem::path& settingsFile,
+                               const testsupport::TempFolder& folder) {
+    const std::string step = "meter-cli write on " + std::to_string(instruments) + " instruments" +
+                             (serialNumbers ? " with serial numbers" : "");
+    std::vector<std::filesystem::path> chips;
+    std::vector<std::unique_ptr<CSimulatorChild>> simulators;
+    std::vector<std::string> arguments{"write", "24C256", imageFile.string(), "--catalogue", STARTING_CATALOGUE,
+                                       "--settings", settingsFile.string()};
+    const std::filesystem::path stateFile = folder / "parallel.serial";
+    const std::filesystem::path logFile = folder / "parallel-log.csv";
+    if (serialNumbers) {
+        std::filesystem::remove(stateFile);
+        std::filesystem::remove(logFile);
+        arguments.insert(arguments.end(), {"--serial", "0:" + std::to_string(kSerialBytes) + ":" + std::to_string(kFirstSerial),
+                                           "--serial-state", stateFile.string(), "--log", logFile.string()});
+    }
+    for (int i = 0; i < instruments; ++i) {
+        chips.push_back(folder / ("parallel-chip-" + std::to_string(i) + ".bin"));
+        std::filesystem::remove(chips.back());
+        simulators.push_back(std::make_unique<CSimulatorChild>(
+            std::vector<std::string>{"--baud", std::to_string(kPacedBaud), "--chip-image", chips.back().string()}));
+        arguments.insert(arguments.end(), {"--port", simulators.back()->Device()});
+    }
+    bench::CCliChild cli(arguments, folder / "cli-parallel.err");
+    const bench::CCliChild::Exit exit = cli.Wait(Clock::now() + std::chrono::seconds(60), step);
+    if (exit.status != 0) throw CBenchFailure(CliFailure(cli, exit, step));
+    // A session that did less than its chip would make the figure look better than it is.
+    const std::string image(pattern.begin(), pattern.end());
+    std::vector<std::uint32_t> serials;
+    for (const std::filesystem::path& chip : chips) {
+        const std::optional<std::string> content = fileio::ReadWholeFile(chip);
+        const std::size_t numberEnd = serialNumbers ? kSerialBytes : 0;
+        if (!content || content->size() != image.size() ||
+            content->compare(numberEnd, std::string::npos, image, numberEnd) != 0)
+            throw CBenchFailure(step + ": " + chip.filename().string() + " does not hold the image");
+        std::uint32_t serial = 0;
+        for (std::size_t i = numberEnd; i-- > 0;) serial = serial << 8 | static_cast<std::uint8_t>((*content)[i]);
+        serials.push_back(serial);
+    }
+    if (serialNumbers) {
+        std::sort(serials.begin(), serials.end());
+        if (std::adjacent_find(serials.begin(), serials.end()) != serials.end())
+            throw CBenchFailure(step + ": two chips carry one serial number");
+        const std::string log = fileio::ReadWholeFile(logFile).value_or("");
+        std::size_t verified = 0;
+        for (std::size_t at = log.find(",verified,"); at != std::string::npos; at = log.find(",verified,", at + 1))
+            ++verified;
+        if (verified != chips.size())
+            throw CBenchFailure(step + ": " + logFile.filename().string() + " has " + std::to_string(verified) +
+                                " verified chips of " + std::to_string(chips.size()));
+    }
+    return {Seconds(exit.at - cli.Started()).count(), exit.cpuSeconds};
+}
+
+void MeasureCliParallelWrite(const testsupport::TempFolder& folder) {
+    const std::filesystem::path imageFile = folder / "parallel-image.bin";
+    const std::vector<std::uint8_t> pattern = WriteCliImage(imageFile);
+    const std::filesystem::path settingsFile = folder / "cli-parallel.ini";
+    const settings::CProfile profile(settingsFile);
+    if (profile.WriteInt(commlink::kComSection, "BaudRate", kPacedBaud))
+        throw CBenchFailure("cannot write " + settingsFile.string());
+
+    ParallelWrite one;
+    ParallelWrite many;
+    for (int turn = 0; turn < kParallelTurns; ++turn) {
+        for (const auto& [instruments, sum] : {std::pair{1, &one}, std::pair{kParallelInstruments, &many}}) {
+            const ParallelWrite run = RunParallelWrite(instruments, false, pattern, imageFile, settingsFile, folder);
+            sum->seconds += run.seconds;
+            sum->cpuSeconds += run.cpuSeconds;
+        }
+    }
+    const auto average = [](double sum) { return sum / kParallelTurns; };
+    std::printf("%-*s%5.2f s exec to exit, one instrument %.2f s; ratio %.3f (target at most %.2f); meter-cli "
+                "%.1f %% of a core (target under %.0f %%), %.1f %% with one\n",
+                kLabelWidth, ("cli " + std::to_string(kParallelInstruments) + " ports write 32K:").c_str(),
+                average(many.seconds), average(one.seconds), many.seconds / one.seconds, kParallelTimeTarget,
+                100 * many.cpuSeconds / many.seconds, kParallelCpuTarget, 100 * one.cpuSeconds / one.seconds);
+    const ParallelWrite numbered =
+        RunParallelWrite(kParallelInstruments, true, pattern, imageFile, settingsFile, folder);
+    std::printf("%-*s%5.2f s exec to exit; ratio %.3f to one instrument without; meter-cli %.1f %% of a core\n",
+                kLabelWidth, "  with serial numbers:", numbered.seconds, numbered.seconds / average(one.seconds),
+                100 * numbered.cpuSeconds / numbered.seconds);
 }
 
 // `meter-cli identify` against the unpaced simulator, from exec to exit, run after run.
@@ -831,15 +948,18 @@ void MeasureCli(const Options& options, const testsupport::TempFolder& folder) {
     // Last: on a machine busy enough to hold a reply past its 100 ms limit the write loses the link and
     // stops the benchmark.
     MeasureCliChipWrite(folder);
+    MeasureCliParallelWrite(folder);
 }
 
 // ---- program --------------------------------------------------------------------------------------------
 
 void Usage() {
-    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only] [--draw-on offscreen|xvfb]\n"
+    std::fprintf(stderr, "usage: meter-bench [--seconds N] [--cli-only | --unpaced-only | --ports-only]\n"
+                         "                   [--draw-on offscreen|xvfb]\n"
                          "  N seconds a figure, 20 by default; --cli-only: meter-cli's figures alone; --unpaced-only:\n"
-                         "  the unpaced sweep beside the bare client alone; --draw-on: draw offscreen, or on an Xvfb\n"
-                         "  started for the run (by default on $DISPLAY, offscreen without one)\n");
+                         "  the unpaced sweep beside the bare client alone; --ports-only: meter-cli writing on eight\n"
+                         "  instruments beside one, alone; --draw-on: draw offscreen, or on an Xvfb started for the run\n"
+                         "  (by default on $DISPLAY, offscreen without one)\n");
 }
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -854,6 +974,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             options.cliOnly = true;
         } else if (argument == "--unpaced-only") {
             options.unpacedOnly = true;
+        } else if (argument == "--ports-only") {
+            options.portsOnly = true;
         } else if (argument == "--draw-on" && i + 1 < argc) {
             const std::string display = argv[++i];
             if (display == "offscreen")
@@ -866,7 +988,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.cliOnly && options.unpacedOnly) return std::nullopt;
+    if (int{options.cliOnly} + int{options.unpacedOnly} + int{options.portsOnly} > 1) return std::nullopt;
     return options;
 }
 
@@ -880,8 +1002,8 @@ int main(int argc, char** argv) {
     }
     // The figures of meter and the bare client's, each after at most a few bounded steps, and the PROG page's
     // transfers, which take about 45 s; meter-cli's two sweep figures, its chip write and the bare client's
-    // (about 13 s), and its identify runs.
-    const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 120);
+    // (about 13 s), its identify runs, and its writes on one and on eight instruments (about 50 s).
+    const auto figures = std::chrono::seconds(static_cast<long>(9 * options->seconds) + 180);
     bench::EndSimulatorsWithTheProgram(figures + std::chrono::seconds(120));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -911,6 +1033,8 @@ int main(int argc, char** argv) {
         const pid_t xServer = xvfb ? xvfb->Pid() : 0;
         if (options->unpacedOnly) {
             MeasureUnpacedLine(*options, folder, xServer);
+        } else if (options->portsOnly) {
+            MeasureCliParallelWrite(folder);
         } else {
             if (!options->cliOnly) {
                 MeasurePacedLine(*options, folder);

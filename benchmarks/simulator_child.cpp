@@ -20,7 +20,7 @@ namespace bench {
 namespace {
 
 // The running simulators, for the signal handler: lock-free atomics are all it may touch.
-std::array<std::atomic<pid_t>, 4> g_running{};
+std::array<std::atomic<pid_t>, 16> g_running{};
 
 void Register(pid_t process) {
     for (std::atomic<pid_t>& slot : g_running) {

@@ -46,6 +46,10 @@ std::uint32_t CCommLink::ExpectReply(std::uint16_t length) {
 }
 
 bool CCommLink::SendByte(std::uint8_t byte) {
+    if (m_bHoldOutput && m_pPort != nullptr) {
+        m_Output.push_back(byte);
+        return true;
+    }
     ShowLamp(Lamp::DataTx, LampColour::Green);
     if (m_pPort != nullptr && m_pPort->Write(std::span(&byte, 1)) == 1) {
         ShowLamp(Lamp::DataTx, LampColour::Red);
@@ -53,6 +57,18 @@ bool CCommLink::SendByte(std::uint8_t byte) {
     }
     m_events.Beep();
     ShowLamp(Lamp::DataTx, LampColour::Red);
+    ShowLamp(Lamp::Error, LampColour::Red);
+    return false;
+}
+
+bool CCommLink::FlushOutput() {
+    if (m_Output.empty()) return true;
+    ShowLamp(Lamp::DataTx, LampColour::Green);
+    const bool sent = m_pPort != nullptr && m_pPort->Write(m_Output) == m_Output.size();
+    m_Output.clear();
+    ShowLamp(Lamp::DataTx, LampColour::Red);
+    if (sent) return true;
+    m_events.Beep();
     ShowLamp(Lamp::Error, LampColour::Red);
     return false;
 }

@@ -47,6 +47,13 @@ public:
     // Window thread: writes one byte and drives the "Data TX" lamp. When the byte cannot go out (no
     // port, or the write time-out) it beeps, turns "Error" red and returns false.
     bool SendByte(std::uint8_t byte);
+    // Window thread: from now on SendByte only queues its byte, and FlushOutput writes what is queued with
+    // one call. The line carries the same bytes either way; but a program that drives several instruments
+    // from one thread would spend more of its time in a write call for every byte than in the exchanges.
+    void HoldOutput() { m_bHoldOutput = true; }
+    // Window thread: writes the queued bytes; false, with the beep and the red "Error" of SendByte, when
+    // they cannot all go out. Nothing queued: true.
+    bool FlushOutput();
     // Window thread, after PostCommResponse: the reply, from its first byte. Before it, its size tells how
     // much of the reply has come.
     [[nodiscard]] std::span<const std::uint8_t> Reply() const;
@@ -83,6 +90,8 @@ public:
 private:
     CCommEvents& m_events;
     CSerialPort* m_pPort = nullptr;
+    bool m_bHoldOutput = false;
+    std::vector<std::uint8_t> m_Output;
     std::vector<std::uint8_t> m_RxBuffer;
     // m_nExpected (bytes still missing) and m_nRxPos (where the next byte goes) live in one word with the
     // number of their exchange, so that the receive thread stores its progress back only when the window

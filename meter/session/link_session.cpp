@@ -20,6 +20,7 @@ CLinkSession::CLinkSession(commlink::CPortSettings portSettings, settings::CProf
 CLinkSession::~CLinkSession() { commlink::ClosePort(m_pPort, m_link); }
 
 bool CLinkSession::OpenPort() {
+    FlushOutput();
     const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
     const bool opening = !m_pPort;
     const commlink::ConnectResult result =
@@ -37,6 +38,7 @@ bool CLinkSession::OpenPort() {
 }
 
 void CLinkSession::ClosePort() {
+    FlushOutput();
     if (m_pPort && m_callbacks.portClosing) m_callbacks.portClosing();
     m_completedExchange.reset();
     commlink::ClosePort(m_pPort, m_link);
@@ -57,7 +59,10 @@ CLinkSession::Read CLinkSession::ReadWaiting() {
     return {step.pause, false};
 }
 
-void CLinkSession::PauseAfterLineByte() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void CLinkSession::PauseAfterLineByte() {
+    FlushOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 std::chrono::microseconds CLinkSession::ByteTime() const {
     return m_pPort ? m_pPort->ByteTime() : std::chrono::microseconds{0};

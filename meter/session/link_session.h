@@ -86,6 +86,11 @@ public:
     // Owner reading: the port is readable. Reads what waits and hands a reply it completes to the state
     // machine, last, since the state machine may close the port; a gone device too.
     Read ReadWaiting();
+    // From now on the state machine's bytes wait until FlushOutput, which writes them with one call (see
+    // commlink::CCommLink::HoldOutput); an owner that holds them flushes before its loop waits. Closing
+    // the port, opening it again and a line's pause flush first, so the bytes keep their order and pace.
+    void HoldOutput() { m_link.HoldOutput(); }
+    void FlushOutput() { (void)m_link.FlushOutput(); }
 
     // control::IProtocolLink
     bool OpenPort() override;

@@ -38,10 +38,14 @@ void PseudoTerminal::Send(const std::vector<std::uint8_t>& bytes) const {
 }
 
 std::vector<std::uint8_t> PseudoTerminal::Receive(std::size_t count) const {
+    return Receive(count, RECEIVE_PATIENCE_MS);
+}
+
+std::vector<std::uint8_t> PseudoTerminal::Receive(std::size_t count, int patienceMs) const {
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < count) {
         pollfd readable{m_master, POLLIN, 0};
-        if (::poll(&readable, 1, RECEIVE_PATIENCE_MS) != 1) break;
+        if (::poll(&readable, 1, patienceMs) != 1) break;
         std::uint8_t chunk[256];
         const ssize_t got = ::read(m_master, chunk, std::min(sizeof chunk, count - bytes.size()));
         if (got <= 0) break;

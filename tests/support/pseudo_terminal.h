@@ -27,6 +27,8 @@ public:
     void Send(const std::vector<std::uint8_t>& bytes) const;
     // What the port's side has written, waiting up to a few seconds for `count` bytes.
     [[nodiscard]] std::vector<std::uint8_t> Receive(std::size_t count) const;
+    // The same, waiting at most `patienceMs` for each piece: for what should not come.
+    [[nodiscard]] std::vector<std::uint8_t> Receive(std::size_t count, int patienceMs) const;
     // Closes the master side: the device vanishes under the port.
     void Close();
 

@@ -128,6 +128,21 @@ TEST(CommLink, SendByteWithoutAUsablePortBeepsForEachByteAndTurnsErrorRed) {
     }
 }
 
+TEST(CommLink, HeldBytesThatCannotGoOutBeepOnceAtTheFlush) {
+    const std::unique_ptr<commlink::CSerialPort> failedPort =
+        std::make_unique<commlink::CSerialPort>("/nonexistent/ttyMeter");
+    RecordingEvents events;
+    CCommLink link(events);
+    link.AttachPort(failedPort.get());
+    link.HoldOutput();
+    for (const std::uint8_t byte : {0x80, 0x81, 0x82}) EXPECT_TRUE(link.SendByte(byte));
+    EXPECT_THAT(events.Log(), IsEmpty());
+    EXPECT_FALSE(link.FlushOutput());
+    EXPECT_THAT(events.Log(), ElementsAre("Data TX green", "Data TX red", "beep", "Error red"));
+    // They were told lost once: the next flush has nothing to send.
+    EXPECT_TRUE(link.FlushOutput());
+}
+
 TEST(CommLink, LampChangesAreDroppedWhenTheLampShowsThatColourAlready) {
     RecordingEvents events;
     CCommLink link(events);

@@ -111,6 +111,20 @@ TEST_F(LinkSessionTest, OwnerReadingHandsTheReplyToTheStateMachineAtOnce) {
     EXPECT_EQ(ready, (std::vector<bool>{true, false}));
 }
 
+TEST_F(LinkSessionTest, HeldBytesWaitForTheFlush) {
+    Make(commlink::ReceiveBy::Owner, m_line.Device());
+    m_session->HoldOutput();
+    m_engine->OnConnect();
+    EXPECT_TRUE(m_line.Receive(1, 100).empty());
+    m_session->FlushOutput();
+    ASSERT_EQ(m_line.Receive(1), std::vector<std::uint8_t>{HELLO});
+    m_line.Send({HELLO_ACK});
+    (void)ReadWhileIn(State::Hello);
+    ASSERT_EQ(m_engine->GetState(), State::Identify);
+    m_session->FlushOutput();
+    EXPECT_EQ(m_line.Receive(1), std::vector<std::uint8_t>{IDENTIFY});
+}
+
 TEST_F(LinkSessionTest, OwnerReadingTellsADeviceThatHasGone) {
     Make(commlink::ReceiveBy::Owner, m_line.Device());
     m_engine->OnConnect();

@@ -4,6 +4,7 @@
 #include "link/port_advice.h"
 
 // Qt
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
 // Standard
@@ -27,12 +28,21 @@ CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile prof
     // was on time.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_session.Engine().OnTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_session.Engine().OnTimer();
+        m_session.Link().FlushOutput();
+    });
     m_gatherPause.setTimerType(Qt::PreciseTimer);
     m_gatherPause.setSingleShot(true);
     connect(&m_gatherPause, &QTimer::timeout, this, [this] {
         if (m_pReceive) m_pReceive->setEnabled(true);
     });
+    // A command's bytes go out with one write: eight instruments on one loop would otherwise cost a write
+    // call a byte each. The timer and the port's handlers flush as they end; whatever else made the state
+    // machine send (a job's request, a posted event) is flushed before the loop waits.
+    m_session.Link().HoldOutput();
+    connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { m_session.Link().FlushOutput(); });
 }
 
 CCliHost::~CCliHost() { m_session.Link().ClosePort(); }
@@ -61,6 +71,7 @@ void CCliHost::StopWatching() {
 void CCliHost::ReadPort() {
     // The state machine, handed a reply or the loss of the device, may have closed the port meanwhile.
     const session::CLinkSession::Read read = m_session.Link().ReadWaiting();
+    m_session.Link().FlushOutput();
     if (!m_pReceive) return;
     if (read.deviceGone) {
         // A vanished device stays readable for ever.
