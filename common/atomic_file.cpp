@@ -24,18 +24,6 @@ constexpr int kTemporaryNameAttempts = 100;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// Writes everything, retrying after interruptions and short writes.
-bool WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 // Follows `path` through its chain of symbolic links to the file that a write must replace. `info` then
 // describes that file and `exists` says whether there is one: a link may name a file that is yet to be
@@ -180,6 +168,26 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
     }
     ::close(fd);
     return content;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    struct stat info {};
+    bool exists = false;
+    if (FollowLinks(target, info, exists)) return path;
+    return target;
 }
 
 std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,

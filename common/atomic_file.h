@@ -43,6 +43,14 @@ namespace fileio {
 //
 // When the folder refuses a temporary file but the file exists and may be written, the file is written
 // in place instead (without `beforeRename`); that write is not crash-safe.
+// The file that a write of `path` replaces: the end of its chain of symbolic links (which need not exist
+// yet), or `path` itself when the chain cannot be followed (WriteFileAtomically then refuses it).
+[[nodiscard]] std::filesystem::path ReplacedFile(const std::filesystem::path& path);
+
+// Writes all of `content` to `fd`, going on after interruptions and short writes; false with errno set
+// when the system refuses.
+[[nodiscard]] bool WriteAll(int fd, std::string_view content);
+
 [[nodiscard]] std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                                                   const std::function<void()>& beforeRename = {});
 

@@ -1,6 +1,7 @@
 #include "production/number_log.h"
 
 // Project
+#include "common/atomic_file.h"
 #include "common/file_access.h"
 #include "production/file_lock.h"
 #include "production/number_text.h"
@@ -52,18 +53,6 @@ std::string Utc(std::chrono::system_clock::time_point time) {
     return text;
 }
 
-bool WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string NumberLogLine(const NumberEvent& event, std::chrono::system_clock::time_point time) {
@@ -108,7 +97,7 @@ std::string CNumberLog::Append(const NumberEvent& event) {
     std::string text = NumberLogLine(event, std::chrono::system_clock::now());
     // One write, so that even a reader that takes no lock never sees the header without its first line.
     if (fresh) text.insert(0, NUMBER_LOG_HEADER);
-    if (!WriteAll(m_fd, text) || ::fsync(m_fd) != 0) return fileio::CannotWriteText(m_file, LastError());
+    if (!fileio::WriteAll(m_fd, text) || ::fsync(m_fd) != 0) return fileio::CannotWriteText(m_file, LastError());
     if (fresh) {
         // The file may be new: its name in the folder has to reach the disk as well as its lines.
         const std::filesystem::path folder = m_file.has_parent_path() ? m_file.parent_path() : ".";

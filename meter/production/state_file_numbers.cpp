@@ -1,6 +1,7 @@
 #include "production/state_file_numbers.h"
 
 // Project
+#include "common/atomic_file.h"
 #include "common/file_access.h"
 #include "production/file_lock.h"
 #include "production/number_log.h"
@@ -100,15 +101,7 @@ private:
 std::filesystem::path StateLockPath(const std::filesystem::path& stateFile) {
     // Beside the file that is replaced, at the end of its chain of symbolic links (which need not exist
     // yet): two stations that reach one state file through different links must meet at one lock.
-    constexpr int MOST_LINKS = 40;
-    std::filesystem::path target = stateFile;
-    for (int hops = 0; hops < MOST_LINKS; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(target, error)) break;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
-        if (error) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
+    std::filesystem::path target = fileio::ReplacedFile(stateFile);
     target += ".lock";
     return target;
 }

@@ -2,6 +2,7 @@
 
 // Project
 #include "production/number_log.h"
+#include "numbers_together.h"
 #include "support/file_lines.h"
 #include "support/run_together.h"
 #include "support/temp_folder.h"
@@ -31,14 +32,7 @@ using testsupport::RunTogether;
 const SerialSpec kSerial{0x10, 4, 5000, 7, SerialFormat::LittleEndian};
 constexpr std::string_view kPassword = "s3cret-word";
 
-NumberEvent Event(std::uint64_t number, NumberEnd end) {
-    NumberEvent event;
-    event.station = {"bench-7", "/dev/ttyUSB0", "METER 2.1"};
-    event.chip = "24C02";
-    event.number = number;
-    event.end = end;
-    return event;
-}
+NumberEvent Event(std::uint64_t number, NumberEnd end) { return testing::StationEvent(number, end); }
 
 // Checked in every message of these tests: the connection they are given carries a password.
 void ExpectNoPassword(const std::string& message) {
@@ -125,33 +119,15 @@ std::string QueryValue(const std::string& connection, const std::string& query) 
     return value;
 }
 
-std::vector<std::uint64_t> Numbers(const std::vector<std::string>& texts) {
-    std::vector<std::uint64_t> numbers;
-    for (const std::string& text : texts) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) numbers.push_back(std::stoull(line));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
+std::vector<std::uint64_t> Numbers(const std::vector<std::string>& texts) { return testing::SortedNumbers(texts); }
 
 // Two PCs of a line started at once on a database that has no tables yet.
 TEST_F(DatabaseNumbersOnAServer, TwoProcessesTakingAtOnceGetEveryNumberOnce) {
     constexpr int kProcesses = 2;
     constexpr int kEach = 25;
-    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int index, int out) {
-        const fs::path log = server.Folder() / ("station" + std::to_string(index) + ".csv");
-        const OpenedNumbers opened = OpenDatabaseNumbers(server.Connection(), kSerial, log);
-        if (!opened.numbers) return Report(out, "error " + opened.error);
-        for (int chip = 0; chip < kEach; ++chip) {
-            const TakenNumber taken = opened.numbers->Take(Event(0, NumberEnd::Taken));
-            if (!taken.error.empty()) return Report(out, "error " + taken.error);
-            NumberEvent verified = Event(taken.number, NumberEnd::Verified);
-            verified.imageCrc32 = 0xCBF43926;
-            if (std::string error = opened.numbers->Record(verified); !error.empty())
-                return Report(out, "error " + error);
-            Report(out, std::to_string(taken.number) + "\n");
-        }
+    const std::vector<std::string> texts = testing::TakeTogether(kProcesses, kEach, [&](int index) {
+        return OpenDatabaseNumbers(server.Connection(), kSerial,
+                                   server.Folder() / ("station" + std::to_string(index) + ".csv"));
     });
     for (const std::string& text : texts) ASSERT_EQ(text.find("error"), std::string::npos) << text;
 

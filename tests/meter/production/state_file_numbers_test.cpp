@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "production/number_log.h"
 #include "production/serial_state_file.h"
+#include "numbers_together.h"
 #include "support/file_lines.h"
 #include "support/run_together.h"
 #include "support/temp_folder.h"
@@ -38,23 +39,9 @@ using testsupport::RunTogether;
 const SerialSpec kSerial{0x10, 4, 1000, 3, SerialFormat::LittleEndian};
 const StationInfo kStation{"bench-7", "/dev/ttyUSB0", "METER 2.1"};
 
-NumberEvent Event(std::uint64_t number, NumberEnd end) {
-    NumberEvent event;
-    event.station = kStation;
-    event.chip = "24C02";
-    event.number = number;
-    event.end = end;
-    return event;
-}
+NumberEvent Event(std::uint64_t number, NumberEnd end) { return testing::StationEvent(number, end); }
 
-std::vector<std::uint64_t> Numbers(const std::vector<std::string>& texts) {
-    std::vector<std::uint64_t> numbers;
-    for (const std::string& text : texts) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) numbers.push_back(std::stoull(line));
-    }
-    return numbers;
-}
+std::vector<std::uint64_t> Numbers(const std::vector<std::string>& texts) { return testing::SortedNumbers(texts); }
 
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
@@ -90,19 +77,8 @@ TEST(StateFileNumbers, ProcessesTakingFromOneFileAtOnceGetEveryNumberOnce) {
     constexpr int kProcesses = 6;
     constexpr int kEach = 20;
 
-    const std::vector<std::string> texts = RunTogether(kProcesses, [&](int index, int out) {
-        const fs::path named = index % 2 == 0 ? state : folder / "product" / "link.serial";
-        const OpenedNumbers opened = OpenStateFileNumbers(named, kSerial, log);
-        if (!opened.numbers) return Report(out, "error " + opened.error);
-        for (int chip = 0; chip < kEach; ++chip) {
-            const TakenNumber taken = opened.numbers->Take(Event(0, NumberEnd::Taken));
-            if (!taken.error.empty()) return Report(out, "error " + taken.error);
-            NumberEvent verified = Event(taken.number, NumberEnd::Verified);
-            verified.imageCrc32 = 0xCBF43926;
-            if (std::string error = opened.numbers->Record(verified); !error.empty())
-                return Report(out, "error " + error);
-            Report(out, std::to_string(taken.number) + "\n");
-        }
+    const std::vector<std::string> texts = testing::TakeTogether(kProcesses, kEach, [&](int index) {
+        return OpenStateFileNumbers(index % 2 == 0 ? state : folder / "product" / "link.serial", kSerial, log);
     });
     for (const std::string& text : texts) ASSERT_EQ(text.find("error"), std::string::npos) << text;
 
