@@ -2,6 +2,7 @@
 
 #include "korvel/core/catalogue_access.h"
 #include "korvel/ui/catalogue_reports.h"
+#include "korvel/ui/enter_key.h"
 #include "catalogue/data_chips.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/i2c_setup_dlg.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -68,12 +70,41 @@ CChipListDlg::CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent)
     onClick(ID_EDIT_CHIP, &CChipListDlg::OnEditChip);
     onClick(ID_DELETE_CHIP, &CChipListDlg::OnDeleteChip);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CChipListDlg::reject);
+    PressFocusedButtonOnEnter(this);
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, &CChipListDlg::EditFocusedChip);
 
     FillChipList();
 }
 
+bool CChipListDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A list of chips is there to edit them: Enter on a chip that the user has just heard named would
+    // otherwise end the program.
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    if (watched == list && event->type() == QEvent::KeyPress && list->currentItem()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            EditFocusedChip();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CChipListDlg::EditFocusedChip() {
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    const int row = list->currentRow();
+    if (row < 0) return;
+    list->setCurrentRow(row);
+    OnEditChip();
+    // The refill leaves no entry selected; the focus stays where it was, and a screen reader names it.
+    if (list->count() > 0) list->setCurrentRow(std::min(row, list->count() - 1), QItemSelectionModel::NoUpdate);
+}
+
 void CChipListDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter closes the window as Esc and Cancel do: the window has no OK to give it another meaning.
+    // Enter that no button or chip takes closes the window as Esc and Cancel do: the window has no OK to
+    // give it another meaning.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         reject();
         return;

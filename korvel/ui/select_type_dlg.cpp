@@ -3,6 +3,7 @@
 #include "korvel/ui/catalogue_reports.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/edit_string_dlg.h"
+#include "korvel/ui/enter_key.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -36,8 +37,14 @@ CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* paren
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CSelectTypeDlg::OnOK);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectTypeDlg::reject);
     connect(dialogs::ControlAs<QPushButton>(this, 1002), &QPushButton::clicked, this, &CSelectTypeDlg::OnEditType);
+    PressFocusedButtonOnEnter(this);
 
     if (LoadCatalogue(this, m_access, m_chips)) FillTypeList();
+    // The list has the focus when the dialog opens. The row it is on is the chosen one, as the arrows make it,
+    // so that a listener hears a type and Enter takes that type; with no row chosen Enter closed the dialog
+    // with none.
+    auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    if (list->count() > 0) list->setCurrentRow(0);
 }
 
 void CSelectTypeDlg::FillTypeList() {
