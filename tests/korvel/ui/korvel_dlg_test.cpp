@@ -805,7 +805,7 @@ private slots:
                     SelectEntry(types, row);
                 else  // the type it opened on is given up with Ctrl+click
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                                      list->visualItemRect(list->currentItem()).center());
+                                      list->visualItemRect(list->item(0)).center());
                 QCOMPARE(list->selectedItems().size(), row >= 0 ? 1 : 0);
                 Click(types, ID_OK);
             });
