@@ -3,6 +3,7 @@
 #include "korvel/core/catalogue_access.h"
 #include "korvel/ui/catalogue_reports.h"
 #include "korvel/ui/enter_key.h"
+#include "korvel/ui/list_focus.h"
 #include "catalogue/data_chips.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/i2c_setup_dlg.h"
@@ -73,6 +74,7 @@ CChipListDlg::CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent)
     PressFocusedButtonOnEnter(this);
     auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
     list->installEventFilter(this);
+    NameCurrentEntryOnFocus(list);
     connect(list, &QListWidget::itemDoubleClicked, this, &CChipListDlg::EditFocusedChip);
 
     FillChipList();

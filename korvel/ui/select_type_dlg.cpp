@@ -4,6 +4,7 @@
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/edit_string_dlg.h"
 #include "korvel/ui/enter_key.h"
+#include "korvel/ui/list_focus.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -44,6 +45,7 @@ CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* paren
     // so that a listener hears a type and Enter takes that type; with no row chosen Enter closed the dialog
     // with none.
     auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    NameCurrentEntryOnFocus(list);
     if (list->count() > 0) list->setCurrentRow(0);
 }
 
