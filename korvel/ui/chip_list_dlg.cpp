@@ -100,8 +100,6 @@ void CChipListDlg::EditFocusedChip() {
     if (row < 0) return;
     list->setCurrentRow(row);
     OnEditChip();
-    // The refill leaves no entry selected; the focus stays where it was, and a screen reader names it.
-    if (list->count() > 0) list->setCurrentRow(std::min(row, list->count() - 1), QItemSelectionModel::NoUpdate);
 }
 
 void CChipListDlg::keyPressEvent(QKeyEvent* event) {
@@ -116,6 +114,7 @@ void CChipListDlg::keyPressEvent(QKeyEvent* event) {
 
 void CChipListDlg::FillChipList() {
     auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    const int focusedRow = list->currentRow();
     list->clear();
     CCatalogueAccess access(m_places);
     catalogue::CDataChips chips;
@@ -129,6 +128,10 @@ void CChipListDlg::FillChipList() {
     for (std::size_t index = 0; index < names.size(); ++index) {
         list->item(rows[index])->setData(kStoredNameRole, QByteArray::fromStdString(names[index]));
     }
+    // No entry stays selected, but the focus stays on its row, where a screen reader names a chip when the
+    // list has the focus again and Enter acts on it; with no row there, Enter would close the window.
+    if (focusedRow >= 0 && list->count() > 0)
+        list->setCurrentRow(std::min(focusedRow, list->count() - 1), QItemSelectionModel::NoUpdate);
 }
 
 void CChipListDlg::ShowCatalogueInUse(const CCatalogueAccess& access) {

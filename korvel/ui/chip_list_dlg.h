@@ -44,8 +44,7 @@ private:
     // The stored name of the selected entry; nothing when no entry is selected.
     [[nodiscard]] std::optional<std::string> SelectedName() const;
     void OpenSetup(int typeCode, const ChipSetupTarget& target);
-    // Enter and a double click in the list: "Edit chip" on the entry the focus is on, which keeps the focus
-    // after the list is filled again.
+    // Enter and a double click in the list: "Edit chip" on the entry the focus is on.
     void EditFocusedChip();
 
     catalogue::CataloguePlaces m_places;

@@ -6,6 +6,7 @@
 #include "korvel/ui/enter_key.h"
 #include "korvel/ui/list_focus.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -46,7 +47,20 @@ CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* paren
     // with none.
     auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
     NameCurrentEntryOnFocus(list);
+    list->installEventFilter(this);
     if (list->count() > 0) list->setCurrentRow(0);
+}
+
+bool CSelectTypeDlg::eventFilter(QObject* watched, QEvent* event) {
+    // After a rename no type is chosen while the focus rests on one that a screen reader names: Enter there
+    // takes that type, then goes on to OK.
+    auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    if (watched == list && event->type() == QEvent::KeyPress && list->currentItem() &&
+        !list->currentItem()->isSelected()) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) list->setCurrentRow(list->currentRow());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSelectTypeDlg::FillTypeList() {
@@ -72,6 +86,9 @@ void CSelectTypeDlg::OnEditType() {
     // A name left as it was keeps its stored bytes, also when they are not in this system's encoding.
     if (edit.m_strText != shown) m_chips.SetTypeName(row, edit.m_strText.toStdString());
     FillTypeList();
+    // Refilled with no type chosen, the list keeps the focus on the renamed type, which a screen reader
+    // names when the list has the focus again and which Enter there takes.
+    dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST)->setCurrentRow(row, QItemSelectionModel::NoUpdate);
 }
 
 void CSelectTypeDlg::OnOK() {

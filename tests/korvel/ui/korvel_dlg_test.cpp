@@ -986,6 +986,26 @@ private slots:
         QCOMPARE(types.result(), int(QDialog::Accepted));
         QCOMPARE(types.m_nSelected, 0);
     }
+
+    // A rename leaves no type chosen but the focus on the renamed one, which Enter in the list takes.
+    void enterTakesTheTypeTheFocusRestsOnAfterARename() {
+        Write(kTypeNames, {});
+        ModalDriver driver;
+        driver.On(DIALOG_EDIT_STRING, [](QDialog* edit) { Click(edit, ID_OK); });
+        korvel::CSelectTypeDlg types(Folder());
+        types.show();
+        QVERIFY(QTest::qWaitForWindowActive(&types));
+        SelectEntry(&types, 2);
+        Click(&types, ID_EDIT);
+        auto* list = Find<QListWidget>(&types, ID_LIST);
+        QVERIFY(list->selectedItems().isEmpty());
+        Find(&types, ID_CANCEL)->setFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentRow(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(types.result(), int(QDialog::Accepted));
+        QCOMPARE(types.m_nSelected, 2);
+    }
 };
 
 }  // namespace
