@@ -2,6 +2,8 @@
 
 #include "korvel/core/catalogue_access.h"
 #include "korvel/ui/catalogue_reports.h"
+#include "korvel/ui/enter_key.h"
+#include "korvel/ui/list_focus.h"
 #include "catalogue/data_chips.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/i2c_setup_dlg.h"
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -68,12 +71,40 @@ CChipListDlg::CChipListDlg(catalogue::CataloguePlaces places, QWidget* parent)
     onClick(ID_EDIT_CHIP, &CChipListDlg::OnEditChip);
     onClick(ID_DELETE_CHIP, &CChipListDlg::OnDeleteChip);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CChipListDlg::reject);
+    PressFocusedButtonOnEnter(this);
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    list->installEventFilter(this);
+    NameCurrentEntryOnFocus(list);
+    connect(list, &QListWidget::itemDoubleClicked, this, &CChipListDlg::EditFocusedChip);
 
     FillChipList();
 }
 
+bool CChipListDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A list of chips is there to edit them: Enter on a chip that the user has just heard named would
+    // otherwise end the program.
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    if (watched == list && event->type() == QEvent::KeyPress && list->currentItem()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            EditFocusedChip();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CChipListDlg::EditFocusedChip() {
+    auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    const int row = list->currentRow();
+    if (row < 0) return;
+    list->setCurrentRow(row);
+    OnEditChip();
+}
+
 void CChipListDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter closes the window as Esc and Cancel do: the window has no OK to give it another meaning.
+    // Enter that no button or chip takes closes the window as Esc and Cancel do: the window has no OK to
+    // give it another meaning.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         reject();
         return;
@@ -83,6 +114,7 @@ void CChipListDlg::keyPressEvent(QKeyEvent* event) {
 
 void CChipListDlg::FillChipList() {
     auto* list = dialogs::ControlAs<dialogs::CSortedListBox>(this, ID_CHIP_LIST);
+    const int focusedRow = list->currentRow();
     list->clear();
     CCatalogueAccess access(m_places);
     catalogue::CDataChips chips;
@@ -96,6 +128,10 @@ void CChipListDlg::FillChipList() {
     for (std::size_t index = 0; index < names.size(); ++index) {
         list->item(rows[index])->setData(kStoredNameRole, QByteArray::fromStdString(names[index]));
     }
+    // No entry stays selected, but the focus stays on its row, where a screen reader names a chip when the
+    // list has the focus again and Enter acts on it; with no row there, Enter would close the window.
+    if (focusedRow >= 0 && list->count() > 0)
+        list->setCurrentRow(std::min(focusedRow, list->count() - 1), QItemSelectionModel::NoUpdate);
 }
 
 void CChipListDlg::ShowCatalogueInUse(const CCatalogueAccess& access) {

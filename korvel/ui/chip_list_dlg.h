@@ -30,6 +30,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The title: the program's name and the catalogue file in use.
@@ -43,6 +44,8 @@ private:
     // The stored name of the selected entry; nothing when no entry is selected.
     [[nodiscard]] std::optional<std::string> SelectedName() const;
     void OpenSetup(int typeCode, const ChipSetupTarget& target);
+    // Enter and a double click in the list: "Edit chip" on the entry the focus is on.
+    void EditFocusedChip();
 
     catalogue::CataloguePlaces m_places;
 };

@@ -2,6 +2,7 @@
 
 #include "korvel/ui/catalogue_reports.h"
 #include "korvel/ui/data_exchange.h"
+#include "korvel/ui/enter_key.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/core/user_texts.h"
 
@@ -50,6 +51,7 @@ CChipSetupDlg::CChipSetupDlg(catalogue::CataloguePlaces places, ChipSetupTarget 
     }
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CChipSetupDlg::OnOK);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CChipSetupDlg::reject);
+    PressFocusedButtonOnEnter(this);
 }
 
 int CChipSetupDlg::PowerPinId(int pin) { return pin <= 4 ? 1003 + pin : 1016 - pin; }

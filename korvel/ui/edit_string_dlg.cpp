@@ -1,6 +1,7 @@
 #include "korvel/ui/edit_string_dlg.h"
 
 #include "common/ui/dialog_template.h"
+#include "korvel/ui/enter_key.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ CEditStringDlg::CEditStringDlg(QWidget* parent) : QDialog(parent) {
     dialogs::Control(this, ID_TEXT)->setAccessibleName(QStringLiteral("Text"));
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CEditStringDlg::accept);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CEditStringDlg::reject);
+    PressFocusedButtonOnEnter(this);
 }
 
 int CEditStringDlg::exec() {

@@ -3,7 +3,10 @@
 #include "korvel/ui/catalogue_reports.h"
 #include "common/ui/dialog_template.h"
 #include "korvel/ui/edit_string_dlg.h"
+#include "korvel/ui/enter_key.h"
+#include "korvel/ui/list_focus.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -36,8 +39,28 @@ CSelectTypeDlg::CSelectTypeDlg(catalogue::CataloguePlaces places, QWidget* paren
     connect(dialogs::ControlAs<QPushButton>(this, 1), &QPushButton::clicked, this, &CSelectTypeDlg::OnOK);
     connect(dialogs::ControlAs<QPushButton>(this, 2), &QPushButton::clicked, this, &CSelectTypeDlg::reject);
     connect(dialogs::ControlAs<QPushButton>(this, 1002), &QPushButton::clicked, this, &CSelectTypeDlg::OnEditType);
+    PressFocusedButtonOnEnter(this);
 
     if (LoadCatalogue(this, m_access, m_chips)) FillTypeList();
+    // The list has the focus when the dialog opens. The row it is on is the chosen one, as the arrows make it,
+    // so that a listener hears a type and Enter takes that type; with no row chosen Enter closed the dialog
+    // with none.
+    auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    NameCurrentEntryOnFocus(list);
+    list->installEventFilter(this);
+    if (list->count() > 0) list->setCurrentRow(0);
+}
+
+bool CSelectTypeDlg::eventFilter(QObject* watched, QEvent* event) {
+    // After a rename no type is chosen while the focus rests on one that a screen reader names: Enter there
+    // takes that type, then goes on to OK.
+    auto* list = dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST);
+    if (watched == list && event->type() == QEvent::KeyPress && list->currentItem() &&
+        !list->currentItem()->isSelected()) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) list->setCurrentRow(list->currentRow());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSelectTypeDlg::FillTypeList() {
@@ -63,6 +86,9 @@ void CSelectTypeDlg::OnEditType() {
     // A name left as it was keeps its stored bytes, also when they are not in this system's encoding.
     if (edit.m_strText != shown) m_chips.SetTypeName(row, edit.m_strText.toStdString());
     FillTypeList();
+    // Refilled with no type chosen, the list keeps the focus on the renamed type, which a screen reader
+    // names when the list has the focus again and which Enter there takes.
+    dialogs::ControlAs<QListWidget>(this, ID_TYPE_LIST)->setCurrentRow(row, QItemSelectionModel::NoUpdate);
 }
 
 void CSelectTypeDlg::OnOK() {

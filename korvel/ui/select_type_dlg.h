@@ -24,6 +24,9 @@ public:
     void OnEditType();
     void OnOK();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     [[nodiscard]] int SelectedRow() const;
 

@@ -800,7 +800,13 @@ private slots:
         for (const int row : {-1, 4}) {
             ModalDriver driver;
             driver.On(DIALOG_SELECT_TYPE, [row](QDialog* types) {
-                if (row >= 0) SelectEntry(types, row);
+                auto* list = Find<QListWidget>(types, ID_LIST);
+                if (row >= 0)
+                    SelectEntry(types, row);
+                else  // the type it opened on is given up with Ctrl+click
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      list->visualItemRect(list->item(0)).center());
+                QCOMPARE(list->selectedItems().size(), row >= 0 ? 1 : 0);
                 Click(types, ID_OK);
             });
             korvel::CChipListDlg dialog(Folder());
@@ -890,6 +896,115 @@ private slots:
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
+        // Esc closes from a button too, where Enter presses the button instead.
+        for (const int id : {ID_ADD_NEW, ID_EDIT, ID_DELETE}) {
+            korvel::CChipListDlg dialog(Folder());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            Find(&dialog, id)->setFocus();
+            QTest::keyClick(Find(&dialog, id), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+    }
+
+    // In every window, Enter on a focused push button presses that button and no other: not the window's
+    // default "OK", and in the main window not its closing.
+    void enterOnAFocusedButtonPressesThatButton() {
+        Write(kTypeNames, {{"24C01", I2cBlock(128)}});
+        const auto windows = korvel_test::AllWindows(Folder());
+        for (std::size_t kind = 0; kind < windows.size(); ++kind) {
+            QStringList buttons;
+            {
+                const std::unique_ptr<QDialog> probe(windows[kind]());
+                for (const QPushButton* button : probe->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                    if (button->isEnabled()) buttons << button->objectName();
+            }
+            QVERIFY(!buttons.isEmpty());
+            for (const QString& name : buttons) {
+                for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                    ModalDriver driver;
+                    const std::unique_ptr<QDialog> window(windows[kind]());
+                    window->show();
+                    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+                    QStringList pressed;
+                    for (QPushButton* button : window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                        connect(button, &QPushButton::clicked, this, [&pressed, button] { pressed << button->objectName(); });
+                    auto* focused = window->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+                    focused->setFocus();
+                    QTest::keyClick(focused, key);
+                    QCOMPARE(pressed, QStringList({name}));
+                    const bool closes = name == QString::number(ID_OK) || name == QString::number(ID_CANCEL);
+                    QCOMPARE(window->isVisible(), !closes);
+                }
+            }
+        }
+    }
+
+    // Enter in the chip list opens the setup of the chip the focus is on, as a double click does, and leaves
+    // the focus on that chip, so that the next Enter opens it again rather than ending the program.
+    void enterInTheChipListOpensTheFocusedChip() {
+        Write(kTypeNames, {{"mw8", MicrowireBlock(1, 7)}, {"i2c", I2cBlock(512)}});
+        ModalDriver driver;
+        QStringList opened;
+        for (const int id : {DIALOG_I2C, DIALOG_MICROWIRE}) {
+            driver.On(id, [&opened](QDialog* setup) {
+                opened << Edit(setup, ID_NAME)->text();
+                Click(setup, ID_CANCEL);
+            });
+        }
+        korvel::CChipListDlg dialog(Folder());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* list = Find<QListWidget>(&dialog, ID_LIST);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);  // the focus came in on the first chip
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Return);
+        // QTest's double click is the second click of the two.
+        const QPoint firstChip = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstChip);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, firstChip);
+        QCOMPARE(opened, QStringList({"i2c", "mw8", "mw8", "i2c"}));
+        QCOMPARE(driver.opened, QStringList({"131", "132", "132", "131"}));
+        QVERIFY(dialog.isVisible());
+    }
+
+    // A listener hears the row the focus lands on when the type selection opens; it is the chosen one, so
+    // that Enter takes the type that was heard rather than closing with none.
+    void typeSelectionOpensOnItsFirstTypeWhichEnterTakes() {
+        Write(kTypeNames, {});
+        korvel::CSelectTypeDlg types(Folder());
+        types.show();
+        QVERIFY(QTest::qWaitForWindowActive(&types));
+        auto* list = Find<QListWidget>(&types, ID_LIST);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(list->currentItem()->isSelected());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(types.result(), int(QDialog::Accepted));
+        QCOMPARE(types.m_nSelected, 0);
+    }
+
+    // A rename leaves no type chosen but the focus on the renamed one, which Enter in the list takes.
+    void enterTakesTheTypeTheFocusRestsOnAfterARename() {
+        Write(kTypeNames, {});
+        ModalDriver driver;
+        driver.On(DIALOG_EDIT_STRING, [](QDialog* edit) { Click(edit, ID_OK); });
+        korvel::CSelectTypeDlg types(Folder());
+        types.show();
+        QVERIFY(QTest::qWaitForWindowActive(&types));
+        SelectEntry(&types, 2);
+        Click(&types, ID_EDIT);
+        auto* list = Find<QListWidget>(&types, ID_LIST);
+        QVERIFY(list->selectedItems().isEmpty());
+        Find(&types, ID_CANCEL)->setFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentRow(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(types.result(), int(QDialog::Accepted));
+        QCOMPARE(types.m_nSelected, 2);
     }
 };
 
