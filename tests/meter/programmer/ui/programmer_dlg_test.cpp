@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(ChipBox(*page).accessibleName(), QString("Chip"));
         QAccessibleInterface* view = support::AccessibleOf(page.get(), "1023");
         QCOMPARE(view->text(QAccessible::Name), QString("Chip image"));
-        QCOMPARE(view->text(QAccessible::Value), QString("Address 0x0000, byte 00"));
+        QCOMPARE(view->text(QAccessible::Value), QString("Address 0x0000, byte 00, first digit"));
 
         const struct {
             int id;
