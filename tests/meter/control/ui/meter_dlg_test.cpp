@@ -1,4 +1,5 @@
 #include "common/dialog_units.h"
+#include "common/ui/dialog_template.h"
 #include "common/ui/frame_pacer.h"
 #include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/about_dlg.h"
@@ -42,9 +43,8 @@ namespace {
 using dialogs::DluToPixelsX;
 using dialogs::DluToPixelsY;
 
-QWidget* Find(const QWidget* parent, int id) {
-    return parent->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
-}
+// A window's control by its number, as the window itself finds it (a group box may hold it).
+QWidget* Find(const QWidget* parent, int id) { return dialogs::Control(parent, id); }
 
 // Runs `action` on the next modal window that opens (a message box, a dialog).
 void OnNextModal(std::function<void(QWidget*)> action) {
@@ -690,7 +690,7 @@ private slots:
         {
             commlink::CSelectPort dialog(nullptr, {ftdi, barred});
             QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
-            QCOMPARE(Find(&dialog, 1018)->geometry().topLeft(), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
+            QCOMPARE(Find(&dialog, 1018)->mapTo(&dialog, QPoint()), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
             QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
             auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
             QCOMPARE(list->count(), 2);
