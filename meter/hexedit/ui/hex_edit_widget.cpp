@@ -122,6 +122,7 @@ CHexEditWidget::CHexEditWidget(QWidget* parent)
 CHexEditWidget::~CHexEditWidget() = default;
 
 void CHexEditWidget::SetData(const std::uint8_t* bytes, std::uint32_t count, bool redraw) {
+    m_typedAddress = NO_POSITION;
     m_model.SetData(bytes, count, redraw);
 }
 
@@ -326,7 +327,10 @@ void CHexEditWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void CHexEditWidget::focusOutEvent(QFocusEvent* event) {
-    if (event->reason() != Qt::PopupFocusReason) m_model.FocusLost();
+    if (event->reason() == Qt::PopupFocusReason) return;
+    // The typed byte is news only while the caret is where the typing left it.
+    m_typedAddress = NO_POSITION;
+    m_model.FocusLost();
 }
 
 void CHexEditWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -557,6 +557,12 @@ void HexEditWidgetTest::screenReaderHearsCaretByteAndSelection() {
     QTest::keyClick(page.view, Qt::Key_Home);
     QTest::qWait(HEARD_WITHIN_MS);
     QCOMPARE(heard(), 0);
+
+    // A byte typed before new bytes came is no news about them.
+    QTest::keyClicks(page.view, "5a");
+    QVERIFY(value().startsWith("Typed 5A at 0x0000."));
+    page.Load(256);
+    QCOMPARE(value(), QString("Address 0x0000, byte 00, first digit"));
 }
 
 void HexEditWidgetTest::textInterfaceReadsTheWholeSpokenText() {
