@@ -99,6 +99,34 @@ class HexViewTest(orca_speech.OrcaTestCase):
         self.orca.wait_for(r"^Typed A5 at 0x0000\.$", mark)
         self.orca.wait_for(heard(0x0001, "first"), mark)
 
+    # WRITE ends in a message, as READ does; the focus comes back to the view, caret where it was.
+    def test_write_gives_the_focus_back_to_the_view(self):
+        self.orca.wait_for(heard(0x0000, "first"), self.mark)
+        self.orca.key("Right", "Right")
+        self.orca.wait_for(heard(0x0001, "first"), self.mark)
+        self.orca.quiet_for(0.5)
+        mark = self.orca.mark()
+        self.orca.key("alt+w")
+        self.orca.wait_for(r"^Verify chip OK\.?$", mark)
+        mark = self.orca.mark()
+        self.orca.key("Return")
+        self.window_back()
+        self.orca.wait_for(heard(0x0001, "first"), mark)
+        self.orca.assert_not_said(r"^(AFM|FREQ|PROG|READ|WRITE|VERIFY) push button", mark)
+
+    # A page's key from a control on a page: the new page's first control, never a button of the window.
+    def test_a_page_key_lands_on_the_new_page(self):
+        self.orca.wait_for(heard(0x0000, "first"), self.mark)
+        self.orca.quiet_for(0.5)
+        mark = self.orca.mark()
+        self.orca.key("alt+f")
+        self.orca.wait_for(r"\bHz\b", mark)
+        mark = self.orca.mark()
+        self.orca.key("alt+p")
+        self.orca.wait_for(r"^24C02 combo box\.?$", mark)
+        self.orca.quiet_for(1.0)
+        self.orca.assert_not_said(r"^(AFM|FREQ|PROG) push button", self.mark)
+
 
 if __name__ == "__main__":
     orca_speech.main()
