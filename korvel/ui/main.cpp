@@ -6,6 +6,7 @@
 #include "common/command_line.h"
 #include "common/ui/dialog_template.h"
 #include "common/ui/keyboard_menu_filter.h"
+#include "common/ui/line_edit_accessible.h"
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(dialogs::DialogFont());
     // Shift+F10 opens the focused control's menu, as the Menu key does.
     application.installEventFilter(new dialogs::CKeyboardMenuFilter(&application));
+    dialogs::InstallLineEditAccessible();
 
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);

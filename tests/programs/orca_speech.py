@@ -35,6 +35,10 @@ SPEECH_TIMEOUT = 30.0
 # How long Orca is silent once it has said all that a key, a window or a change brings.
 SETTLE_S = 1.5
 
+# What Orca says for a key itself (its key echo), before what the key brings.
+KEY_ECHO = re.compile(r"^(tab|left shift|right shift|left alt|right alt|left control|right control|space|return|"
+                      r"escape|enter)$", re.I)
+
 # Orca's greeting once it listens to the accessibility bus.
 ORCA_STARTED = re.compile(r"Screen reader on")
 
@@ -261,6 +265,23 @@ class OrcaSession:
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], env=self.env, check=True,
                        timeout=START_TIMEOUT)
 
+    def press_until(self, key, pattern, presses=15):
+        """Presses `key` (Tab, Down, ...) until what Orca says for one press has `pattern` in it; what it said
+        for that press. Fails with all it said when `presses` presses did not bring it."""
+        regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+        start = self.mark()
+        for _ in range(presses):
+            mark = self.mark()
+            self.key(key)
+            # The key's echo comes first; the focus or value it brings follows at once, in a few utterances.
+            self.wait_for(_beyond_key_echo, mark)
+            self.quiet_for(0.5)
+            said = self.utterances_since(mark)
+            if any(regex.search(line) for line in said):
+                return said
+        listed = "\n".join(f"  {line!r}" for line in self.utterances_since(start))
+        raise AssertionError(f"{presses} presses of {key} did not bring /{regex.pattern}/; Orca said:\n{listed}")
+
     def type(self, text):
         self._check_running()
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True, timeout=START_TIMEOUT)
@@ -279,17 +300,22 @@ class OrcaSession:
         return [line.strip() for line in lines[mark:-1] if line.strip()]
 
     def wait_for(self, pattern, mark, timeout=SPEECH_TIMEOUT):
-        """The first utterance since `mark` that `pattern` (a regular expression, case ignored) is found in;
-        fails with everything said since `mark` when none comes within `timeout` seconds."""
-        regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+        """The first utterance since `mark` that `pattern` (a regular expression, case ignored, or a function
+        of the utterance) is found in; fails with everything said since `mark` when none comes within
+        `timeout` seconds."""
+        if callable(pattern):
+            found, shown = pattern, getattr(pattern, "__name__", "the utterance asked for")
+        else:
+            regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+            found, shown = regex.search, f"/{regex.pattern}/"
         end = time.monotonic() + timeout
         while True:
             for utterance in self.utterances_since(mark):
-                if regex.search(utterance):
+                if found(utterance):
                     return utterance
             if time.monotonic() > end:
                 said = "\n".join(f"  {line!r}" for line in self.utterances_since(mark)) or "  (nothing)"
-                raise AssertionError(f"Orca did not say /{regex.pattern}/ within {timeout:.0f} s; it said:\n{said}")
+                raise AssertionError(f"Orca did not say {shown} within {timeout:.0f} s; it said:\n{said}")
             self._check_running()
             time.sleep(0.1)
 
@@ -335,6 +361,10 @@ manager.activate(prefs, {})
 sys.path.insert(0, manager.getPrefsDir())
 sys.exit(orca.main())
 """
+
+
+def _beyond_key_echo(utterance):
+    return not KEY_ECHO.match(utterance)
 
 
 def _libexec(name):
@@ -399,7 +429,14 @@ class OrcaTestCase(unittest.TestCase):
     def setUp(self):
         self.orca = OrcaSession()
         self.orca.__enter__()
-        self.addCleanup(self.orca.__exit__, None, None, None)
+        self.addCleanup(self._end_session)
+
+    def _end_session(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = [test for test, _ in getattr(result, "failures", []) + getattr(result, "errors", [])]
+        if self in failed:
+            print(f"\n{self.id()}: all that Orca said:\n{self.orca.transcript()}", file=sys.stderr)
+        self.orca.__exit__(None, None, None)
 
     def start_meter(self, *sim_options, settings=""):
         """meter connected to nothing yet, against instrument-sim started with `sim_options`."""

@@ -2,6 +2,7 @@
 
 #include "common/ui/dialog_template.h"
 #include "common/ui/keyboard_menu_filter.h"
+#include "common/ui/line_edit_accessible.h"
 #include "control/meter_options.h"
 #include "control/ui/meter_dlg.h"
 #include "settings/settings_location.h"
@@ -24,6 +25,7 @@ CMeterApp::CMeterApp(int& argc, char** argv)
     // Ties the window to meter.desktop, so that a desktop shows the installed icon and name for it.
     setDesktopFileName("meter");
     installEventFilter(new dialogs::CKeyboardMenuFilter(this));
+    dialogs::InstallLineEditAccessible();
 }
 
 int CMeterApp::Run(const MeterOptions& options) {

@@ -188,6 +188,13 @@ CMeterDlg::~CMeterDlg() {
 void CMeterDlg::SelectPage(MeterPage page) {
     // No count comes while another page is shown; the log and the statistics go on when FREQ is back.
     const bool counterPaused = m_session.Shown().counter && page != PAGE_FREQ;
+    // A page chosen by its shortcut from one of its controls keeps the focus on the new page: on the same
+    // control when the page is shown again, on its first control otherwise. Taken before the old page goes,
+    // or Qt hands the focus to the first button of the window on the way.
+    QWidget* focus = focusWidget();
+    const bool focusOnPage = focus && m_pShownPage && m_pShownPage->Widget()->isAncestorOf(focus);
+    const QString focusName = focusOnPage && page == m_session.Engine().GetPage() ? focus->objectName() : QString();
+    if (focusOnPage) focus->clearFocus();
     DeletePage();
     m_session.Engine().SetPage(page);
     if (counterPaused) m_session.Counter().Pause();
@@ -201,6 +208,21 @@ void CMeterDlg::SelectPage(MeterPage page) {
     shown->move(0, 0);
     shown->lower();  // the button column stays on top where the page reaches under it
     shown->show();
+    if (focusOnPage) FocusOnPage(*shown, focusName);
+}
+
+void CMeterDlg::FocusOnPage(QWidget& shown, const QString& name) {
+    if (auto* same = name.isEmpty() ? nullptr : shown.findChild<QWidget*>(name); same && same->isVisibleTo(&shown)) {
+        same->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* next = shown.nextInFocusChain(); next && next != &shown; next = next->nextInFocusChain()) {
+        if (shown.isAncestorOf(next) && next->isVisibleTo(&shown) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void CMeterDlg::DeletePage() {

@@ -112,6 +112,8 @@ private:
     // one.
     void ShowChipExchange();
     void DeletePage();
+    // Gives the focus to the control of the page named `name`, or else to its first control.
+    void FocusOnPage(QWidget& shown, const QString& name);
     void AppendStatusText(const std::string& text);
     void ShowStatus();
 

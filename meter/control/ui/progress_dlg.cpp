@@ -30,6 +30,7 @@ CProgressDlg::~CProgressDlg() { Close(); }
 
 bool CProgressDlg::Open(QWidget* owner) {
     if (owner && owner->isEnabled()) {
+        m_pOwnerFocus = owner->window()->focusWidget();
         owner->setEnabled(false);
         m_pOwner = owner;
         m_bOwnerDisabled = true;
@@ -73,7 +74,12 @@ bool CProgressDlg::Open(QWidget* owner) {
 }
 
 void CProgressDlg::Close() {
-    if (m_bOwnerDisabled && m_pOwner) m_pOwner->setEnabled(true);
+    if (m_bOwnerDisabled && m_pOwner) {
+        m_pOwner->setEnabled(true);
+        if (m_pOwnerFocus && m_pOwnerFocus->isVisible() && m_pOwnerFocus->isEnabled())
+            m_pOwnerFocus->setFocus(Qt::OtherFocusReason);
+    }
+    m_pOwnerFocus = nullptr;
     m_bOwnerDisabled = false;
     m_bOpen = false;
     hide();

@@ -43,6 +43,9 @@ private:
     int m_nLower = 0;
     int m_nUpper = 100;
     QPointer<QWidget> m_pOwner;
+    // The control that had the focus in the owner's window: disabling the window takes the focus from it,
+    // and it gets it back when the window is enabled again.
+    QPointer<QWidget> m_pOwnerFocus;
     bool m_bOwnerDisabled = false;
     bool m_bOpen = false;
     QProgressBar* m_pBar = nullptr;

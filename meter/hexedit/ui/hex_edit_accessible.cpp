@@ -6,6 +6,9 @@
 // Qt
 #include <QWidget>
 
+// Standard
+#include <cstdint>
+
 namespace hexedit {
 
 namespace {
@@ -23,6 +26,7 @@ QAccessibleInterface* CHexEditAccessible::Factory(const QString& /*className*/, 
 }
 
 const CHexEditWidget& CHexEditAccessible::View() const { return *static_cast<const CHexEditWidget*>(object()); }
+CHexEditWidget& CHexEditAccessible::View() { return *static_cast<CHexEditWidget*>(object()); }
 
 QWidgetList CHexEditAccessible::Children() const {
     return View().viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -60,6 +64,7 @@ QAccessible::State CHexEditAccessible::state() const {
 
 void* CHexEditAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
@@ -72,7 +77,7 @@ int CHexEditAccessible::selectionCount() const { return 0; }
 void CHexEditAccessible::addSelection(int /*startOffset*/, int /*endOffset*/) {}
 void CHexEditAccessible::removeSelection(int /*selectionIndex*/) {}
 void CHexEditAccessible::setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) {}
-int CHexEditAccessible::cursorPosition() const { return 0; }
+int CHexEditAccessible::cursorPosition() const { return View().SpokenCaret(); }
 void CHexEditAccessible::setCursorPosition(int /*position*/) {}
 
 QString CHexEditAccessible::text(int startOffset, int endOffset) const {
@@ -84,10 +89,24 @@ QRect CHexEditAccessible::characterRect(int /*offset*/) const { return {}; }
 int CHexEditAccessible::offsetAtPoint(const QPoint& /*point*/) const { return -1; }
 void CHexEditAccessible::scrollToSubstring(int /*startIndex*/, int /*endIndex*/) {}
 
-QString CHexEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
+QString CHexEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const {
+    // One run without attributes over the whole text: a reader that speaks a text run by run would
+    // otherwise find runs that end before their last character, and drop it.
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
 }
+
+QVariant CHexEditAccessible::currentValue() const { return View().CaretDigit(); }
+
+void CHexEditAccessible::setCurrentValue(const QVariant& /*value*/) {}
+
+QVariant CHexEditAccessible::maximumValue() const {
+    const auto length = static_cast<std::uint32_t>(View().Data().size());
+    return length == 0 ? 0U : length * 2 - 1;
+}
+
+QVariant CHexEditAccessible::minimumValue() const { return 0U; }
+QVariant CHexEditAccessible::minimumStepSize() const { return 1U; }
 
 }  // namespace hexedit

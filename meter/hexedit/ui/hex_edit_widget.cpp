@@ -32,6 +32,8 @@ namespace {
 // The font's cell is 22 pixels high, as the view was laid out for; fontconfig serves Liberation Mono.
 constexpr int FONT_PIXEL_SIZE = 19;
 constexpr int AUTO_SCROLL_PERIOD_MS = 5;
+// A key held down repeats some 30 times a second; a listener follows a few words five times a second.
+constexpr int ANNOUNCE_PACE_MS = 200;
 
 QFont ViewFont() {
     QFont font;
@@ -113,11 +115,14 @@ CHexEditWidget::CHexEditWidget(QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { OnScrollBarAction(false, action); });
     connect(&m_caretBlink, &QTimer::timeout, this, &CHexEditWidget::ToggleCaretBlink);
+    m_announceTimer.setSingleShot(true);
+    connect(&m_announceTimer, &QTimer::timeout, this, &CHexEditWidget::Announce);
 }
 
 CHexEditWidget::~CHexEditWidget() = default;
 
 void CHexEditWidget::SetData(const std::uint8_t* bytes, std::uint32_t count, bool redraw) {
+    m_typedAddress = NO_POSITION;
     m_model.SetData(bytes, count, redraw);
 }
 
@@ -185,21 +190,53 @@ std::optional<QRect> CHexEditWidget::CaretRect() const {
     return m_caret;
 }
 
-QString CHexEditWidget::SpokenText() const {
+SSpokenText CHexEditWidget::Spoken() const {
     const SViewSettings& settings = m_model.Settings();
-    return QString::fromStdString(hexedit::SpokenText(
-        {m_model.Data(), m_model.CaretAddress(), m_model.SelBegin(), m_model.SelEnd(), settings.addressDigits}));
+    return hexedit::SpokenText({m_model.Data(), m_model.CaretAddress(), m_model.SelBegin(), m_model.SelEnd(),
+                                settings.addressDigits, m_model.CaretHighNibble(), m_typedAddress});
+}
+
+QString CHexEditWidget::SpokenText() const {
+    return QString::fromStdString(Spoken().text);
+}
+
+int CHexEditWidget::SpokenCaret() const {
+    return static_cast<int>(Spoken().caret);
+}
+
+std::uint32_t CHexEditWidget::CaretDigit() const {
+    return m_model.CaretAddress() * 2 + (m_model.CaretHighNibble() ? 0 : 1);
+}
+
+void CHexEditWidget::ScheduleAnnounce() {
+    // Every caret move, selection step and typed digit comes through here: nothing is built unless a
+    // screen reader listens.
+    if (!dialogs::Announcing() || m_announceTimer.isActive()) return;
+    const qint64 since = m_sinceAnnounced.isValid() ? m_sinceAnnounced.elapsed() : ANNOUNCE_PACE_MS;
+    m_announceTimer.start(static_cast<int>(std::max<qint64>(0, ANNOUNCE_PACE_MS - since)));
 }
 
 void CHexEditWidget::Announce() {
-    // Every caret move, selection step and typed digit comes through here: nothing is built unless a
-    // screen reader listens, and it hears only what changed.
     if (!dialogs::Announcing()) return;
-    QString spoken = SpokenText();
-    if (spoken == m_strSpoken) return;
-    QAccessibleTextUpdateEvent event(this, 0, m_strSpoken, spoken);
+    const SSpokenText now = Spoken();
+    QString spoken = QString::fromStdString(now.text);
+    const int caret = static_cast<int>(now.caret);
+    const std::uint32_t digit = CaretDigit();
+    if (spoken == m_strSpoken && caret == m_spokenCaret && digit == m_spokenDigit) return;
+    m_sinceAnnounced.start();
+    if (spoken != m_strSpoken) {
+        QAccessibleTextUpdateEvent update(this, 0, m_strSpoken, spoken);
+        dialogs::Announce(update);
+    }
     m_strSpoken = std::move(spoken);
-    dialogs::Announce(event);
+    m_spokenCaret = caret;
+    QAccessibleTextCursorEvent moved(this, caret);
+    dialogs::Announce(moved);
+    if (digit != m_spokenDigit) {
+        m_spokenDigit = digit;
+        QAccessibleValueChangeEvent value(this, digit);
+        dialogs::Announce(value);
+    }
     emit spokenTextChanged(m_strSpoken);
 }
 
@@ -236,6 +273,10 @@ bool CHexEditWidget::event(QEvent* event) {
 }
 
 void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
+    const std::uint32_t address = m_model.CaretAddress();
+    const bool secondDigit = !m_model.CaretHighNibble();
+    m_typedAddress = NO_POSITION;
+    m_changedByKey = false;
     m_modifiers = event->modifiers();
     m_model.KeyDown(ToKey(event->key()));
     // With Ctrl or Alt held a key types nothing.
@@ -244,6 +285,10 @@ void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
         // A digit that a read-only view refuses is told, as a refused key elsewhere is.
         if (m_model.ReadOnly() && m_model.HasData() && IsHexDigit(event->text())) QApplication::beep();
     }
+    if (m_changedByKey && secondDigit) {
+        m_typedAddress = address;
+        ScheduleAnnounce();
+    }
     m_modifiers = Qt::NoModifier;
     // Every key is the view's, Enter and Escape included: none goes on to the dialog.
     event->accept();
@@ -251,6 +296,7 @@ void CHexEditWidget::keyPressEvent(QKeyEvent* event) {
 
 void CHexEditWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    m_typedAddress = NO_POSITION;
     const int threshold = QApplication::startDragDistance();
     // Shift with a click selects, as Shift with a key does.
     m_modifiers = event->modifiers();
@@ -281,7 +327,10 @@ void CHexEditWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void CHexEditWidget::focusOutEvent(QFocusEvent* event) {
-    if (event->reason() != Qt::PopupFocusReason) m_model.FocusLost();
+    if (event->reason() == Qt::PopupFocusReason) return;
+    // The typed byte is news only while the caret is where the typing left it.
+    m_typedAddress = NO_POSITION;
+    m_model.FocusLost();
 }
 
 void CHexEditWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -394,7 +443,7 @@ void CHexEditWidget::ToggleCaretBlink() {
 void CHexEditWidget::Invalidate() {
     m_imageStale = true;
     viewport()->update();
-    Announce();
+    ScheduleAnnounce();
 }
 
 void CHexEditWidget::PlaceCaret(const CRect& block) {
@@ -403,7 +452,7 @@ void CHexEditWidget::PlaceCaret(const CRect& block) {
     m_caret = rect;
     m_caretOn = true;
     viewport()->update(rect);
-    Announce();
+    ScheduleAnnounce();
     const int flashTime = QApplication::cursorFlashTime();
     if (flashTime > 0) {
         m_caretBlink.start(flashTime / 2);
@@ -455,6 +504,7 @@ void CHexEditWidget::SetHorizontalPosition(std::uint32_t pixels) {
 }
 
 void CHexEditWidget::NotifyChanged() {
+    m_changedByKey = true;
     emit changed();
 }
 

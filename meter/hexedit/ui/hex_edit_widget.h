@@ -9,6 +9,7 @@
 #include "hexedit/hex_edit_base.h"
 #include "hexedit/hex_edit_host.h"
 #include "hexedit/hex_layout.h"
+#include "hexedit/hex_spoken_text.h"
 #include "hexedit/ui/address_column_renderer.h"
 #include "hexedit/ui/ascii_column_renderer.h"
 #include "hexedit/ui/hex_colours.h"
@@ -18,6 +19,7 @@
 // Qt
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -64,8 +66,13 @@ public:
     // The caret block while it is shown (blinking on or off).
     [[nodiscard]] std::optional<QRect> CaretRect() const;
 
-    // The caret's address and byte and the selection, as a screen reader is told them.
+    // The caret's address, byte and digit and the selection, as a screen reader is told them, and where in
+    // that text the caret's digit stands.
     [[nodiscard]] QString SpokenText() const;
+    [[nodiscard]] int SpokenCaret() const;
+    // The caret as a count of digits from the first byte's first digit: what a screen reader takes for the
+    // view's value.
+    [[nodiscard]] std::uint32_t CaretDigit() const;
 
 signals:
     // A typed digit or a paste changed bytes.
@@ -115,7 +122,11 @@ private:
     void ReleaseMouse() override;
 
     void FollowViewportSize();
-    // Tells a listening screen reader what SpokenText says now, when it says something new.
+    [[nodiscard]] SSpokenText Spoken() const;
+    // Tells a listening screen reader what SpokenText says now, when it says something new: once the event
+    // being handled is done, and no sooner than ANNOUNCE_PACE after the last time, so that a held key
+    // is told at a pace a listener follows, ending where the caret stopped.
+    void ScheduleAnnounce();
     void Announce();
     // Paints the client area into the picture: the grey ground, then each column's renderer in turn.
     void RenderImage();
@@ -153,6 +164,13 @@ private:
     QBasicTimer m_autoScroll;
     // What a screen reader was told last.
     QString m_strSpoken;
+    int m_spokenCaret = -1;
+    std::uint32_t m_spokenDigit = NO_POSITION;
+    QTimer m_announceTimer;
+    QElapsedTimer m_sinceAnnounced;
+    // The byte whose second digit the last key typed, told with what the caret moved on to.
+    std::uint32_t m_typedAddress = NO_POSITION;
+    bool m_changedByKey = false;
 };
 
 }  // namespace hexedit

@@ -194,6 +194,9 @@ void CProgrammerDlg::SetExchangeRunning(bool running) {
     // The exchange reads into the image or sends it, for the chip chosen when it began.
     m_pChipBox->setEnabled(!running);
     m_pHexView->SetReadOnly(running, true);
+    // The bytes read, written or verified are what the user looks at next, whichever key began it; the
+    // message that tells how it went gives the focus back to the view when it closes.
+    if (!running && isVisible()) m_pHexView->setFocus(Qt::OtherFocusReason);
 }
 
 void CProgrammerDlg::UnlessBusy(void (CProgrammerDlg::*handler)()) {
@@ -279,10 +282,10 @@ void CProgrammerDlg::OnReadDone() {
         ShowError(text, QString::fromStdString(VerifyDetailText(result.differences)));
         return;
     }
-    // The chip holds the image: closing the program loses nothing of it.
+    // The chip holds the image: closing the program loses nothing of it. The view shows the image already,
+    // with the caret and the selection where the user left them.
     m_image.PutBack();
     m_image.MarkUnchanged();
-    RefreshView();
     ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
 }
 

@@ -1,4 +1,5 @@
 #include "common/dialog_units.h"
+#include "common/ui/dialog_template.h"
 #include "common/ui/frame_pacer.h"
 #include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/about_dlg.h"
@@ -24,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -41,9 +43,8 @@ namespace {
 using dialogs::DluToPixelsX;
 using dialogs::DluToPixelsY;
 
-QWidget* Find(const QWidget* parent, int id) {
-    return parent->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
-}
+// A window's control by its number, as the window itself finds it (a group box may hold it).
+QWidget* Find(const QWidget* parent, int id) { return dialogs::Control(parent, id); }
 
 // Runs `action` on the next modal window that opens (a message box, a dialog).
 void OnNextModal(std::function<void(QWidget*)> action) {
@@ -268,6 +269,26 @@ private slots:
         QVERIFY(!progress.isVisible());
     }
 
+    // Disabling the window while the progress shows takes the focus from the control that had it; closing
+    // the progress gives it back there, rather than to the window's first button.
+    void progressWindowGivesTheFocusBack() {
+        QWidget owner;
+        auto* first = new QLineEdit(&owner);
+        auto* second = new QLineEdit(&owner);
+        second->move(0, 40);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        second->setFocus();
+        control::CProgressDlg progress;
+        QVERIFY(progress.Open(&owner));
+        progress.Close();
+        QApplication::setActiveWindow(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QCOMPARE(QApplication::focusWidget(), second);
+        QVERIFY(first);
+    }
+
     void progressPositionAfterTheWindowClosedMeanwhileIsIgnored() {
         QWidget owner;
         control::CProgressDlg progress;
@@ -460,6 +481,39 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // A page's key pressed from a control on a page leaves the focus on the page: on the same control when
+    // the page is shown again, on the new page's first control otherwise; never on a button on the way.
+    void pageKeysKeepTheFocusOnThePage() {
+        QStringList focused;
+        control::CMeterDlg dialog(Profile());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.SelectPage(control::PAGE_PROG);
+        dialog.PageWidget()->findChild<QWidget*>("1034")->setFocus();
+        connect(qApp, &QApplication::focusChanged, &dialog, [&focused](QWidget*, QWidget* now) {
+            if (now) focused << now->objectName();
+        });
+        const struct {
+            int button;
+            Qt::Key key;
+            const char* page;
+            const char* control;  // the control with the focus afterwards, if it is known
+        } keys[] = {{1005, Qt::Key_P, "154", "1034"}, {1004, Qt::Key_F, "137", nullptr},
+                    {1003, Qt::Key_A, "136", nullptr}, {1005, Qt::Key_P, "154", nullptr}};
+        for (const auto& key : keys) {
+            focused.clear();
+            QSignalSpy clicked(qobject_cast<QAbstractButton*>(Find(&dialog, key.button)), &QAbstractButton::clicked);
+            QTest::keyClick(dialog.windowHandle(), key.key, Qt::AltModifier);
+            QTRY_COMPARE(clicked.count(), 1);  // the button shows itself pressed for a moment first
+            QCOMPARE(dialog.PageWidget()->objectName(), QString(key.page));
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && dialog.PageWidget()->isAncestorOf(focus), qPrintable(focused.join(' ')));
+            if (key.control) QCOMPARE(focus->objectName(), QString(key.control));
+            QCOMPARE(focused, QStringList{focus->objectName()});
+        }
+    }
+
     // The window's own menu raised from the keyboard (the Menu key, Shift+F10) offers what the control with
     // the focus can do and opens at that control, wherever the pointer is.
     void keyboardMenuOpensAtTheFocusControl() {
@@ -636,7 +690,7 @@ private slots:
         {
             commlink::CSelectPort dialog(nullptr, {ftdi, barred});
             QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
-            QCOMPARE(Find(&dialog, 1018)->geometry().topLeft(), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
+            QCOMPARE(Find(&dialog, 1018)->mapTo(&dialog, QPoint()), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
             QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
             auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
             QCOMPARE(list->count(), 2);

@@ -6,9 +6,11 @@
 #include "hexedit/hex_layout.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "meter/hexedit/view_points.h"
+#include "common/ui/announce.h"
 #include "support/ui/accessibility.h"
 
 // Qt
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +37,9 @@ namespace {
 
 using hexedit::CHexEditWidget;
 using hexedit::NO_POSITION;
+
+// Longer than the view waits between two announcements.
+constexpr int HEARD_WITHIN_MS = 400;
 
 // The programmer page's view.
 constexpr int VIEW_WIDTH = 765;
@@ -153,6 +158,9 @@ private slots:
     void caretIsAnInvertedBlockOnlyWithTheFocus();
     void randomInputKeepsTheInvariants();
     void screenReaderHearsCaretByteAndSelection();
+    void textInterfaceReadsTheWholeSpokenText();
+    void everyCaretMoveIsToldWithTheReadersCaretAndValue();
+    void aHeldKeyIsToldWhereTheCaretStops();
 };
 
 void HexEditWidgetTest::fontGivesTheCellOfTheLayout() {
@@ -521,31 +529,146 @@ void HexEditWidgetTest::screenReaderHearsCaretByteAndSelection() {
     QSignalSpy told(page.view, &CHexEditWidget::spokenTextChanged);
     const auto heard = [&told] { return told.count(); };
 
+    QTest::qWait(HEARD_WITHIN_MS);
     told.clear();
     QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(0x10, true));
-    QCOMPARE(value(), QString("Address 0x0010, byte 10"));
+    QCOMPARE(value(), QString("Address 0x0010, byte 10, first digit"));
     QCOMPARE(shown(), value());
-    QCOMPARE(heard(), 1);
+    QTRY_COMPARE(heard(), 1);
     QCOMPARE(told.front().front().toString(), value());
 
-    // A typed digit changes the byte under the caret before the caret moves on.
-    told.clear();
+    // A typed digit changes the byte under the caret, and the caret goes on to its second digit; the
+    // second digit finishes the byte, which is told with the next one.
     QTest::keyClick(page.view, Qt::Key_A);
-    QCOMPARE(value(), QString("Address 0x0010, byte A0"));
-    QVERIFY(heard() >= 1);
+    QCOMPARE(value(), QString("Address 0x0010, byte A0, second digit"));
+    QTest::keyClick(page.view, Qt::Key_5);
+    QCOMPARE(value(), QString("Typed A5 at 0x0010. Address 0x0011, byte 11, first digit"));
+    QTRY_COMPARE(told.back().front().toString(), value());
 
-    QTest::keyClick(page.view, Qt::Key_Right);
     QTest::keyClick(page.view, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(page.view, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(value(), QString("Address 0x0012, byte 12, selected 0x0011 to 0x0012, 2 bytes"));
+    QCOMPARE(value(), QString("Address 0x0012, byte 12, first digit, selected 0x0011 to 0x0012, 2 bytes"));
 
     // What says nothing new is not said again.
     QTest::keyClick(page.view, Qt::Key_Home);
+    QTRY_COMPARE(told.back().front().toString(), QString("Address 0x0000, byte 00, first digit"));
+    QTest::qWait(HEARD_WITHIN_MS);
     told.clear();
     QTest::keyClick(page.view, Qt::Key_Home);
-    QTest::keyClick(page.view, Qt::Key_Up);
-    QCOMPARE(value(), QString("Address 0x0000, byte 00"));
+    QTest::qWait(HEARD_WITHIN_MS);
     QCOMPARE(heard(), 0);
+
+    // A byte typed before new bytes came is no news about them.
+    QTest::keyClicks(page.view, "5a");
+    QVERIFY(value().startsWith("Typed 5A at 0x0000."));
+    page.Load(256);
+    QCOMPARE(value(), QString("Address 0x0000, byte 00, first digit"));
+}
+
+void HexEditWidgetTest::textInterfaceReadsTheWholeSpokenText() {
+    SPage page;
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(0x3F, false));
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page.view);
+    QAccessibleTextInterface* text = view->textInterface();
+    QVERIFY(text);
+    const QString spoken = page.view->SpokenText();
+    QCOMPARE(spoken, QString("Address 0x003F, byte 3F, second digit"));
+    QCOMPARE(text->characterCount(), spoken.size());
+    QCOMPARE(text->text(0, text->characterCount()), spoken);
+    // A reader speaks the text run by run and line by line: every run and the line hold all of it.
+    for (int offset = 0; offset < spoken.size(); ++offset) {
+        int start = -1;
+        int end = -1;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, int(spoken.size())));
+        QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), spoken);
+    }
+    // The reader's caret is on the digit the view's caret is on: the F of 3F.
+    QCOMPARE(text->cursorPosition(), spoken.lastIndexOf("3F") + 1);
+    QCOMPARE(view->valueInterface()->currentValue().toUInt(), 0x3FU * 2 + 1);
+}
+
+namespace {
+
+// What the view told, as a screen reader is handed it.
+struct SToldEvent {
+    QAccessible::Event type;
+    int caret = -1;
+    QVariant value;
+};
+
+QList<SToldEvent>& ToldEvents() {
+    static QList<SToldEvent> events;
+    return events;
+}
+
+void RecordTold(QAccessibleEvent* event) {
+    SToldEvent told{event->type(), -1, {}};
+    if (event->type() == QAccessible::TextCaretMoved)
+        told.caret = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+    if (event->type() == QAccessible::ValueChanged) told.value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+    ToldEvents().append(told);
+}
+
+int CountTold(QAccessible::Event type) {
+    return static_cast<int>(
+        std::count_if(ToldEvents().begin(), ToldEvents().end(), [type](const SToldEvent& e) { return e.type == type; }));
+}
+
+// Where the reader's caret and value say the view's caret is, as last told.
+std::pair<int, QVariant> LastTold() {
+    std::pair<int, QVariant> last{-1, {}};
+    for (const SToldEvent& e : ToldEvents()) {
+        if (e.type == QAccessible::TextCaretMoved) last.first = e.caret;
+        if (e.type == QAccessible::ValueChanged) last.second = e.value;
+    }
+    return last;
+}
+
+}  // namespace
+
+void HexEditWidgetTest::everyCaretMoveIsToldWithTheReadersCaretAndValue() {
+    dialogs::SetAnnouncementHandler(&RecordTold);
+    SPage page(0x1000);
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(0x10, true));
+    QTest::qWait(HEARD_WITHIN_MS);
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier},    {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},  {Qt::Key_Up, Qt::NoModifier},       {Qt::Key_End, Qt::NoModifier},
+        {Qt::Key_Home, Qt::NoModifier},  {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_C, Qt::NoModifier},     {Qt::Key_PageUp, Qt::NoModifier},
+    };
+    std::uint32_t before = page.view->CaretDigit();
+    for (const auto& [key, modifiers] : keys) {
+        ToldEvents().clear();
+        QTest::keyClick(page.view, static_cast<Qt::Key>(key), modifiers);
+        const std::uint32_t digit = page.view->CaretDigit();
+        QVERIFY2(digit != before, qPrintable(QKeySequence(key | modifiers).toString()));
+        before = digit;
+        QTRY_VERIFY(CountTold(QAccessible::ValueChanged) == 1);
+        const auto [caret, value] = LastTold();
+        QCOMPARE(caret, page.view->SpokenCaret());
+        QCOMPARE(value.toUInt(), digit);
+        QCOMPARE(digit, page.State().CaretAddress() * 2 + (page.State().CaretHighNibble() ? 0 : 1));
+        QTest::qWait(HEARD_WITHIN_MS);
+    }
+    dialogs::SetAnnouncementHandler(nullptr);
+}
+
+void HexEditWidgetTest::aHeldKeyIsToldWhereTheCaretStops() {
+    dialogs::SetAnnouncementHandler(&RecordTold);
+    SPage page;
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, page.At(0x00, true));
+    QTest::qWait(HEARD_WITHIN_MS);
+    ToldEvents().clear();
+    // Thirty repeats of a held key, each handled before the next comes, as they arrive faster than anyone
+    // could listen to them.
+    for (int i = 0; i < 30; ++i) QTest::keyClick(page.view, Qt::Key_Right);
+    QTest::qWait(HEARD_WITHIN_MS);
+    QCOMPARE(CountTold(QAccessible::ValueChanged), 1);
+    QCOMPARE(LastTold().second.toUInt(), 30U);
+    QCOMPARE(CountTold(QAccessible::TextCaretMoved), 1);
+    dialogs::SetAnnouncementHandler(nullptr);
 }
 
 QTEST_MAIN(HexEditWidgetTest)

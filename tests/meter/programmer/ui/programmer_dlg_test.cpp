@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(ChipBox(*page).accessibleName(), QString("Chip"));
         QAccessibleInterface* view = support::AccessibleOf(page.get(), "1023");
         QCOMPARE(view->text(QAccessible::Name), QString("Chip image"));
-        QCOMPARE(view->text(QAccessible::Value), QString("Address 0x0000, byte 00"));
+        QCOMPARE(view->text(QAccessible::Value), QString("Address 0x0000, byte 00, first digit"));
 
         const struct {
             int id;
@@ -455,12 +455,40 @@ private slots:
         QCOMPARE(link.chip[0], std::uint8_t{0xA5});
         QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0xA5});
 
-        // The verify showed the image afresh, caret on byte 0; the protected chip keeps its 0xA5.
+        // The verify left the caret where the typing took it, on byte 1; the protected chip keeps its 0x00.
+        QCOMPARE(view.State().CaretAddress(), 1U);
         link.writeProtected = true;
         QTest::keyClicks(&view, "3c");
         Click(*page, programmer::ID_WRITE);
         QTRY_COMPARE(driver.boxes.size(), 2);
-        QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000000: 0x3C <-> 0xA5"));
+        QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000001: 0x3C <-> 0x00"));
+    }
+
+    // However READ, WRITE or VERIFY was started, the view has the focus once the exchange is over, so that
+    // the message's closing gives it back there.
+    void theViewHasTheFocusAfterAnExchange_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("READ") << int(programmer::ID_READ);
+        QTest::newRow("WRITE") << int(programmer::ID_WRITE);
+        QTest::newRow("VERIFY") << int(programmer::ID_VERIFY);
+    }
+    void theViewHasTheFocusAfterAnExchange() {
+        QFETCH(int, key);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        link.chip = std::vector<std::uint8_t>(256, 0);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        QApplication::setActiveWindow(page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        auto* button = page->findChild<QWidget*>(QString::number(key));
+        button->setFocus();
+        ModalDriver driver;
+        Click(*page, key);
+        // As the window tells the page while the exchange runs.
+        page->SetExchangeRunning(true);
+        QTRY_COMPARE(driver.boxes.size(), 1);
+        page->SetExchangeRunning(false);
+        QCOMPARE(page->focusWidget(), &page->HexView());
     }
 
     // Typing is the image at once: another chip keeps the typed bytes that both sizes share, and a page made
