@@ -1,0 +1,53 @@
+#include "common/announcement_pacer.h"
+
+// Standard
+#include <algorithm>
+
+namespace pacing {
+
+namespace {
+
+// Espeak at the rate a screen reader starts with says about three words a second.
+constexpr Milliseconds PER_DIGIT{250};
+constexpr Milliseconds PER_OTHER_CHARACTER{60};
+
+}  // namespace
+
+Milliseconds SpeakingTime(const std::string& text) {
+    Milliseconds time{0};
+    for (const char character : text) time += character >= '0' && character <= '9' ? PER_DIGIT : PER_OTHER_CHARACTER;
+    return time;
+}
+
+CAnnouncementPacer::CAnnouncementPacer(Milliseconds interval, bool waitForSpeech)
+    : m_interval(interval), m_bWaitForSpeech(waitForSpeech) {}
+
+void CAnnouncementPacer::Offer(std::string text) {
+    // What the listener heard last is what the screen shows again: the one in between need not be told.
+    if (text == m_told) {
+        m_waiting.reset();
+        return;
+    }
+    m_waiting = std::move(text);
+}
+
+void CAnnouncementPacer::Heard(std::string text, Milliseconds now) {
+    m_waiting.reset();
+    m_told = std::move(text);
+    m_toldAt = now;
+    m_quietUntil = now + (m_bWaitForSpeech ? std::max(m_interval, SpeakingTime(m_told)) : m_interval);
+}
+
+std::optional<std::string> CAnnouncementPacer::Take(Milliseconds now) {
+    if (!m_waiting || (m_toldAt && now < m_quietUntil)) return std::nullopt;
+    std::string text = std::move(*m_waiting);
+    Heard(text, now);
+    return text;
+}
+
+std::optional<Milliseconds> CAnnouncementPacer::NextDue() const {
+    if (!m_waiting) return std::nullopt;
+    return m_toldAt ? m_quietUntil : Milliseconds{0};
+}
+
+}  // namespace pacing
