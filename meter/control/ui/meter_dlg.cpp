@@ -6,6 +6,7 @@
 #include "common/ui/dialog_template.h"
 #include "common/ui/picture.h"
 #include "common/ui/present_pacer.h"
+#include "common/ui/spoken_notice.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "counter/ui/freq_dlg.h"
@@ -396,13 +397,22 @@ void CMeterDlg::AppendStatusText(const std::string& text) {
     ShowStatus();
 }
 
-void CMeterDlg::ShowIdentification(const std::string& text) { AppendStatusText("\r\n" + text); }
+void CMeterDlg::ShowIdentification(const std::string& text) {
+    AppendStatusText("\r\n" + text);
+    dialogs::Tell(this, "Connected: " + QString::fromStdString(text));
+}
 
 void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     // The column is narrow: it names the port by its own name; the tip has the whole path.
     const std::string& port = m_session.Link().PortSettings().m_strPort;
     AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(port)));
     dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, port)));
+    // As the column reads, its lines as sentences: a connect that failed must not sound like one that worked.
+    QStringList lines = StatusText().split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines) {
+        if (!line.endsWith('.')) line += '.';
+    }
+    dialogs::Tell(this, lines.join(' '));
 }
 
 void CMeterDlg::ShowStatus() {
