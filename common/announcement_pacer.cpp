@@ -50,4 +50,39 @@ std::optional<Milliseconds> CAnnouncementPacer::NextDue() const {
     return m_toldAt ? m_quietUntil : Milliseconds{0};
 }
 
+void CSpeechQueue::Add(const std::string& text, const std::string& kind, When when) {
+    if (text.empty()) return;
+    if (when == When::AtOnce) {
+        m_atOnce = text;
+        return;
+    }
+    const auto same = std::ranges::find_if(m_waiting, [&](const Waiting& waiting) {
+        return kind.empty() ? waiting.text == text : waiting.kind == kind;
+    });
+    if (same == m_waiting.end())
+        m_waiting.push_back({kind, text});
+    else
+        same->text = text;
+}
+
+std::optional<std::string> CSpeechQueue::Take(Milliseconds now) {
+    std::string text;
+    if (m_atOnce) {
+        text = std::move(*m_atOnce);
+        m_atOnce.reset();
+    } else {
+        if (m_waiting.empty() || now < m_quietUntil) return std::nullopt;
+        for (const Waiting& waiting : m_waiting) text += text.empty() ? waiting.text : ' ' + waiting.text;
+        m_waiting.clear();
+    }
+    m_quietUntil = now + SpeakingTime(text);
+    return text;
+}
+
+std::optional<Milliseconds> CSpeechQueue::NextDue() const {
+    if (m_atOnce) return Milliseconds{0};
+    if (m_waiting.empty()) return std::nullopt;
+    return m_quietUntil;
+}
+
 }  // namespace pacing

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pacing {
 
@@ -42,6 +43,30 @@ private:
     std::optional<Milliseconds> m_toldAt;
     Milliseconds m_quietUntil{0};
     std::optional<std::string> m_waiting;
+};
+
+// What one voice says, so that nothing it is told is cut off by the next thing: a text told while the one
+// before is still being said waits, with any others told meanwhile, until that one is through; they are then
+// said together, each once, in the order told. A text of a `kind` (a reading) replaces the one of its kind
+// that still waits: only the newest reading is worth hearing. A text that answers a key the user pressed is
+// said at once: the screen reader has cut off whatever it said for the key already.
+class CSpeechQueue {
+public:
+    enum class When { AfterTheRest, AtOnce };
+
+    void Add(const std::string& text, const std::string& kind = {}, When when = When::AfterTheRest);
+    // What to say now, if anything waits and the voice is through with what it said last.
+    [[nodiscard]] std::optional<std::string> Take(Milliseconds now);
+    [[nodiscard]] std::optional<Milliseconds> NextDue() const;
+
+private:
+    struct Waiting {
+        std::string kind;
+        std::string text;
+    };
+    std::vector<Waiting> m_waiting;
+    std::optional<std::string> m_atOnce;
+    Milliseconds m_quietUntil{0};
 };
 
 }  // namespace pacing

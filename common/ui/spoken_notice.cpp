@@ -74,37 +74,44 @@ CSpokenNotice::CSpokenNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("spokenNotice"));
     // Heard, not seen: what it says is on the screen already.
     hide();
+    m_due.setSingleShot(true);
+    connect(&m_due, &QTimer::timeout, this, &CSpokenNotice::SayDue);
 }
 
-void CSpokenNotice::Say(const QString& text) {
-    if (m_waiting.contains(text)) return;
-    m_waiting.append(text);
-    if (m_waiting.size() == 1) QMetaObject::invokeMethod(this, &CSpokenNotice::SayNow, Qt::QueuedConnection);
+void CSpokenNotice::Say(const QString& text, const std::string& kind, pacing::CSpeechQueue::When when) {
+    m_queue.Add(text.toStdString(), kind, when);
+    // Looked at again once the handler has returned: what is told at once is said then, the rest when due.
+    m_due.start(0);
 }
 
-void CSpokenNotice::SayNow() {
-    m_text = m_waiting.join(QLatin1Char(' '));
-    m_waiting.clear();
-    if (!Announcing()) return;
-    // The new name first, so that no reader keeps the one it read before; then shown, which is what a screen
-    // reader says.
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    Announce(named);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    Announce(shown);
+void CSpokenNotice::SayDue() {
+    const pacing::Milliseconds now = Now();
+    if (const auto text = m_queue.Take(now)) {
+        m_text = QString::fromStdString(*text);
+        if (Announcing()) {
+            // The new name first, so that no reader keeps the one it read before; then shown, which is what
+            // a screen reader says.
+            QAccessibleEvent named(this, QAccessible::NameChanged);
+            Announce(named);
+            QAccessibleEvent shown(this, QAccessible::ObjectShow);
+            Announce(shown);
+        }
+    }
+    if (const auto due = m_queue.NextDue()) m_due.start(std::max(pacing::Milliseconds{0}, *due - now));
 }
 
-void Tell(QWidget* from, const QString& text) {
+void Tell(QWidget* from, const QString& text, const std::string& kind, pacing::CSpeechQueue::When when) {
     if (text.isEmpty()) return;
     InstallInterfaces();
     QWidget* window = from->window();
     auto* voice = window->findChild<CVoice*>(QString(), Qt::FindDirectChildrenOnly);
     if (!voice) voice = new CVoice(window);
-    voice->findChild<CSpokenNotice*>()->Say(text);
+    voice->findChild<CSpokenNotice*>()->Say(text, kind, when);
 }
 
-CPacedTelling::CPacedTelling(QWidget* from, pacing::Milliseconds interval, bool waitForSpeech)
-    : QObject(from), m_from(from), m_pacer(interval, waitForSpeech) {
+CPacedTelling::CPacedTelling(QWidget* from, std::string kind, pacing::Milliseconds interval, bool waitForSpeech,
+                             pacing::CSpeechQueue::When when)
+    : QObject(from), m_from(from), m_kind(std::move(kind)), m_pacer(interval, waitForSpeech), m_when(when) {
     m_due.setSingleShot(true);
     connect(&m_due, &QTimer::timeout, this, &CPacedTelling::TellDue);
 }
@@ -118,7 +125,7 @@ void CPacedTelling::Heard(const QString& text) { m_pacer.Heard(text.toStdString(
 
 void CPacedTelling::TellDue() {
     const pacing::Milliseconds now = Now();
-    if (auto text = m_pacer.Take(now)) Tell(m_from, QString::fromStdString(*text));
+    if (auto text = m_pacer.Take(now)) Tell(m_from, QString::fromStdString(*text), m_kind, m_when);
     if (const auto due = m_pacer.NextDue())
         m_due.start(std::max(pacing::Milliseconds{0}, *due - now));
     else

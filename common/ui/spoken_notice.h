@@ -16,9 +16,11 @@
 // Qt
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+// Standard
+#include <string>
 
 namespace dialogs {
 
@@ -27,28 +29,33 @@ class CSpokenNotice : public QWidget {
 public:
     explicit CSpokenNotice(QWidget* parent);
 
-    // Says `text` once the handler that tells it has returned, with whatever else it tells: a screen reader
-    // cuts off what it says for the next thing it is told, and one change often has several things to tell
-    // (the link lost, and so the reading not measured).
-    void Say(const QString& text);
+    // Says `text` once the handler that tells it has returned, with whatever else it tells, and once what
+    // it said before has been said: a screen reader cuts off what it says for the next thing it is told, and
+    // one change often has several things to tell (the link lost, and so the reading not measured).
+    void Say(const QString& text, const std::string& kind = {},
+             pacing::CSpeechQueue::When when = pacing::CSpeechQueue::When::AfterTheRest);
     // The last text said.
     [[nodiscard]] const QString& Text() const { return m_text; }
 
 private:
-    void SayNow();
+    void SayDue();
 
     QString m_text;
-    QStringList m_waiting;
+    pacing::CSpeechQueue m_queue;
+    QTimer m_due;
 };
 
-// Says `text` through the voice of `from`'s window.
-void Tell(QWidget* from, const QString& text);
+// Says `text` through the voice of `from`'s window (as CSpeechQueue::Add).
+void Tell(QWidget* from, const QString& text, const std::string& kind = {},
+          pacing::CSpeechQueue::When when = pacing::CSpeechQueue::When::AfterTheRest);
 
-// Tells a text that keeps changing at the pace of a CAnnouncementPacer, through `from`'s window.
+// Tells a text that keeps changing at the pace of a CAnnouncementPacer, through `from`'s window, as a text
+// of its own kind (only its newest waits); `when` as CSpeechQueue::Add.
 class CPacedTelling : public QObject {
     Q_OBJECT
 public:
-    CPacedTelling(QWidget* from, pacing::Milliseconds interval, bool waitForSpeech);
+    CPacedTelling(QWidget* from, std::string kind, pacing::Milliseconds interval, bool waitForSpeech,
+                  pacing::CSpeechQueue::When when);
 
     void Offer(const QString& text);
     // The screen reader said `text` by itself (as the focus came to it).
@@ -58,7 +65,9 @@ private:
     void TellDue();
 
     QWidget* m_from;
+    std::string m_kind;
     pacing::CAnnouncementPacer m_pacer;
+    pacing::CSpeechQueue::When m_when;
     QTimer m_due;
 };
 

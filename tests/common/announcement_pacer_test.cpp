@@ -98,4 +98,37 @@ TEST(AnnouncementPacer, WaitingForSpeechLetsALongTextBeSaidWhole) {
     EXPECT_EQ(listener.told, (std::vector<Told>{{reading, 0ms}, {"999995 Hz", saying}}));
 }
 
+TEST(SpeechQueue, WhatIsToldWhileTheVoiceSpeaksWaitsAndIsSaidTogetherOnce) {
+    pacing::CSpeechQueue queue;
+    const std::string connected = "Connected: SIM 1.0.";
+    queue.Add(connected);
+    EXPECT_EQ(queue.Take(0ms), connected);
+    EXPECT_EQ(queue.NextDue(), std::nullopt);
+    queue.Add("Not measuring.");
+    queue.Add("Measuring.");
+    queue.Add("Not measuring.");
+    const Milliseconds through = pacing::SpeakingTime(connected);
+    EXPECT_EQ(queue.NextDue(), through);
+    EXPECT_EQ(queue.Take(through - 1ms), std::nullopt);
+    EXPECT_EQ(queue.Take(through), "Not measuring. Measuring.");
+    EXPECT_EQ(queue.Take(10s), std::nullopt);
+}
+
+TEST(SpeechQueue, OnlyTheNewestReadingWaitsAndAKeysAnswerIsSaidAtOnce) {
+    using When = pacing::CSpeechQueue::When;
+    pacing::CSpeechQueue queue;
+    const std::string notice = "Demo curve, not measured. Press Connect to start.";
+    queue.Add(notice);
+    ASSERT_EQ(queue.Take(0ms), notice);
+    queue.Add("1 Hz", "reading");
+    queue.Add("Measuring.");
+    queue.Add("2 Hz", "reading");
+    queue.Add("Point 1 of 512", "marker", When::AtOnce);
+    queue.Add("Point 2 of 512", "marker", When::AtOnce);
+    EXPECT_EQ(queue.Take(1ms), "Point 2 of 512");
+    const Milliseconds through = 1ms + pacing::SpeakingTime("Point 2 of 512");
+    EXPECT_EQ(queue.Take(through - 1ms), std::nullopt);
+    EXPECT_EQ(queue.Take(through), "2 Hz Measuring.");
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ void CSpokenText::Changed() {
 }
 
 void CSpokenText::SpeakWhileFocused(pacing::Milliseconds interval) {
-    if (!m_pTelling) m_pTelling = new dialogs::CPacedTelling(this, interval, true);
+    if (!m_pTelling)
+        m_pTelling = new dialogs::CPacedTelling(this, "reading", interval, true, pacing::CSpeechQueue::When::AfterTheRest);
 }
 
 void CSpokenText::focusInEvent(QFocusEvent* event) {
