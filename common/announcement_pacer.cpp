@@ -19,6 +19,35 @@ Milliseconds SpeakingTime(const std::string& text) {
     return time;
 }
 
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string NewLines(const std::string& before, const std::string& now) {
+    const std::vector<std::string> old = Lines(before);
+    std::string told;
+    for (std::string line : Lines(now)) {
+        if (std::ranges::find(old, line) != old.end()) continue;
+        if (line.back() != '.' && line.back() != '!' && line.back() != '?') line += '.';
+        told += told.empty() ? line : ' ' + line;
+    }
+    return told;
+}
+
 CAnnouncementPacer::CAnnouncementPacer(Milliseconds interval, bool waitForSpeech)
     : m_interval(interval), m_bWaitForSpeech(waitForSpeech) {}
 

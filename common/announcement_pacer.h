@@ -21,6 +21,11 @@ using Milliseconds = std::chrono::milliseconds;
 // or part of a long number ("nine hundred ninety-nine thousand"), the rest as letters of words.
 [[nodiscard]] Milliseconds SpeakingTime(const std::string& text);
 
+// What a listener needs to hear of a notice of several lines that became `now`: the lines that `before` did
+// not have, in their order, each ended as a sentence. A notice that keeps a standing line (a setting that is
+// missing) while its first line changes would otherwise repeat the standing one at every change.
+[[nodiscard]] std::string NewLines(const std::string& before, const std::string& now);
+
 class CAnnouncementPacer {
 public:
     // At most one text every `interval`; with `waitForSpeech`, none before the last one has been said whole.

@@ -98,6 +98,24 @@ TEST(AnnouncementPacer, WaitingForSpeechLetsALongTextBeSaidWhole) {
     EXPECT_EQ(listener.told, (std::vector<Told>{{reading, 0ms}, {"999995 Hz", saying}}));
 }
 
+TEST(NewLines, TellsTheLinesANoticeGainedAsSentences) {
+    const std::string clock = "The generator's clock is not known.";
+    const struct {
+        const char* before;
+        std::string now;
+        const char* told;
+    } cases[] = {
+        {"", "No device\r\n\r\nNo answer on pts/3", "No device. No answer on pts/3."},
+        {"Demo curve, not measured.\n", "Demo curve: waiting...\n" + clock, "Demo curve: waiting... The generator's clock is not known."},
+        {"Demo curve, not measured.\n", "Demo curve, not measured.\nDemo curve, not measured.", ""},
+        {"Not measuring.", "", ""},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(pacing::NewLines(each.before, each.now), each.told) << each.now;
+    }
+    EXPECT_EQ(pacing::NewLines("Demo curve: waiting...\n" + clock, "Measuring.\n" + clock), "Measuring.");
+}
+
 TEST(SpeechQueue, WhatIsToldWhileTheVoiceSpeaksWaitsAndIsSaidTogetherOnce) {
     pacing::CSpeechQueue queue;
     const std::string connected = "Connected: SIM 1.0.";

@@ -273,7 +273,7 @@ QString CAfmDlg::ReadingNoticeText() const {
 void CAfmDlg::ShowNotice() {
     const QString text = NoticeText();
     m_notice->setText(text);
-    if (text != m_toldNotice) dialogs::Tell(this, text);
+    dialogs::Tell(this, QString::fromStdString(pacing::NewLines(m_toldNotice.toStdString(), text.toStdString())));
     m_toldNotice = text;
     // On one line where the plot is wide enough, else wrapped at its width.
     const int widest = m_plotRect.width() - 2 * NOTICE_MARGIN;

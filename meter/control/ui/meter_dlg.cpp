@@ -407,12 +407,8 @@ void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     const std::string& port = m_session.Link().PortSettings().m_strPort;
     AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(port)));
     dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, port)));
-    // As the column reads, its lines as sentences: a connect that failed must not sound like one that worked.
-    QStringList lines = StatusText().split('\n', Qt::SkipEmptyParts);
-    for (QString& line : lines) {
-        if (!line.endsWith('.')) line += '.';
-    }
-    dialogs::Tell(this, lines.join(' '));
+    // As the column reads: a connect that failed must not sound like one that worked.
+    dialogs::Tell(this, QString::fromStdString(pacing::NewLines({}, m_strStatus)));
 }
 
 void CMeterDlg::ShowStatus() {

@@ -279,7 +279,8 @@ void CFreqDlg::ShowNotice() {
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
     // With the focus on it, the reading says the notice with its digits.
-    if (text != m_toldNotice && !m_reading->hasFocus()) dialogs::Tell(this, text);
+    if (!m_reading->hasFocus())
+        dialogs::Tell(this, QString::fromStdString(pacing::NewLines(m_toldNotice.toStdString(), text.toStdString())));
     m_toldNotice = text;
     // A disabled picture is drawn greyed: the digits and unit of a value that is not live.
     for (int id : ID_DIGITS_AND_UNIT) dialogs::Control(this, id)->setEnabled(notice.live);
