@@ -36,6 +36,14 @@ class MeterWindowTest(orca_speech.OrcaTestCase):
         self.assertIn("Port.", said)
         self.assertLess(said.index("Port."), said.index("COM1."))
 
+    # Connect greys Config at once: its keys then tell why instead of echoing a letter.
+    def test_config_keys_while_connected_tell_why_it_is_greyed(self):
+        self.start_meter()
+        mark = self.orca.mark()
+        self.orca.key("alt+c", "alt+o")
+        self.orca.wait_for(r"^The port cannot be changed while the instrument is connected", mark)
+        self.orca.assert_not_said(r"^o$", mark)
+
 
 if __name__ == "__main__":
     orca_speech.main()

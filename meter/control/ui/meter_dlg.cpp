@@ -165,6 +165,15 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
             this, [this, message] { QMessageBox::warning(this, "Error", message); }, Qt::QueuedConnection);
     });
 
+    // Config's keys while it is greyed: they tell why, where a disabled button would leave the keys
+    // without a word (a screen reader then only echoes the letter).
+    m_pConfigGreyed = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    m_pConfigGreyed->setEnabled(false);
+    connect(m_pConfigGreyed, &QShortcut::activated, this, [this] {
+        QApplication::beep();
+        QMessageBox::information(this, "Config", CONFIG_GREYED_TEXT);
+    });
+
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
     connect(about, &QShortcut::activated, this, &CMeterDlg::OnAbout);
 
@@ -384,7 +393,11 @@ void CMeterDlg::ShowMeasuring(Measuring measuring) {
     if (m_pShownPage) m_pShownPage->ShowMeasuring(measuring);
 }
 
-void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }
+void CMeterDlg::EnableConfig(bool enabled) {
+    dialogs::Control(this, ID_CONFIG)->setEnabled(enabled);
+    // One of the two takes Alt+O: both at once would be ambiguous, and Qt would run neither.
+    m_pConfigGreyed->setEnabled(!enabled);
+}
 
 void CMeterDlg::SetStatusText(const std::string& text) {
     m_strStatus = text;
