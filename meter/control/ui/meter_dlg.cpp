@@ -12,10 +12,12 @@
 #include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
+#include "common/ui/accessible_factory.h"
 #include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -100,6 +102,14 @@ const ButtonKeys kButtonKeys[] = {
     {ID_CONFIG, "Config", Qt::ALT | Qt::Key_O, "Choose the serial port"},
 };
 
+// The program's main window is a window to a screen reader, not a dialog: Orca reads out all the free text
+// of a dialog (the status column, the FREQ page's statistics) whenever it becomes active again, after every
+// menu and message box; of a window it says the name.
+class CMainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit CMainWindowAccessible(CMeterDlg* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
 }  // namespace
 
 CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
@@ -127,6 +137,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                   PaintLamp(lamp, m_activityColours[static_cast<std::size_t>(lamp)]);
           },
           this) {
+    dialogs::InstallAccessible<CMeterDlg, CMainWindowAccessible>();
     dialogs::BuildDialog(this, kTemplate);
     for (const LampWords& words : kLamps) {
         const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
