@@ -25,6 +25,8 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace dialogs {
 
@@ -202,10 +204,21 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& layout) {
 
 void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls, const CustomControlFactory& makeCustom) {
     QButtonGroup* radioGroup = nullptr;
+    // The group boxes so far that hold their choices, with their frames in the parent's pixels.
+    std::vector<std::pair<QWidget*, QRect>> holders;
     for (const ControlTemplate& control : controls) {
-        QWidget* widget = CreateWidget(parent, control, radioGroup, makeCustom);
+        QRect rect = PixelRect(control);
+        QWidget* holder = parent;
+        for (auto group = holders.rbegin(); group != holders.rend(); ++group) {
+            if (!group->second.contains(rect)) continue;
+            holder = group->first;
+            rect.translate(-group->second.topLeft());
+            break;
+        }
+        QWidget* widget = CreateWidget(holder, control, radioGroup, makeCustom);
         if (control.id >= 0) widget->setObjectName(ResourceName(control.id));
-        const QRect rect = PixelRect(control);
+        if (control.kind == ControlKind::GroupBox && (control.flags & kHoldsChoices) && holder == parent)
+            holders.emplace_back(widget, rect);
         if (control.kind == ControlKind::BitmapButton || control.kind == ControlKind::Picture) {
             widget->move(rect.topLeft());  // pictures keep their own size
             widget->resize(widget->sizeHint());
@@ -227,7 +240,12 @@ void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls, c
 }
 
 QWidget* Control(const QWidget* parent, int id) {
-    return parent->findChild<QWidget*>(ResourceName(id), Qt::FindDirectChildrenOnly);
+    const QString name = ResourceName(id);
+    if (auto* control = parent->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) return control;
+    for (const QGroupBox* group : parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* control = group->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) return control;
+    }
+    return nullptr;
 }
 
 QString ResourceName(int id) { return QString::number(id); }

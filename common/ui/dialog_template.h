@@ -43,6 +43,9 @@ enum ControlFlag : unsigned {
     kDisabledPicture = 1u << 2,  // a bitmap button that has a picture for its disabled state
     kNoAutoScroll = 1u << 3,     // an edit field that takes no more text than it can show
     kFitText = 1u << 4,          // a one-line label or check box whose caption is drawn narrower where it would not fit
+    // A group box whose frame holds its choices: the controls of the template that follow it and lie inside
+    // its frame are made inside it, so that a screen reader tells the group's name with each of them.
+    kHoldsChoices = 1u << 5,
 };
 
 // A control without a resource number (a label, a group box) has id -1 and no objectName.
@@ -79,7 +82,7 @@ using CustomControlFactory = std::function<QWidget*(const ControlTemplate& contr
 void BuildControls(QWidget* parent, std::span<const ControlTemplate> controls,
                    const CustomControlFactory& makeCustom = {});
 
-// The control with this resource number.
+// The control with this resource number, among the parent's own controls and those of its group boxes.
 [[nodiscard]] QWidget* Control(const QWidget* parent, int id);
 template <typename T>
 [[nodiscard]] T* ControlAs(const QWidget* parent, int id) {

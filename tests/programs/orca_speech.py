@@ -6,7 +6,7 @@
         orca.key("Tab")
         orca.wait_for(r"Connect.*push button", mark)
 
-A session is a virtual X display (Xvfb), a private D-Bus session bus with the accessibility bus on it,
+A session is a virtual X display (Xvfb) with a window manager (Openbox), a private D-Bus session bus with the accessibility bus on it,
 speech-dispatcher whose only voice appends each utterance to a file (one line each, but for the line breaks
 an utterance holds itself), Orca with settings of its
 own, and the programs under test with Qt's accessibility always on. Every process it started is ended when the
@@ -34,6 +34,10 @@ START_TIMEOUT = 60.0
 SPEECH_TIMEOUT = 30.0
 # How long Orca is silent once it has said all that a key, a window or a change brings.
 SETTLE_S = 1.5
+
+# What Orca says for a key itself (its key echo), before what the key brings.
+KEY_ECHO = re.compile(r"^(tab|left shift|right shift|left alt|right alt|left control|right control|space|return|"
+                      r"escape|enter)$", re.I)
 
 # Orca's greeting once it listens to the accessibility bus.
 ORCA_STARTED = re.compile(r"Screen reader on")
@@ -157,6 +161,11 @@ class OrcaSession:
         env.pop("LANGUAGE", None)
         self.env = env
 
+        # A window manager gives the keyboard back to the window that a closed dialog or message box was
+        # over, as on a desktop; without one the keys go nowhere once a dialog has closed.
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+        _wait(lambda: _window_manager_runs(display), START_TIMEOUT, "the window manager")
+
         bus = self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                           stdout=subprocess.PIPE, text=True)
         address = _read_line(bus.stdout, START_TIMEOUT, "dbus-daemon's address")
@@ -261,6 +270,23 @@ class OrcaSession:
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], env=self.env, check=True,
                        timeout=START_TIMEOUT)
 
+    def press_until(self, key, pattern, presses=15):
+        """Presses `key` (Tab, Down, ...) until what Orca says for one press has `pattern` in it; what it said
+        for that press. Fails with all it said when `presses` presses did not bring it."""
+        regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+        start = self.mark()
+        for _ in range(presses):
+            mark = self.mark()
+            self.key(key)
+            # The key's echo comes first; the focus or value it brings follows at once, in a few utterances.
+            self.wait_for(_beyond_key_echo, mark)
+            self.quiet_for(0.5)
+            said = self.utterances_since(mark)
+            if any(regex.search(line) for line in said):
+                return said
+        listed = "\n".join(f"  {line!r}" for line in self.utterances_since(start))
+        raise AssertionError(f"{presses} presses of {key} did not bring /{regex.pattern}/; Orca said:\n{listed}")
+
     def type(self, text):
         self._check_running()
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True, timeout=START_TIMEOUT)
@@ -279,17 +305,22 @@ class OrcaSession:
         return [line.strip() for line in lines[mark:-1] if line.strip()]
 
     def wait_for(self, pattern, mark, timeout=SPEECH_TIMEOUT):
-        """The first utterance since `mark` that `pattern` (a regular expression, case ignored) is found in;
-        fails with everything said since `mark` when none comes within `timeout` seconds."""
-        regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+        """The first utterance since `mark` that `pattern` (a regular expression, case ignored, or a function
+        of the utterance) is found in; fails with everything said since `mark` when none comes within
+        `timeout` seconds."""
+        if callable(pattern):
+            found, shown = pattern, getattr(pattern, "__name__", "the utterance asked for")
+        else:
+            regex = re.compile(pattern, re.I) if isinstance(pattern, str) else pattern
+            found, shown = regex.search, f"/{regex.pattern}/"
         end = time.monotonic() + timeout
         while True:
             for utterance in self.utterances_since(mark):
-                if regex.search(utterance):
+                if found(utterance):
                     return utterance
             if time.monotonic() > end:
                 said = "\n".join(f"  {line!r}" for line in self.utterances_since(mark)) or "  (nothing)"
-                raise AssertionError(f"Orca did not say /{regex.pattern}/ within {timeout:.0f} s; it said:\n{said}")
+                raise AssertionError(f"Orca did not say {shown} within {timeout:.0f} s; it said:\n{said}")
             self._check_running()
             time.sleep(0.1)
 
@@ -335,6 +366,45 @@ manager.activate(prefs, {})
 sys.path.insert(0, manager.getPrefsDir())
 sys.exit(orca.main())
 """
+
+
+def _window_manager_runs(display):
+    """Whether a window manager has announced itself on `display` (_NET_SUPPORTING_WM_CHECK on the root)."""
+    import ctypes
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                        ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_void_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        return False
+    try:
+        kind, size, items, after, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
+                                          ctypes.c_void_p())
+        atom = xlib.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 0)
+        any_type = 0
+        xlib.XGetWindowProperty(connection, xlib.XDefaultRootWindow(connection), atom, 0, 1, 0, any_type,
+                                ctypes.byref(kind), ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                                ctypes.byref(data))
+        if data.value:
+            xlib.XFree(data)
+        return items.value > 0
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def _beyond_key_echo(utterance):
+    return not KEY_ECHO.match(utterance)
 
 
 def _libexec(name):
@@ -399,7 +469,14 @@ class OrcaTestCase(unittest.TestCase):
     def setUp(self):
         self.orca = OrcaSession()
         self.orca.__enter__()
-        self.addCleanup(self.orca.__exit__, None, None, None)
+        self.addCleanup(self._end_session)
+
+    def _end_session(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = [test for test, _ in getattr(result, "failures", []) + getattr(result, "errors", [])]
+        if self in failed:
+            print(f"\n{self.id()}: all that Orca said:\n{self.orca.transcript()}", file=sys.stderr)
+        self.orca.__exit__(None, None, None)
 
     def start_meter(self, *sim_options, settings=""):
         """meter connected to nothing yet, against instrument-sim started with `sim_options`."""

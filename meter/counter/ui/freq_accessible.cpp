@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr char LEFT_OUT_PROPERTY[] = "accessibleLeftOut";
 
-// The page: its controls, without the pictures that other elements speak for.
+// The page, or one of its group boxes: its controls, without the pictures that other elements speak for.
 class CPageAccessible : public QAccessibleWidget {
 public:
     explicit CPageAccessible(QWidget* page) : QAccessibleWidget(page, QAccessible::Client) {}
@@ -37,6 +38,9 @@ public:
         return child ? static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
     }
 
+protected:
+    CPageAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
 private:
     // As Qt lists a widget's children, less those left out.
     QWidgetList Children() const {
@@ -49,6 +53,17 @@ private:
             children.append(child);
         }
         return children;
+    }
+};
+
+// A group box of the page, named by its title, that holds choices whose lamps are left out.
+class CGroupAccessible : public CPageAccessible {
+public:
+    explicit CGroupAccessible(QGroupBox* box) : CPageAccessible(box, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? static_cast<const QGroupBox*>(object())->title()
+                                         : CPageAccessible::text(kind);
     }
 };
 
@@ -106,6 +121,8 @@ private:
 QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
     if (className == QLatin1String(CFreqDlg::staticMetaObject.className()))
         return new CPageAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QGroupBox") && qobject_cast<CFreqDlg*>(object->parent()))
+        return new CGroupAccessible(static_cast<QGroupBox*>(object));
     if (className == QLatin1String(CSpokenText::staticMetaObject.className())) {
         auto* text = static_cast<CSpokenText*>(object);
         return new CShownTextAccessible(text, QAccessible::StaticText, [text] { return text->Text(); });
@@ -114,11 +131,13 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
         auto* chart = static_cast<CReadingChart*>(object);
         return new CShownTextAccessible(chart, QAccessible::Chart, [chart] { return chart->Summary(); });
     }
-    if (className == QLatin1String("QLabel") && object->parent()) {
-        const auto groups = object->parent()->findChildren<CChoiceGroup*>(Qt::FindDirectChildrenOnly);
-        for (const CChoiceGroup* group : groups) {
-            if (const int index = group->IndexOfCaption(object); index >= 0)
-                return new CChoiceAccessible(static_cast<QLabel*>(object), group, index);
+    if (className == QLatin1String("QLabel")) {
+        // The page owns the choice groups; a caption lies in the group box that frames its group.
+        for (const QObject* holder = object->parent(); holder; holder = holder->parent()) {
+            for (const CChoiceGroup* group : holder->findChildren<CChoiceGroup*>(Qt::FindDirectChildrenOnly)) {
+                if (const int index = group->IndexOfCaption(object); index >= 0)
+                    return new CChoiceAccessible(static_cast<QLabel*>(object), group, index);
+            }
         }
     }
     return nullptr;

@@ -50,7 +50,7 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {1046, ControlKind::Picture, ":/meter/203.png", 277, 18, 33, 49},
     {1045, ControlKind::Picture, ":/meter/203.png", 310, 18, 33, 49},
     {ID_UNIT, ControlKind::Picture, ":/meter/167.png", 348, 45, 47, 22},
-    {-1, ControlKind::GroupBox, "Counter time", 411, 7, 72, 72},
+    {-1, ControlKind::GroupBox, "Counter time", 411, 7, 72, 72, dialogs::kHoldsChoices},
     {1026, ControlKind::Picture, ":/meter/149.png", 423, 19, 7, 10},
     {1027, ControlKind::Label, "10 seconds", 431, 19, 38, 10},
     {1028, ControlKind::Picture, ":/meter/149.png", 423, 33, 7, 10},
@@ -60,7 +60,7 @@ constexpr dialogs::ControlTemplate kControls[] = {
     {1031, ControlKind::Label, "100 mseconds", 431, 47, 49, 10, dialogs::kFitText},
     {1032, ControlKind::Picture, ":/meter/149.png", 423, 61, 7, 10},
     {1033, ControlKind::Label, "10 mseconds", 431, 61, 44, 10, dialogs::kFitText},
-    {-1, ControlKind::GroupBox, "Input Select", 411, 83, 72, 44},
+    {-1, ControlKind::GroupBox, "Input Select", 411, 83, 72, 44, dialogs::kHoldsChoices},
     {1034, ControlKind::Picture, ":/meter/149.png", 423, 97, 7, 10},
     {1035, ControlKind::Label, "1 : 1", 431, 97, 38, 10},
     {1036, ControlKind::Picture, ":/meter/149.png", 423, 111, 7, 10},
@@ -139,8 +139,17 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent, session::CCounte
     m_reading->setGeometry(digits.marginsAdded({READING_MARGIN, READING_MARGIN, READING_MARGIN, READING_MARGIN}));
     m_reading->setFocusPolicy(Qt::StrongFocus);
     m_reading->SpeakWhileFocused(READING_SPOKEN_INTERVAL);
-    // The reading comes first in the Tab order, then the choices, then the chart.
-    setTabOrder(m_reading, m_gateChoices->Caption(0));
+    // The reading comes first in the Tab order, then the choices, then the chart. Made last, the reading
+    // stands at the page's end of the window's Tab order; the rest is put after it there, one by one, for
+    // moving one widget alone would leave the chart between the reading and whatever the window has before.
+    QWidget* previous = m_reading;
+    for (const CChoiceGroup* group : {m_gateChoices, m_inputChoices}) {
+        for (int i = 0; i < group->Count(); ++i) {
+            setTabOrder(previous, group->Caption(i));
+            previous = group->Caption(i);
+        }
+    }
+    setTabOrder(previous, m_chart);
 
     // The main window lists the page's visible actions in its context menu.
     m_logAction = new QAction(QStringLiteral("&Log..."), this);

@@ -26,7 +26,7 @@ constexpr int ID_DEVICES = 1024;
 // COM1 to COM4 and the buttons where they always were; the machine's devices in a group of their own to
 // the right, wide enough for a by-id name beside its kernel name.
 constexpr dialogs::ControlTemplate kControls[] = {
-    {-1, ControlKind::GroupBox, "Port", 7, 4, 56, 64},
+    {-1, ControlKind::GroupBox, "Port", 7, 4, 56, 64, dialogs::kHoldsChoices},
     {1018, ControlKind::RadioButton, "COM1", 16, 16, 40, 10},
     {1019, ControlKind::RadioButton, "COM2", 16, 29, 40, 10},
     {1020, ControlKind::RadioButton, "COM3", 16, 42, 40, 10},

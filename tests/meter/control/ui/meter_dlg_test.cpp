@@ -1,4 +1,5 @@
 #include "common/dialog_units.h"
+#include "common/ui/dialog_template.h"
 #include "common/ui/frame_pacer.h"
 #include "common/ui/keyboard_menu_filter.h"
 #include "control/ui/about_dlg.h"
@@ -41,9 +42,8 @@ namespace {
 using dialogs::DluToPixelsX;
 using dialogs::DluToPixelsY;
 
-QWidget* Find(const QWidget* parent, int id) {
-    return parent->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
-}
+// A window's control by its number, as the window itself finds it (a group box may hold it).
+QWidget* Find(const QWidget* parent, int id) { return dialogs::Control(parent, id); }
 
 // Runs `action` on the next modal window that opens (a message box, a dialog).
 void OnNextModal(std::function<void(QWidget*)> action) {
@@ -451,13 +451,17 @@ private slots:
             QTRY_COMPARE(clicked.count(), 1);  // the button shows itself pressed for a moment first
             if (key.page) QCOMPARE(dialog.PageWidget()->objectName(), QString(key.page));
         }
-        // Connected: Config is disabled until the link is lost.
+        // Connected: Config is disabled until the link is lost; its keys tell why, and open no port dialog.
         QVERIFY(!Find(&dialog, 1009)->isEnabled());
         QSignalSpy clicked(qobject_cast<QAbstractButton*>(Find(&dialog, 1009)), &QAbstractButton::clicked);
+        QString told;
+        OnNextModal([&told](QWidget* box) {
+            told = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString("not a message box");
+            qobject_cast<QDialog*>(box)->reject();
+        });
         QTest::keyClick(dialog.windowHandle(), Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(300);
+        QTRY_COMPARE(told, QString(control::CONFIG_GREYED_TEXT));
         QCOMPARE(clicked.count(), 0);
-        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // The window's own menu raised from the keyboard (the Menu key, Shift+F10) offers what the control with
@@ -636,7 +640,7 @@ private slots:
         {
             commlink::CSelectPort dialog(nullptr, {ftdi, barred});
             QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
-            QCOMPARE(Find(&dialog, 1018)->geometry().topLeft(), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
+            QCOMPARE(Find(&dialog, 1018)->mapTo(&dialog, QPoint()), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
             QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
             auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
             QCOMPARE(list->count(), 2);

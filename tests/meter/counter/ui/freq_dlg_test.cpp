@@ -216,9 +216,14 @@ private slots:
         const QRect pageRect = page.rect();
         QList<QWidget*> controls;
         QList<QGroupBox*> groups;
-        for (QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Each control where it is on the page, whether the page or a group box holds it.
+        const auto inPage = [&page](const QWidget* control) { return QRect(control->mapTo(&page, QPoint()), control->size()); };
+        QList<QWidget*> children = page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QGroupBox* group : page.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            children << group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children) {
             if (!child->isVisible()) continue;
-            QVERIFY2(pageRect.contains(child->geometry()), qPrintable(child->objectName()));
+            QVERIFY2(pageRect.contains(inPage(child)), qPrintable(child->objectName()));
             if (auto* group = qobject_cast<QGroupBox*>(child)) {
                 groups << group;
                 QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) + 16 <= group->width(),
@@ -247,17 +252,17 @@ private slots:
         for (int i = 0; i < controls.size(); ++i) {
             for (int j = i + 1; j < controls.size(); ++j) {
                 if (layered(controls[i], controls[j]) || neighbouringDigits(controls[i], controls[j])) continue;
-                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                QVERIFY2(!inPage(controls[i]).intersects(inPage(controls[j])),
                          qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
             }
         }
-        // The choices inside the group box that frames them.
+        // The choices held by the group box that frames them, inside its frame: a screen reader names the
+        // group with each of them.
         for (int id = 1026; id <= 1037; ++id) {
-            const QRect control = page.findChild<QWidget*>(QString::number(id))->geometry();
-            const bool inside = std::any_of(groups.begin(), groups.end(), [&](const QGroupBox* group) {
-                return group->geometry().adjusted(2, 2, -2, -2).contains(control);
-            });
-            QVERIFY2(inside, qPrintable(QString::number(id)));
+            QWidget* control = page.findChild<QWidget*>(QString::number(id));
+            auto* group = qobject_cast<QGroupBox*>(control->parentWidget());
+            QVERIFY2(group && groups.contains(group), qPrintable(QString::number(id)));
+            QVERIFY2(group->rect().adjusted(2, 2, -2, -2).contains(control->geometry()), qPrintable(QString::number(id)));
         }
     }
 
