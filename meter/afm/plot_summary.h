@@ -13,5 +13,7 @@
 namespace afm {
 
 [[nodiscard]] std::string PlotSummary(const CSweepData& data, const CSweepSettings& settings);
+// The marker alone, as it is said while it moves: "Point 13 of 512: 1000000 Hz, 3.210000 V".
+[[nodiscard]] std::string MarkerSpoken(const CSweepData& data, const CSweepSettings& settings);
 
 }  // namespace afm

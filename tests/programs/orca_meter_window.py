@@ -36,6 +36,26 @@ class MeterWindowTest(orca_speech.OrcaTestCase):
         self.assertIn("Port.", said)
         self.assertLess(said.index("Port."), said.index("COM1."))
 
+    # Connect greys Config at once: its keys then tell why instead of echoing a letter.
+    def test_config_keys_while_connected_tell_why_it_is_greyed(self):
+        self.start_meter()
+        mark = self.orca.mark()
+        self.orca.key("alt+c", "alt+o")
+        self.orca.wait_for(r"^The port cannot be changed while the instrument is connected", mark)
+        self.orca.assert_not_said(r"^o$", mark)
+
+    # Back from a message box, the window is named; its free text (the status column, the statistics) is
+    # not read out again.
+    def test_back_from_a_message_box_the_window_is_only_named(self):
+        self.start_meter()
+        self.orca.key("alt+c", "alt+o")
+        self.orca.wait_for(r"^OK push button\.$", 0)
+        mark = self.orca.mark()
+        self.orca.key("Return")
+        focus = self.orca.wait_for(r"push button\.$", mark)
+        said = self.orca.utterances_since(mark)
+        self.assertEqual(said[:said.index(focus)], ["return", "Meter frame."])
+
 
 if __name__ == "__main__":
     orca_speech.main()

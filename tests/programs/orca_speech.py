@@ -6,7 +6,7 @@
         orca.key("Tab")
         orca.wait_for(r"Connect.*push button", mark)
 
-A session is a virtual X display (Xvfb), a private D-Bus session bus with the accessibility bus on it,
+A session is a virtual X display (Xvfb) with a window manager (Openbox), a private D-Bus session bus with the accessibility bus on it,
 speech-dispatcher whose only voice appends each utterance to a file (one line each, but for the line breaks
 an utterance holds itself), Orca with settings of its
 own, and the programs under test with Qt's accessibility always on. Every process it started is ended when the
@@ -160,6 +160,11 @@ class OrcaSession:
                    NO_AT_BRIDGE="0", GTK_A11Y="atspi", ASAN_OPTIONS="detect_leaks=0")
         env.pop("LANGUAGE", None)
         self.env = env
+
+        # A window manager gives the keyboard back to the window that a closed dialog or message box was
+        # over, as on a desktop; without one the keys go nowhere once a dialog has closed.
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+        _wait(lambda: _window_manager_runs(display), START_TIMEOUT, "the window manager")
 
         bus = self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                           stdout=subprocess.PIPE, text=True)
@@ -361,6 +366,41 @@ manager.activate(prefs, {})
 sys.path.insert(0, manager.getPrefsDir())
 sys.exit(orca.main())
 """
+
+
+def _window_manager_runs(display):
+    """Whether a window manager has announced itself on `display` (_NET_SUPPORTING_WM_CHECK on the root)."""
+    import ctypes
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                        ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_void_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        return False
+    try:
+        kind, size, items, after, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
+                                          ctypes.c_void_p())
+        atom = xlib.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 0)
+        any_type = 0
+        xlib.XGetWindowProperty(connection, xlib.XDefaultRootWindow(connection), atom, 0, 1, 0, any_type,
+                                ctypes.byref(kind), ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                                ctypes.byref(data))
+        if data.value:
+            xlib.XFree(data)
+        return items.value > 0
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 def _beyond_key_echo(utterance):

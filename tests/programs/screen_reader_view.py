@@ -7,8 +7,8 @@ read with pyatspi (Debian's python3-pyatspi), the library screen readers themsel
 Runs on an X display with a D-Bus session bus (on_virtual_display.py dbus-run-session -- ...). meter runs connected
 to the simulated instrument; each of its pages is chosen through the accessibility interface (no mouse, no
 keys), and on each page every control that is showing must have a name. The counter's reading must be
-there as text with its unit, and told to the screen reader as it changes (an accessibility event from the
-program, as a screen reader receives it). Korvel's window must name every control too.
+there as text with its unit, and told to the screen reader as it changes while it has the focus (an
+accessibility event from the program that carries the text to say, as a screen reader receives it). Korvel's window must name every control too.
 """
 
 import os
@@ -119,23 +119,41 @@ def all_text(app):
 
 
 def announcements(seconds):
-    """The names of the controls that the programs announce as changed within `seconds`."""
+    """What the programs tell a screen reader within `seconds`, as a screen reader can say it: the text that a
+    change of name, description or text carries with it, and the name of a notification that shows. A change
+    that carries the changed object instead of its text tells a screen reader nothing it can say."""
     heard = []
 
     def hear(event):
         try:
-            heard.append(event.source.name)
+            if event.type.startswith("object:state-changed:showing"):
+                if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                    heard.append(event.source.name)
+            elif isinstance(event.any_data, str):
+                heard.append(event.any_data)
         except Exception:  # the source went away meanwhile
             pass
 
     kinds = ("object:property-change:accessible-name", "object:text-changed", "object:value-changed",
-             "object:property-change:accessible-description")
+             "object:property-change:accessible-description", "object:state-changed:showing")
     pyatspi.Registry.registerEventListener(hear, *kinds)
     from gi.repository import GLib
     GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(hear, *kinds)
     return heard
+
+
+def focus_reading(app):
+    """Gives the keyboard focus to the reading, which is told as it changes while it has the focus."""
+    def reading():
+        for node in showing(app):
+            if READING.fullmatch(node.name):
+                return node
+        return None
+    node = wait_for("the reading", reading)
+    node.queryComponent().grabFocus()
+    wait_for("the focus on the reading", lambda: node.getState().contains(pyatspi.STATE_FOCUSED))
 
 
 def main():
@@ -178,8 +196,10 @@ def main():
                     except AssertionError as error:
                         shown = " | ".join(line for line in all_text(app).split("\n") if line.strip())
                         failures.append(f"FREQ: {error}; the page reads: {shown}")
+                    focus_reading(app)
                     # The reading itself, not the chart's summary that quotes it.
-                    if not any(READING.match(heard) for heard in announcements(3.0)):
+                    # After what the connect told, said whole.
+                    if not any(READING.match(heard) for heard in announcements(8.0)):
                         failures.append("FREQ: a new reading is not announced")
                 failures += [f"{page}: {item}" for item in unnamed(app)]
 

@@ -11,6 +11,7 @@
 #include "common/dialog_units.h"
 #include "common/ui/arrow_spin.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/spoken_notice.h"
 #include "pages/page_size.h"
 #include "session/sweep_model.h"
 
@@ -92,6 +93,9 @@ constexpr int FOCUS_RING_GAP = 1;
 constexpr int FOCUS_RING_WIDTH = 2;
 
 constexpr int READOUT_CELL_HEIGHT = 23;
+// The marker as a screen reader says it while it moves: often enough to follow a key held down, each
+// cutting off the one before.
+constexpr pacing::Milliseconds MARKER_SPOKEN_INTERVAL{500};
 // The notice sits in the plot's top-left corner, in the plot's own yellow on black.
 constexpr int NOTICE_MARGIN = 6;
 
@@ -183,6 +187,8 @@ CAfmDlg::CAfmDlg(settings::CProfile profile, QWidget* parent, session::CSweepMod
     connect(analysisAction, &QAction::triggered, this, &CAfmDlg::OnAnalysis);
     m_plot->addActions({saveCsv, savePng, analysisAction});
     m_plot->setToolTip(QStringLiteral("Right-click for the plot's menu; Alt+N opens the sweep analysis"));
+    m_markerTelling =
+        new dialogs::CPacedTelling(m_plot, "marker", MARKER_SPOKEN_INTERVAL, false, pacing::CSpeechQueue::When::AtOnce);
     // Over the plot, but the plot keeps the pointer: the marker can be dragged through the notice.
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("readingNotice"));
@@ -267,6 +273,8 @@ QString CAfmDlg::ReadingNoticeText() const {
 void CAfmDlg::ShowNotice() {
     const QString text = NoticeText();
     m_notice->setText(text);
+    dialogs::Tell(this, QString::fromStdString(pacing::NewLines(m_toldNotice.toStdString(), text.toStdString())));
+    m_toldNotice = text;
     // On one line where the plot is wide enough, else wrapped at its width.
     const int widest = m_plotRect.width() - 2 * NOTICE_MARGIN;
     m_notice->setWordWrap(false);
@@ -303,6 +311,7 @@ void CAfmDlg::MoveMarkerTo(std::uint16_t point) {
     m_model->SetMarker(point);
     m_plot->MoveMarker(Settings().marker);
     UpdateReadouts();
+    if (m_plot->hasFocus()) m_markerTelling->Offer(QString::fromStdString(MarkerSpoken(m_model->Data(), Settings())));
 }
 
 void CAfmDlg::UpdateReadouts() {

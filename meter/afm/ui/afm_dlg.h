@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 
 // Standard
@@ -29,6 +30,10 @@
 
 class QKeyEvent;
 class QLabel;
+
+namespace dialogs {
+class CPacedTelling;
+}
 
 namespace session {
 class CSweepModel;
@@ -114,6 +119,9 @@ private:
     QFont m_readoutFont;
     CResponsePlot* m_plot = nullptr;
     CReadoutText* m_markerReadout = nullptr;
+    dialogs::CPacedTelling* m_markerTelling = nullptr;
+    // The notice a screen reader was last told.
+    QString m_toldNotice;
     CReadoutText* m_extremesReadout = nullptr;
     QRect m_plotRect;
     bool m_dragging = false;

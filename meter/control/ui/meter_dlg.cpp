@@ -6,16 +6,19 @@
 #include "common/ui/dialog_template.h"
 #include "common/ui/picture.h"
 #include "common/ui/present_pacer.h"
+#include "common/ui/spoken_notice.h"
 #include "control/close_question.h"
 #include "control/ui/about_dlg.h"
 #include "counter/ui/freq_dlg.h"
 #include "link/port_advice.h"
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
+#include "common/ui/accessible_factory.h"
 #include "common/ui/announce.h"
 
 // Qt
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -100,6 +103,14 @@ const ButtonKeys kButtonKeys[] = {
     {ID_CONFIG, "Config", Qt::ALT | Qt::Key_O, "Choose the serial port"},
 };
 
+// The program's main window is a window to a screen reader, not a dialog: Orca reads out all the free text
+// of a dialog (the status column, the FREQ page's statistics) whenever it becomes active again, after every
+// menu and message box; of a window it says the name.
+class CMainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit CMainWindowAccessible(CMeterDlg* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
 }  // namespace
 
 CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
@@ -127,6 +138,7 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
                   PaintLamp(lamp, m_activityColours[static_cast<std::size_t>(lamp)]);
           },
           this) {
+    dialogs::InstallAccessible<CMeterDlg, CMainWindowAccessible>();
     dialogs::BuildDialog(this, kTemplate);
     for (const LampWords& words : kLamps) {
         const bool green = words.lamp == Lamp::Error;  // the colours the window opens with
@@ -163,6 +175,15 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
         const QString message = counter::LogStoppedMessage(path, error);
         QMetaObject::invokeMethod(
             this, [this, message] { QMessageBox::warning(this, "Error", message); }, Qt::QueuedConnection);
+    });
+
+    // Config's keys while it is greyed: they tell why, where a disabled button would leave the keys
+    // without a word (a screen reader then only echoes the letter).
+    m_pConfigGreyed = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    m_pConfigGreyed->setEnabled(false);
+    connect(m_pConfigGreyed, &QShortcut::activated, this, [this] {
+        QApplication::beep();
+        QMessageBox::information(this, "Config", CONFIG_GREYED_TEXT);
     });
 
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
@@ -406,7 +427,11 @@ void CMeterDlg::ShowMeasuring(Measuring measuring) {
     if (m_pShownPage) m_pShownPage->ShowMeasuring(measuring);
 }
 
-void CMeterDlg::EnableConfig(bool enabled) { dialogs::Control(this, ID_CONFIG)->setEnabled(enabled); }
+void CMeterDlg::EnableConfig(bool enabled) {
+    dialogs::Control(this, ID_CONFIG)->setEnabled(enabled);
+    // One of the two takes Alt+O: both at once would be ambiguous, and Qt would run neither.
+    m_pConfigGreyed->setEnabled(!enabled);
+}
 
 void CMeterDlg::SetStatusText(const std::string& text) {
     m_strStatus = text;
@@ -418,13 +443,18 @@ void CMeterDlg::AppendStatusText(const std::string& text) {
     ShowStatus();
 }
 
-void CMeterDlg::ShowIdentification(const std::string& text) { AppendStatusText("\r\n" + text); }
+void CMeterDlg::ShowIdentification(const std::string& text) {
+    AppendStatusText("\r\n" + text);
+    dialogs::Tell(this, "Connected: " + QString::fromStdString(text));
+}
 
 void CMeterDlg::ExplainLinkLost(commlink::LinkLoss why) {
     // The column is narrow: it names the port by its own name; the tip has the whole path.
     const std::string& port = m_session.Link().PortSettings().m_strPort;
     AppendStatusText("\r\n\r\n" + commlink::LinkLostAdvice(why, commlink::ShortPortName(port)));
     dialogs::Control(this, ID_STATUS)->setToolTip(QString::fromStdString(commlink::LinkLostAdvice(why, port)));
+    // As the column reads: a connect that failed must not sound like one that worked.
+    dialogs::Tell(this, QString::fromStdString(pacing::NewLines({}, m_strStatus)));
 }
 
 void CMeterDlg::ShowStatus() {

@@ -32,12 +32,17 @@
 
 class QLabel;
 class QMessageBox;
+class QShortcut;
 
 namespace dialogs {
 class CBitmapButton;
 }
 
 namespace control {
+
+// Why Config is greyed, told when its keys are pressed then.
+inline constexpr char CONFIG_GREYED_TEXT[] =
+    "The port cannot be changed while the instrument is connected: Config is greyed until the link is down.";
 
 class CMeterDlg : public QDialog,
                   private IProtocolTimer,
@@ -129,6 +134,8 @@ private:
     std::unique_ptr<CShownPage> m_pShownPage;
     // The question before closing, while it is open.
     QPointer<QMessageBox> m_pCloseQuestion;
+    // Alt+O while Config is greyed.
+    QShortcut* m_pConfigGreyed = nullptr;
     bool m_bEnding = false;
     // The picture each lamp shows, by commlink::Lamp: the colours the window opens with.
     std::array<commlink::LampColour, commlink::LAMP_COUNT> m_lampPictures{

@@ -9,6 +9,7 @@
 #include "common/ui/dialog_template.h"
 #include "common/ui/file_message.h"
 #include "common/ui/picture.h"
+#include "common/ui/spoken_notice.h"
 #include "common/dialog_units.h"
 #include "pages/page_size.h"
 
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -80,6 +82,9 @@ const QString OVER_RANGE_NOTICE = QString(OVER_RANGE_TEXT) +
 constexpr int ID_DIGITS_AND_UNIT[] = {1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, ID_UNIT};
 // The focus mark goes around the digits, not over them.
 constexpr int READING_MARGIN = FOCUS_FRAME_WIDTH;
+// A reading is said once a second at most (once a gate on the longer gates, as it comes), so a listener
+// hears each one out.
+constexpr pacing::Milliseconds READING_SPOKEN_INTERVAL{1000};
 
 }  // namespace
 
@@ -133,6 +138,7 @@ CFreqDlg::CFreqDlg(settings::CProfile profile, QWidget* parent, session::CCounte
     }
     m_reading->setGeometry(digits.marginsAdded({READING_MARGIN, READING_MARGIN, READING_MARGIN, READING_MARGIN}));
     m_reading->setFocusPolicy(Qt::StrongFocus);
+    m_reading->SpeakWhileFocused(READING_SPOKEN_INTERVAL);
     // The reading comes first in the Tab order, then the choices, then the chart. Made last, the reading
     // stands at the page's end of the window's Tab order; the rest is put after it there, one by one, for
     // moving one widget alone would leave the chart between the reading and whatever the window has before.
@@ -281,6 +287,10 @@ void CFreqDlg::ShowNotice() {
     const QString text = NoticeText();
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+    // With the focus on it, the reading says the notice with its digits.
+    if (!m_reading->hasFocus())
+        dialogs::Tell(this, QString::fromStdString(pacing::NewLines(m_toldNotice.toStdString(), text.toStdString())));
+    m_toldNotice = text;
     // A disabled picture is drawn greyed: the digits and unit of a value that is not live.
     for (int id : ID_DIGITS_AND_UNIT) dialogs::Control(this, id)->setEnabled(notice.live);
     m_reading->Changed();
@@ -330,7 +340,10 @@ void CFreqDlg::OnLog() {
         }
     }
     if (path.isEmpty()) return;
-    if (const QString failure = StartLog(path); !failure.isEmpty()) ReportFailure(failure);
+    if (const QString failure = StartLog(path); !failure.isEmpty())
+        ReportFailure(failure);
+    else
+        dialogs::Tell(this, QStringLiteral("Logging readings to %1.").arg(QFileInfo(path).fileName()));
 }
 
 void CFreqDlg::ReportFailure(const QString& message) {

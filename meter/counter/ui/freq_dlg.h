@@ -128,6 +128,8 @@ private:
     // A count has come since the link last started running.
     bool m_bMeasured = false;
     QLabel* m_notice = nullptr;
+    // The notice a screen reader was last told.
+    QString m_toldNotice;
     CReadingChart* m_chart = nullptr;
     CChoiceGroup* m_gateChoices = nullptr;
     CChoiceGroup* m_inputChoices = nullptr;

@@ -23,8 +23,21 @@ void CSpokenText::Changed() {
         [this] {
             m_bAnnouncing = false;
             AnnounceNameChange(this, m_announced, m_text);
+            // A label's change of name is not said, even with the focus on it.
+            if (m_pTelling && hasFocus()) m_pTelling->Offer(m_text());
         },
         Qt::QueuedConnection);
+}
+
+void CSpokenText::SpeakWhileFocused(pacing::Milliseconds interval) {
+    if (!m_pTelling)
+        m_pTelling = new dialogs::CPacedTelling(this, "reading", interval, true, pacing::CSpeechQueue::When::AfterTheRest);
+}
+
+void CSpokenText::focusInEvent(QFocusEvent* event) {
+    // The screen reader says the text as the focus comes.
+    if (m_pTelling) m_pTelling->Heard(m_text());
+    QWidget::focusInEvent(event);
 }
 
 void PaintFocusFrame(QWidget& widget, QPainter& painter, const QColor& colour) {

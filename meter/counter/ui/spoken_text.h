@@ -10,6 +10,7 @@
 
 // Project
 #include "common/ui/announce.h"
+#include "common/ui/spoken_notice.h"
 
 // Qt
 #include <QAccessible>
@@ -39,12 +40,17 @@ public:
     // has returned, so that the steps of one change (a new count clears the notice, then shows its digits)
     // are told as one.
     void Changed();
+    // While it has the focus, a screen reader says the text as it changes, at most once every `interval`
+    // and never before the last has been said whole.
+    void SpeakWhileFocused(pacing::Milliseconds interval);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     std::function<QString()> m_text;
+    dialogs::CPacedTelling* m_pTelling = nullptr;
     QString m_announced;
     bool m_bAnnouncing = false;
 };

@@ -6,6 +6,7 @@
 #include "common/dialog_units.h"
 #include "common/ui/bitmap_button.h"
 #include "common/ui/dialog_template.h"
+#include "common/ui/spoken_notice.h"
 #include "hexedit/ui/searchable_hex_edit.h"
 #include "pages/page_size.h"
 #include "programmer/buffer_file.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 
@@ -309,7 +311,10 @@ void CProgrammerDlg::OnLoad() {
     m_image.MarkUnchanged();
     RefreshView();
     // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.
-    if (!result.message.empty()) ShowWarning(QString::fromStdString(result.message));
+    if (!result.message.empty())
+        ShowWarning(QString::fromStdString(result.message));
+    else
+        dialogs::Tell(this, QStringLiteral("Loaded %1.").arg(QFileInfo(file).fileName()));
 }
 
 void CProgrammerDlg::OnSave() {
@@ -322,6 +327,8 @@ void CProgrammerDlg::OnSave() {
         return;
     }
     m_image.MarkUnchanged();
+    // Nothing on the screen changes: the file dialog went, and a listener would not know that it worked.
+    dialogs::Tell(this, QStringLiteral("Saved %1.").arg(QFileInfo(file).fileName()));
 }
 
 void CProgrammerDlg::OnUpgrade() {

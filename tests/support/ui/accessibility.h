@@ -113,7 +113,12 @@ public:
         }
         return count;
     }
-    void Clear() { m_events.clear(); }
+    void Clear() {
+        m_events.clear();
+        m_spoken.clear();
+    }
+    // What a screen reader says of its own accord: the notifications shown, by their names, joined.
+    [[nodiscard]] QString Spoken() const { return m_spoken.join(' '); }
 
 private:
     static AccessibleEventSpy*& Current() {
@@ -121,11 +126,16 @@ private:
         return current;
     }
     static void Record(QAccessibleEvent* event) {
-        if (AccessibleEventSpy* spy = Current()) spy->m_events.append({event->object(), event->type()});
+        AccessibleEventSpy* spy = Current();
+        if (!spy) return;
+        spy->m_events.append({event->object(), event->type()});
+        QAccessibleInterface* shown = event->type() == QAccessible::ObjectShow ? event->accessibleInterface() : nullptr;
+        if (shown && shown->role() == QAccessible::Notification) spy->m_spoken.append(shown->text(QAccessible::Name));
     }
 
     QAccessible::UpdateHandler m_previous = nullptr;
     QList<Event> m_events;
+    QStringList m_spoken;
 };
 
 }  // namespace support

@@ -472,13 +472,17 @@ private slots:
             QTRY_COMPARE(clicked.count(), 1);  // the button shows itself pressed for a moment first
             if (key.page) QCOMPARE(dialog.PageWidget()->objectName(), QString(key.page));
         }
-        // Connected: Config is disabled until the link is lost.
+        // Connected: Config is disabled until the link is lost; its keys tell why, and open no port dialog.
         QVERIFY(!Find(&dialog, 1009)->isEnabled());
         QSignalSpy clicked(qobject_cast<QAbstractButton*>(Find(&dialog, 1009)), &QAbstractButton::clicked);
+        QString told;
+        OnNextModal([&told](QWidget* box) {
+            told = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString("not a message box");
+            qobject_cast<QDialog*>(box)->reject();
+        });
         QTest::keyClick(dialog.windowHandle(), Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(300);
+        QTRY_COMPARE(told, QString(control::CONFIG_GREYED_TEXT));
         QCOMPARE(clicked.count(), 0);
-        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // A page's key pressed from a control on a page leaves the focus on the page: on the same control when

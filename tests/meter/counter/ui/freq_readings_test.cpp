@@ -4,6 +4,7 @@
 #include "counter/ui/reading_chart.h"
 #include "meter/counter/ui/freq_page_fixture.h"
 #include "support/file_lines.h"
+#include "support/ui/accessibility.h"
 #include "support/ui/page_action.h"
 
 // Qt
@@ -97,8 +98,10 @@ private slots:
         const auto path = m_folder / "counter.csv";
         QVERIFY(PageAction(page, "&Log...")->isVisible());
         page.SetFileChooser([&] { return QString::fromStdString(path.string()); });
+        support::AccessibleEventSpy spy;
         PageAction(page, "&Log...")->trigger();
         QVERIFY(page.IsLogging());
+        QTRY_VERIFY2(spy.Spoken().contains("Logging readings to counter.csv."), qPrintable(spy.Spoken()));
         QVERIFY(!PageAction(page, "&Log...")->isVisible());
         QVERIFY(PageAction(page, "Stop &Logging")->isVisible());
 

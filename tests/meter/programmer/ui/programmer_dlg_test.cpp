@@ -584,13 +584,17 @@ private slots:
         QString chosen = QString::fromStdString((*m_folder / "image.hex").string());
         page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return chosen; });
         ModalDriver driver;
+        support::AccessibleEventSpy spy;
 
+        // Each said to a listener: nothing on the screen tells that it worked.
         page->OnSave();
+        QTRY_VERIFY2(spy.Spoken().contains("Saved image.hex."), qPrintable(spy.Spoken()));
         const std::vector<std::uint8_t> zeros(256, 0);
         page->HexView().SetData(zeros.data(), 256, true);
         page->OnLoad();
         QCOMPARE(Bytes(page->HexView().Data()), image);
         QCOMPARE(Bytes(page->ChipBuffer()), image);
+        QTRY_VERIFY2(spy.Spoken().contains("Loaded image.hex."), qPrintable(spy.Spoken()));
 
         // A bad checksum on the second record: refused, named, nothing changed.
         QVERIFY(!fileio::WriteFileAtomically(*m_folder / "bad.hex",
@@ -601,6 +605,7 @@ private slots:
         QTRY_COMPARE(driver.boxes.size(), 1);
         QVERIFY(driver.boxes.front().text.contains("bad.hex"));
         QCOMPARE(Bytes(page->HexView().Data()), zeros);
+        QVERIFY(!spy.Spoken().contains("Loaded bad.hex"));
 
         // Data running past the chip's end: the part inside is loaded, the user told of the 8 bytes left out.
         QVERIFY(!fileio::WriteFileAtomically(*m_folder / "long.hex",
