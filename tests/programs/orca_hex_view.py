@@ -45,7 +45,7 @@ class HexViewTest(orca_speech.OrcaTestCase):
     def window_back(self):
         """The window that a message or a dialog was shown over is active again, as a desktop's window manager
         makes it when the message closes (the virtual display has none)."""
-        subprocess.run(["xdotool", "search", "--name", "^Meter$", "windowfocus"], env=self.orca.env, check=True,
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Meter$", "windowfocus"], env=self.orca.env, check=True,
                        timeout=30)
 
     def test_focus_and_go_to_speak_the_whole_byte(self):
