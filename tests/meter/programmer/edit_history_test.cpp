@@ -152,11 +152,14 @@ TEST(EditHistory, AnotherSizeKeepsTheStepsOfTheSharedBytes) {
     image.Fill(2, 2, 0x11);    // within the smaller size
     image.Fill(6, 4, 0x22);    // across its end
     image.Fill(12, 2, 0x33);   // beyond it
-    const std::size_t before = image.history.BytesKept();
     image.history.Fit(8);
     image.bytes.resize(8);
     EXPECT_EQ(image.history.UndoSteps(), 2U);
-    EXPECT_LT(image.history.BytesKept(), before);
+    // What is left weighs what the same changes made at that size weigh.
+    SImage small(8);
+    small.Fill(2, 2, 0x11);
+    small.Fill(6, 2, 0x22);
+    EXPECT_EQ(image.history.BytesKept(), small.history.BytesKept());
     image.Undo();
     EXPECT_EQ(image.bytes, (Bytes{0, 0, 0x11, 0x11, 0, 0, 0, 0}));
     image.Undo();
