@@ -287,7 +287,8 @@ bool CHexEditModel::Fill(std::uint8_t value) {
 void CHexEditModel::ShowPlace(const SViewPlace& place) {
     if (!HasData()) return;
     DropSelection();
-    if (place.selBegin != NO_POSITION && place.selEnd != NO_POSITION) SetSelection(place.selBegin, place.selEnd, false, false);
+    if (place.selBegin != NO_POSITION && place.selEnd != NO_POSITION)
+        SetSelection(place.selBegin, place.selEnd, false, false);
     const std::uint32_t caret = std::min(place.caret, Length() - 1);
     MakeVisible(caret, caret, false);
     SetCaret(caret, place.highNibble);

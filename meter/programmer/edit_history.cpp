@@ -55,8 +55,9 @@ void CEditHistory::Record(std::span<const std::uint8_t> before, std::span<const 
         return;
     }
     ForgetRedo();
-    SStep step{note.kind, first, {before.begin() + static_cast<std::ptrdiff_t>(first), before.begin() + static_cast<std::ptrdiff_t>(end)},
-               note.before, note.after, note.kind == EEditKind::Typed && note.before.highNibble};
+    const auto changed = before.subspan(first, end - first);
+    SStep step{note.kind, first, {changed.begin(), changed.end()}, note.before, note.after,
+               note.kind == EEditKind::Typed && note.before.highNibble};
     m_bytesKept += Cost(step);
     m_undo.push_back(std::move(step));
     while (m_bytesKept > m_byteLimit && m_undo.size() > 1) {

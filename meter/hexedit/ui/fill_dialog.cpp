@@ -15,7 +15,9 @@ QString UpperHex(std::uint32_t value, int digits) {
 QString WhatIsFilled(std::uint32_t first, std::uint32_t last, std::uint32_t length) {
     if (first == 0 && last + 1 == length) return QStringLiteral("all %1 bytes").arg(length);
     if (first == last) return QStringLiteral("the byte at %1").arg(UpperHex(first, 4));
-    return QStringLiteral("the %1 bytes from %2 to %3").arg(last - first + 1).arg(UpperHex(first, 4), UpperHex(last, 4));
+    return QStringLiteral("the %1 bytes from %2 to %3")
+        .arg(last - first + 1)
+        .arg(UpperHex(first, 4), UpperHex(last, 4));
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ SEditPlace EditPlaceOf(const hexedit::SViewPlace& place) {
 }
 
 hexedit::SViewPlace ViewPlaceOf(const SEditPlace& place) {
-    const auto address = [](std::size_t at) { return static_cast<std::uint32_t>(std::min<std::size_t>(at, hexedit::NO_POSITION - 1)); };
+    const auto address = [](std::size_t at) {
+        return static_cast<std::uint32_t>(std::min<std::size_t>(at, hexedit::NO_POSITION - 1));
+    };
     if (!place.hasSelection) return {address(place.caret), place.highNibble};
     return {address(place.caret), place.highNibble, address(place.selectionFirst), address(place.selectionLast)};
 }

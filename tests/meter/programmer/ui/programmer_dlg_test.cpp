@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -115,15 +116,15 @@ bool ChooseFromMenu(hexedit::CHexEditWidget& view, const QString& text) {
 }
 
 // Once the next modal dialog opens, types `input` into its field and presses its default button; `first`
-// runs before that.
-void AnswerNextDialog(const QString& input, std::function<void()> first = {}) {
+// sees the dialog before that.
+void AnswerNextDialog(const QString& input, std::function<void(QDialog&)> first = {}) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, input, first = std::move(first)] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         poll->stop();
         poll->deleteLater();
-        if (first) first();
+        if (first) first(*dialog);
         QLineEdit* field = dialog->findChild<QLineEdit*>();
         field->selectAll();
         QTest::keyClicks(field, input);
@@ -599,12 +600,14 @@ private slots:
         QVERIFY(!ChooseFromMenu(view, "Undo"));
 
         view.SetSelection(0x20, 0x2F, false, true);
-        AnswerNextDialog("ee");
+        QString prompt;
+        AnswerNextDialog("ee", [&](QDialog& dialog) { prompt = dialog.findChild<QLabel*>()->text(); });
         QVERIFY(ChooseFromMenu(view, "Fill"));
         std::vector<std::uint8_t> filled(256, 0);
         std::fill(filled.begin() + 0x20, filled.begin() + 0x30, std::uint8_t{0xEE});
         QTRY_COMPARE(Bytes(page->ChipBuffer()), filled);
         QCOMPARE(Bytes(view.Data()), filled);
+        QVERIFY2(prompt.contains("the 16 bytes from 0020 to 002F"), qPrintable(prompt));
 
         view.SetSelection(0x40, 0x41, false, true);
         QVERIFY(ChooseFromMenu(view, "Undo"));
@@ -617,9 +620,10 @@ private slots:
         QCOMPARE(Bytes(page->ChipBuffer()), filled);
 
         view.SetSelection(hexedit::NO_POSITION, hexedit::NO_POSITION, false, true);
-        AnswerNextDialog("0x5a");
+        AnswerNextDialog("0x5a", [&](QDialog& dialog) { prompt = dialog.findChild<QLabel*>()->text(); });
         QVERIFY(ChooseFromMenu(view, "Fill"));
         QTRY_COMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0x5A));
+        QVERIFY2(prompt.contains("all 256 bytes"), qPrintable(prompt));
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Bytes(page->ChipBuffer()), filled);
     }
@@ -633,7 +637,8 @@ private slots:
         CFakeChipLink link;
         link.chip = Counting(256);
         auto page = Page(link, "[Programmer]\nChipSelect=0\n");
-        page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return QString::fromStdString((*m_folder / "image.bin").string()); });
+        const QString fileName = QString::fromStdString((*m_folder / "image.bin").string());
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return fileName; });
         page->HexView().setFocus();
         QTest::keyClicks(&page->HexView(), "0000a5");
         std::vector<std::uint8_t> typed(256, 0);
@@ -679,7 +684,7 @@ private slots:
         QVERIFY(!ChooseFromMenu(view, "Fill"));
 
         page->SetExchangeRunning(false);
-        AnswerNextDialog("11", [&] { page->SetExchangeRunning(true); });
+        AnswerNextDialog("11", [&](QDialog&) { page->SetExchangeRunning(true); });
         QVERIFY(ChooseFromMenu(view, "Fill"));
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(Bytes(page->ChipBuffer()), Bytes(view.Data()));
