@@ -60,6 +60,13 @@ public:
     // Pastes a "BinaryData" block over the selection or from the caret on, as far as the buffer reaches.
     // Returns whether bytes were written.
     bool PasteBlock(std::span<const std::uint8_t> block) { return m_model.PasteBlock(block); }
+    // Every byte of the selection, or of the whole buffer without one, becomes `value`.
+    bool Fill(std::uint8_t value) { return m_model.Fill(value); }
+    // The caret and the selection where an undo or a redo puts them, the caret in view.
+    void ShowPlace(const SViewPlace& place) { m_model.ShowPlace(place); }
+    [[nodiscard]] SViewPlace Place() const { return m_model.Place(); }
+    // What the last change of the bytes was, and where the caret and the selection stood before it.
+    [[nodiscard]] const SViewEdit& LastEdit() const { return m_model.LastEdit(); }
 
     // The window's side.
     void SetCellSize(int charWidth, int charHeight) { m_model.SetCellSize(charWidth, charHeight); }

@@ -215,6 +215,7 @@ bool CHexEditModel::InputHexDigit(char16_t ch) {
     } else {
         return false;
     }
+    NoteEdit(EViewEdit::Typed);
     std::uint8_t& byte = m_data[m_caretAddress];
     if (m_caretHighNibble) {
         byte = static_cast<std::uint8_t>((byte & 0x0F) | (value << 4));
@@ -263,12 +264,35 @@ bool CHexEditModel::PasteBlock(std::span<const std::uint8_t> block) {
     if (start >= Length()) return false;
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), Length() - start));
     if (count == 0) return false;
+    NoteEdit(EViewEdit::Pasted);
     std::copy_n(bytes.begin(), count, m_data.begin() + start);
     SetSelection(start, start + count - 1, true, false);
     SetCaret(start + count - 1, false);
     m_host.Invalidate();
     m_host.NotifyChanged();
     return true;
+}
+
+bool CHexEditModel::Fill(std::uint8_t value) {
+    if (m_readOnly || !HasData()) return false;
+    NoteEdit(EViewEdit::Filled);
+    const std::uint32_t first = HasSelection() ? m_selBegin : 0;
+    const std::uint32_t last = HasSelection() ? m_selEnd : Length() - 1;
+    std::fill(m_data.begin() + first, m_data.begin() + last + 1, value);
+    m_host.Invalidate();
+    m_host.NotifyChanged();
+    return true;
+}
+
+void CHexEditModel::ShowPlace(const SViewPlace& place) {
+    if (!HasData()) return;
+    DropSelection();
+    if (place.selBegin != NO_POSITION && place.selEnd != NO_POSITION)
+        SetSelection(place.selBegin, place.selEnd, false, false);
+    const std::uint32_t caret = std::min(place.caret, Length() - 1);
+    MakeVisible(caret, caret, false);
+    SetCaret(caret, place.highNibble);
+    m_host.Invalidate();
 }
 
 void CHexEditModel::RecalcLayout() {

@@ -24,6 +24,23 @@ struct SClipboardBlocks {
     std::string text;
 };
 
+// Where the caret and the selection stand (NO_POSITION ends: nothing selected).
+struct SViewPlace {
+    std::uint32_t caret = 0;
+    bool highNibble = true;
+    std::uint32_t selBegin = NO_POSITION;
+    std::uint32_t selEnd = NO_POSITION;
+};
+
+enum class EViewEdit { Typed, Pasted, Filled };
+
+// The last change of the bytes, for the owner that keeps their undo history: what it was and where the caret
+// and the selection stood before it.
+struct SViewEdit {
+    EViewEdit kind = EViewEdit::Typed;
+    SViewPlace before;
+};
+
 class CHexEditModel {
 public:
     explicit CHexEditModel(IHexEditHost& host) : m_host(host) {}
@@ -71,6 +88,13 @@ public:
     // Pastes a "BinaryData" block over the selection or from the caret on, as far as the buffer reaches.
     // Returns whether bytes were written.
     bool PasteBlock(std::span<const std::uint8_t> block);
+    // Every byte of the selection, or of the whole buffer when nothing is selected, becomes `value`; the
+    // caret and the selection stay. Returns whether bytes were written.
+    bool Fill(std::uint8_t value);
+    // The caret and the selection where an undo or a redo puts them, cut to the buffer, the caret in view.
+    void ShowPlace(const SViewPlace& place);
+    [[nodiscard]] SViewPlace Place() const { return {m_caretAddress, m_caretHighNibble, m_selBegin, m_selEnd}; }
+    [[nodiscard]] const SViewEdit& LastEdit() const { return m_lastEdit; }
 
     void SetCellSize(int charWidth, int charHeight);
     // The client area's new size: laid out again, the caret placed again.
@@ -99,6 +123,8 @@ private:
     void RecalcLayout();
     void SettingChanged(bool redraw);
     void DropSelection();
+    // Bytes are about to change by `kind`, from the place as it is now.
+    void NoteEdit(EViewEdit kind) { m_lastEdit = {kind, Place()}; }
 
     IHexEditHost& m_host;
 
@@ -123,6 +149,7 @@ private:
     int m_clientHeight = 0;
 
     bool m_caretCreated = false;
+    SViewEdit m_lastEdit;
 };
 
 }  // namespace hexedit

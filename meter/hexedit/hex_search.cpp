@@ -167,6 +167,21 @@ SAddressInput ParseAddress(std::string_view input, std::uint32_t length) {
     return {static_cast<std::uint32_t>(address), {}};
 }
 
+SByteInput ParseByte(std::string_view input) {
+    constexpr std::string_view RANGE = "type the byte in hex, 00 to FF.";
+    std::string_view digits = Trimmed(input);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    if (digits.empty()) return {0, "Type the byte in hex, 00 to FF."};
+    unsigned value = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const std::optional<std::uint8_t> digit = HexValue(digits[i]);
+        if (!digit) return {0, Quoted(CharacterAt(digits, i)) + " is not a hex digit: " + std::string(RANGE)};
+        value = std::min(value * 16 + *digit, 0x100U);
+    }
+    if (value > 0xFF) return {0, std::string(digits) + " is more than one byte: " + std::string(RANGE)};
+    return {static_cast<std::uint8_t>(value), {}};
+}
+
 std::optional<SMatch> FindPattern(std::span<const std::uint8_t> data, std::span<const std::uint8_t> pattern,
                                   std::uint32_t from, EDirection direction) {
     if (pattern.empty() || pattern.size() > data.size()) return std::nullopt;

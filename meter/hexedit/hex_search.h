@@ -1,7 +1,7 @@
 #pragma once
 
-// What the user types into the Find and Go To boxes, turned into bytes and an address (or a message that
-// says what is wrong with it), and the search for a byte sequence in the image, either way round, wrapping
+// What the user types into the Find, Go To and Fill boxes, turned into bytes, an address and a byte (or a
+// message that says what is wrong with it), and the search for a byte sequence in the image, either way round, wrapping
 // at the ends.
 
 // Standard
@@ -40,6 +40,14 @@ struct SAddressInput {
 };
 
 [[nodiscard]] SAddressInput ParseAddress(std::string_view input, std::uint32_t length);
+
+// One byte typed in hex ("FF", "f", "0xA5"), or what is wrong with it (error not empty).
+struct SByteInput {
+    std::uint8_t value = 0;
+    std::string error;
+};
+
+[[nodiscard]] SByteInput ParseByte(std::string_view input);
 
 enum class EDirection { Forward, Backward };
 

@@ -11,10 +11,18 @@ void CChipImage::Fit(const std::string& chipName, std::size_t size) {
     // resize value-initialises what it adds: the zeros that a chip switched back to starts with.
     m_bytes.resize(size);
     m_unchanged.resize(size);
+    m_history.Fit(size);
 }
 
-void CChipImage::Assign(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() == m_bytes.size()) std::copy(bytes.begin(), bytes.end(), m_bytes.begin());
+void CChipImage::Assign(std::span<const std::uint8_t> bytes, const SEditNote& note) {
+    if (bytes.size() != m_bytes.size()) return;
+    m_history.Record(m_bytes, bytes, note);
+    std::copy(bytes.begin(), bytes.end(), m_bytes.begin());
+}
+
+void CChipImage::KeepRead(const SEditPlace& before) {
+    // The view shows the chip from its first byte, nothing selected.
+    m_history.Record(m_aside, m_bytes, {EEditKind::Read, before, {}});
 }
 
 void CChipImage::BeginRead(EChipRead purpose) {

@@ -7,10 +7,19 @@
 // A chip read fills the image in place. Before it starts, the image is set aside together with what the
 // read is for and which chip it reads, so that a verify or a check can put the user's image back, and a
 // read that turns out to be for another chip than the one now chosen changes nothing.
+//
+// The image keeps its undo history (CEditHistory): every change of its bytes but a chip's read for a check
+// or a verify, which the image set aside comes back over, is a step of it. A plain READ is one step: it is
+// not the user's edit, but a READ pressed by mistake over an hour's typing is what undo is for. Another chip
+// keeps the steps of the bytes both sizes share.
+
+// Project
+#include "programmer/edit_history.h"
 
 // Standard
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,8 +41,15 @@ public:
     // Another chip was chosen (or none, with size 0): the bytes both sizes share keep their values, the
     // added ones are 0. Resizing alone is no change of the user's.
     void Fit(const std::string& chipName, std::size_t size);
-    // The bytes as the user edited them in the view; ignored unless they have the image's size.
-    void Assign(std::span<const std::uint8_t> bytes);
+    // The bytes as the user edited them in the view, or as a file holds them; ignored unless they have the
+    // image's size. What changed is one step of the history.
+    void Assign(std::span<const std::uint8_t> bytes, const SEditNote& note = {});
+
+    // The history's steps: the image before the newest change, or after the change undone last, and where
+    // the view's caret and selection go. Nothing when there is no such step.
+    std::optional<SEditPlace> Undo() { return m_history.Undo(m_bytes); }
+    std::optional<SEditPlace> Redo() { return m_history.Redo(m_bytes); }
+    [[nodiscard]] const CEditHistory& History() const { return m_history; }
 
     // The image now is what the chip or a file holds: it was read, written, loaded or saved.
     void MarkUnchanged() { m_unchanged = m_bytes; }
@@ -51,11 +67,15 @@ public:
     void PutBack();
     // A plain read or a write comes next: the last verify is forgotten.
     void ForgetRead() { m_eReadPurpose = EChipRead::Read; }
+    // The plain read has filled the image and stays: one step of the history, from the image set aside.
+    // `before` is where the view's caret and selection stood over that image.
+    void KeepRead(const SEditPlace& before);
 
 private:
     std::vector<std::uint8_t> m_bytes;
     std::vector<std::uint8_t> m_unchanged;
     std::vector<std::uint8_t> m_aside;
+    CEditHistory m_history;
     std::string m_strChipName;
     bool m_bHasChip = false;
     EChipRead m_eReadPurpose = EChipRead::Read;

@@ -2,6 +2,7 @@
 
 // Project
 #include "hexedit/hex_spoken_text.h"
+#include "hexedit/ui/fill_dialog.h"
 #include "hexedit/ui/hex_edit_accessible.h"
 #include "common/ui/announce.h"
 
@@ -178,6 +179,45 @@ void CHexEditWidget::SelectAll() {
     m_model.SelectAll();
 }
 
+void CHexEditWidget::OnFill() {
+    if (!m_model.HasData() || m_model.ReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    const bool selected = m_model.HasSelection();
+    CFillDialog dialog(selected ? m_model.SelBegin() : 0, selected ? m_model.SelEnd() : m_model.Length() - 1,
+                       m_model.Length(), m_fillValue, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_fillValue = dialog.Value();
+    // The view may have turned read-only while the box was open.
+    if (!m_model.Fill(m_fillValue)) QApplication::beep();
+}
+
+void CHexEditWidget::Undo() {
+    StepHistory(false);
+}
+
+void CHexEditWidget::Redo() {
+    StepHistory(true);
+}
+
+void CHexEditWidget::StepHistory(bool redo) {
+    if (m_pHistory == nullptr) return;
+    if (m_model.ReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    if (redo) {
+        m_pHistory->Redo();
+    } else {
+        m_pHistory->Undo();
+    }
+}
+
+void CHexEditWidget::ShowPlace(const SViewPlace& place) {
+    m_model.ShowPlace(place);
+}
+
 std::span<const std::uint8_t> CHexEditWidget::Data() const {
     return m_model.Data();
 }
@@ -243,8 +283,9 @@ void CHexEditWidget::Announce() {
 void CHexEditWidget::OnExtendContextMenu(QMenu& /*menu*/) {}
 
 bool CHexEditWidget::IsEditShortcut(const QKeyEvent& event) {
-    return (event.modifiers() & Qt::ControlModifier) &&
-           (event.key() == Qt::Key_A || event.key() == Qt::Key_C || event.key() == Qt::Key_V);
+    const int key = event.key();
+    return (event.modifiers() & Qt::ControlModifier) && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_V ||
+                                                         key == Qt::Key_Z || key == Qt::Key_Y);
 }
 
 bool CHexEditWidget::event(QEvent* event) {
@@ -256,6 +297,8 @@ bool CHexEditWidget::event(QEvent* event) {
                 if (key->key() == Qt::Key_A) SelectAll();
                 if (key->key() == Qt::Key_C) CopySelection();
                 if (key->key() == Qt::Key_V) PasteClipboard();
+                if (key->key() == Qt::Key_Z) StepHistory((key->modifiers() & Qt::ShiftModifier) != 0);
+                if (key->key() == Qt::Key_Y) Redo();
             }
             event->accept();
             return true;
@@ -342,16 +385,32 @@ void CHexEditWidget::contextMenuEvent(QContextMenuEvent* event) {
         at = event->globalPos();
     }
     QMenu menu(this);
+    const bool editable = !m_model.ReadOnly() && m_model.HasData();
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    if (m_pHistory != nullptr) {
+        undo = menu.addAction(QStringLiteral("Undo\tCtrl+Z"));
+        undo->setEnabled(editable && m_pHistory->CanUndo());
+        redo = menu.addAction(QStringLiteral("Redo\tCtrl+Shift+Z"));
+        redo->setEnabled(editable && m_pHistory->CanRedo());
+        menu.addSeparator();
+    }
     QAction* copy = menu.addAction(QStringLiteral("Copy"));
     copy->setEnabled(m_model.HasSelection());
     QAction* paste = menu.addAction(QStringLiteral("Paste"));
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     paste->setEnabled(!m_model.ReadOnly() && mime != nullptr &&
                       mime->hasFormat(QString::fromLatin1(BINARY_DATA_MIME)));
+    QAction* fill = menu.addAction(QStringLiteral("Fill\u2026"));
+    fill->setEnabled(editable);
     OnExtendContextMenu(menu);
     QAction* chosen = menu.exec(at);
+    if (chosen == nullptr) return;
+    if (chosen == undo) Undo();
+    if (chosen == redo) Redo();
     if (chosen == copy) CopySelection();
     if (chosen == paste) PasteClipboard();
+    if (chosen == fill) OnFill();
 }
 
 void CHexEditWidget::timerEvent(QTimerEvent* event) {

@@ -7,6 +7,7 @@
 
 // Project
 #include "hexedit/hex_edit_base.h"
+#include "hexedit/hex_edit_history.h"
 #include "hexedit/hex_edit_host.h"
 #include "hexedit/hex_layout.h"
 #include "hexedit/hex_spoken_text.h"
@@ -58,6 +59,15 @@ public:
     void CopySelection();
     void PasteClipboard();
     void SelectAll();
+    // Asks for a byte and fills the selection, or every byte without one, with it.
+    void OnFill();
+    // The owner that keeps the history of the bytes shown, for Undo and Redo; null for none. It outlives
+    // the view or is set back to null first.
+    void SetHistory(IHexEditHistory* history) { m_pHistory = history; }
+    void Undo();
+    void Redo();
+    // The caret and the selection where an undo or a redo of the owner's puts them.
+    void ShowPlace(const SViewPlace& place);
 
     // The bytes as the user edited them.
     [[nodiscard]] std::span<const std::uint8_t> Data() const;
@@ -75,7 +85,7 @@ public:
     [[nodiscard]] std::uint32_t CaretDigit() const;
 
 signals:
-    // A typed digit or a paste changed bytes.
+    // A typed digit, a paste or a fill changed bytes (State().LastEdit() says which).
     void changed();
     // What a listening screen reader has just been told (SpokenText), sent with the accessibility event.
     void spokenTextChanged(const QString& text);
@@ -134,8 +144,10 @@ private:
     [[nodiscard]] bool ImageFits() const;
     void ToggleCaretBlink();
     void OnScrollBarAction(bool vertical, int action);
-    // The edit shortcuts: Ctrl+A, Ctrl+C and Ctrl+V.
+    // The edit shortcuts: Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
     [[nodiscard]] static bool IsEditShortcut(const QKeyEvent& event);
+    // Undo or Redo: refused with a beep while the bytes may not change, as a typed digit is.
+    void StepHistory(bool redo);
 
     CHexEditBase m_model;
     CHexGlyphs m_glyphs;
@@ -171,6 +183,9 @@ private:
     // The byte whose second digit the last key typed, told with what the caret moved on to.
     std::uint32_t m_typedAddress = NO_POSITION;
     bool m_changedByKey = false;
+    IHexEditHistory* m_pHistory = nullptr;
+    // The Fill box opens with the byte filled last; a blank EEPROM's byte to begin with.
+    std::uint8_t m_fillValue = 0xFF;
 };
 
 }  // namespace hexedit

@@ -26,6 +26,9 @@
 #include <QKeySequence>
 #include <QMessageBox>
 
+// Standard
+#include <algorithm>
+
 namespace programmer {
 
 namespace {
@@ -66,6 +69,28 @@ const QString IMAGE_FILTER = QStringLiteral("Binary Files (*.bin);;Hex Files (*.
 const QString FIRMWARE_FILTER = QStringLiteral("Microchip hex Files (*.hex)");
 const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
 
+SEditPlace EditPlaceOf(const hexedit::SViewPlace& place) {
+    const bool selected = place.selBegin != hexedit::NO_POSITION && place.selEnd != hexedit::NO_POSITION;
+    return {place.caret, place.highNibble, selected, selected ? place.selBegin : 0, selected ? place.selEnd : 0};
+}
+
+hexedit::SViewPlace ViewPlaceOf(const SEditPlace& place) {
+    const auto address = [](std::size_t at) {
+        return static_cast<std::uint32_t>(std::min<std::size_t>(at, hexedit::NO_POSITION - 1));
+    };
+    if (!place.hasSelection) return {address(place.caret), place.highNibble};
+    return {address(place.caret), place.highNibble, address(place.selectionFirst), address(place.selectionLast)};
+}
+
+EEditKind EditKindOf(hexedit::EViewEdit kind) {
+    switch (kind) {
+    case hexedit::EViewEdit::Typed: return EEditKind::Typed;
+    case hexedit::EViewEdit::Pasted: return EEditKind::Pasted;
+    case hexedit::EViewEdit::Filled: return EEditKind::Filled;
+    }
+    return EEditKind::Edited;
+}
+
 }  // namespace
 
 CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::CataloguePlaces& cataloguePlaces,
@@ -94,7 +119,8 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     m_pHexView->SetShowAscii(true, false);
     m_pHexView->SetBytesPerRow(16, false, false);
     // What the user types is the image at once: a chip chosen, the page left or the window closed keeps it.
-    connect(m_pHexView, &hexedit::CHexEditWidget::changed, this, &CProgrammerDlg::TakeViewEdits);
+    connect(m_pHexView, &hexedit::CHexEditWidget::changed, this, &CProgrammerDlg::OnViewChanged);
+    m_pHexView->SetHistory(this);
 
     const auto onClick = [this](int id, void (CProgrammerDlg::*handler)()) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);
@@ -139,7 +165,8 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     OnSelchangeChip();
 }
 
-CProgrammerDlg::~CProgrammerDlg() = default;
+// The view goes with the page's children, after the page has stopped answering for its history.
+CProgrammerDlg::~CProgrammerDlg() { m_pHexView->SetHistory(nullptr); }
 
 // ---- chip choice --------------------------------------------------------------------------------------
 
@@ -257,6 +284,7 @@ void CProgrammerDlg::OnReadDone() {
     }
     switch (m_image.ReadPurpose()) {
     case EChipRead::Read:
+        m_image.KeepRead(EditPlaceOf(m_pHexView->State().Place()));
         m_image.MarkUnchanged();
         RefreshView();
         ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
@@ -303,11 +331,14 @@ void CProgrammerDlg::OnLoad() {
     }
     // A file that covers part of the chip goes over what the view shows.
     TakeViewEdits();
-    const BufferFileResult result = LoadBufferFile(file.toStdString(), m_image.Buffer());
+    std::vector<std::uint8_t> loaded(m_image.Bytes().begin(), m_image.Bytes().end());
+    const BufferFileResult result = LoadBufferFile(file.toStdString(), loaded);
     if (!result.ok) {
         ShowError(QString::fromStdString(result.message));
         return;
     }
+    // The view shows the file from its first byte, nothing selected.
+    m_image.Assign(loaded, {EEditKind::Loaded, EditPlaceOf(m_pHexView->State().Place()), {}});
     m_image.MarkUnchanged();
     RefreshView();
     // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.
@@ -360,7 +391,32 @@ void CProgrammerDlg::RefreshView() {
     m_pHexView->SetData(m_image.Bytes().data(), static_cast<std::uint32_t>(m_image.Bytes().size()), true);
 }
 
-void CProgrammerDlg::TakeViewEdits() { m_image.Assign(m_pHexView->Data()); }
+void CProgrammerDlg::TakeViewEdits() {
+    const SEditPlace here = EditPlaceOf(m_pHexView->State().Place());
+    m_image.Assign(m_pHexView->Data(), {EEditKind::Edited, here, here});
+}
+
+void CProgrammerDlg::OnViewChanged() {
+    const hexedit::SViewEdit& edit = m_pHexView->State().LastEdit();
+    m_image.Assign(m_pHexView->Data(), {EditKindOf(edit.kind), EditPlaceOf(edit.before),
+                                        EditPlaceOf(m_pHexView->State().Place())});
+}
+
+void CProgrammerDlg::OnUndo() {
+    TakeViewEdits();
+    ShowStep(m_image.Undo());
+}
+
+void CProgrammerDlg::OnRedo() {
+    TakeViewEdits();
+    ShowStep(m_image.Redo());
+}
+
+void CProgrammerDlg::ShowStep(const std::optional<SEditPlace>& place) {
+    if (!place) return;
+    RefreshView();
+    m_pHexView->ShowPlace(ViewPlaceOf(*place));
+}
 
 void CProgrammerDlg::ShowInformation(const QString& text) {
     QMessageBox::information(this, window()->windowTitle(), text);

@@ -7,6 +7,7 @@
 // Project
 #include "catalogue/catalogue_location.h"
 #include "catalogue/data_chips.h"
+#include "hexedit/hex_edit_history.h"
 #include "programmer/chip_image.h"
 #include "settings/profile.h"
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,7 +44,7 @@ inline constexpr int ID_LOAD = 1033;
 inline constexpr int ID_CHIP = 1034;
 inline constexpr int ID_SAVE = 1035;
 
-class CProgrammerDlg : public QWidget {
+class CProgrammerDlg : public QWidget, private hexedit::IHexEditHistory {
     Q_OBJECT
 public:
     // The file dialogs the page opens; a test puts its own chooser in their place.
@@ -66,6 +68,9 @@ public:
     void OnLoad();
     void OnSave();
     void OnUpgrade();
+    // The image's history, from the hex view's keys and menu; refused with a beep during an exchange.
+    void OnUndo();
+    void OnRedo();
     // Read the chip and say whether it is blank, or how it differs from the image; the image stays as it is.
     void OnBlankCheck();
     void OnCompare();
@@ -81,6 +86,12 @@ public:
     [[nodiscard]] hexedit::CHexEditWidget& HexView() const { return *m_pHexView; }
 
 private:
+    // hexedit::IHexEditHistory
+    [[nodiscard]] bool CanUndo() const override { return m_image.History().CanUndo(); }
+    [[nodiscard]] bool CanRedo() const override { return m_image.History().CanRedo(); }
+    void Undo() override { UnlessBusy(&CProgrammerDlg::OnUndo); }
+    void Redo() override { UnlessBusy(&CProgrammerDlg::OnRedo); }
+
     // Asks for a chip read of the chosen chip, the image set aside for what the read is for.
     void RequestRead(EChipRead purpose);
     // The chosen chip can be read or written; otherwise the user is told why not.
@@ -90,9 +101,13 @@ private:
     // image that the exchange reads into or sends.
     void UnlessBusy(void (CProgrammerDlg::*handler)());
     void RefreshView();
-    // The view's bytes become the image. Typing reaches the image as it happens; this also takes bytes put
-    // into the view by other means, before anything that works on the image.
+    // The view's bytes become the image. Typing, pasting and filling reach the image as they happen, each a
+    // step of its history (OnViewChanged); this also takes bytes put into the view by other means, before
+    // anything that works on the image.
     void TakeViewEdits();
+    void OnViewChanged();
+    // The image as an undo or a redo left it, the caret and the selection where the change was.
+    void ShowStep(const std::optional<SEditPlace>& place);
     [[nodiscard]] bool ChipChosen() const;
     // The key's shortcut, and its tooltip telling it.
     void SetKeyShortcut(int id);

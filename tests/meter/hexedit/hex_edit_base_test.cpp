@@ -404,6 +404,61 @@ TEST_F(HexEditBaseTest, ReadOnlyRefusesPaste) {
     EXPECT_EQ(host.changes, 0);
 }
 
+// Fill writes the selection, or everything without one, and leaves the caret and the selection; the owner
+// learns what changed and where the caret and the selection stood, for its undo history.
+TEST_F(HexEditBaseTest, FillWritesTheSelectionOrEverything) {
+    struct Case {
+        std::uint32_t selBegin;
+        std::uint32_t selEnd;
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+    const Case cases[] = {{10, 20, 10, 20}, {5, 5, 5, 5}, {NO_POSITION, NO_POSITION, 0, 63}};
+    for (const Case& c : cases) {
+        Load(64);
+        model.SetSelection(c.selBegin, c.selEnd, false, false);
+        model.SetCaret(c.selBegin == NO_POSITION ? 7 : c.selBegin, false);
+        host.changes = 0;
+        EXPECT_TRUE(model.Fill(0xEE));
+        for (std::uint32_t i = 0; i < 64; ++i)
+            EXPECT_EQ(model.Data()[i], i >= c.first && i <= c.last ? 0xEE : i) << c.selBegin << " at " << i;
+        ExpectSelection(c.selBegin, c.selEnd);
+        EXPECT_EQ(host.changes, 1);
+        EXPECT_EQ(model.LastEdit().kind, EViewEdit::Filled);
+        EXPECT_EQ(model.LastEdit().before.selBegin, c.selBegin);
+        EXPECT_EQ(model.LastEdit().before.caret, model.CaretAddress());
+    }
+
+    model.SetReadOnly(true, false);
+    EXPECT_FALSE(model.Fill(0x11));
+    EXPECT_EQ(model.Data()[0], 0xEE);
+    EXPECT_EQ(host.changes, 1);
+
+    // A typed digit tells where the caret stood before it moved on.
+    model.SetReadOnly(false, false);
+    model.SetCaret(3, false);
+    model.InputHexDigit(u'a');
+    EXPECT_EQ(model.LastEdit().kind, EViewEdit::Typed);
+    EXPECT_EQ(model.LastEdit().before.caret, 3U);
+    EXPECT_FALSE(model.LastEdit().before.highNibble);
+}
+
+// Undo puts the caret and the selection back where the change was, cut to the buffer.
+TEST_F(HexEditBaseTest, APlaceShownIsCutToTheBufferAndScrolledIntoView) {
+    Load(4096);
+    model.ShowPlace({0x800, false, 0x7F0, 0x80F});
+    ExpectCaret(0x800, false);
+    ExpectSelection(0x7F0, 0x80F);
+    EXPECT_LE(model.TopRow(), 0x800U / 16);
+    EXPECT_GT(model.TopRow() + model.Layout().fullRows, 0x800U / 16);
+
+    model.ShowPlace({0x5000, true, 0x4000, 0x6000});
+    ExpectCaret(4095, true);
+    ExpectSelection(4095, 4095);
+    model.ShowPlace({12, true});
+    ExpectSelection(NO_POSITION, NO_POSITION);
+}
+
 TEST_F(HexEditBaseTest, WheelScrollsWholeNotches) {
     const std::pair<int, std::uint32_t> cases[] = {{240, 8}, {-120, 11}, {60, 10}, {-119, 10}, {-360, 13}, {2400, 0}};
     for (const auto& [delta, topRow] : cases) {

@@ -1,4 +1,4 @@
-// What the Find and Go To boxes make of the user's input, and the search itself in both directions.
+// What the Find, Go To and Fill boxes make of the user's input, and the search itself in both directions.
 
 // Project
 #include "hexedit/hex_search.h"
@@ -78,6 +78,30 @@ TEST(HexSearchTest, AddressesAreHexWithinTheImage) {
     for (const Case& c : cases) {
         const SAddressInput parsed = ParseAddress(c.input, c.length);
         EXPECT_EQ(parsed.address, c.address) << c.input;
+        EXPECT_EQ(parsed.error, c.error) << c.input;
+    }
+}
+
+TEST(HexSearchTest, TheFillByteIsOneByteInHex) {
+    struct Case {
+        const char* input;
+        std::uint8_t value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ff", 0xFF, ""},
+        {" 0xA5 ", 0xA5, ""},
+        {"7", 0x07, ""},
+        {"00FF", 0xFF, ""},
+        {"", 0, "Type the byte in hex, 00 to FF."},
+        {"100", 0, "100 is more than one byte: type the byte in hex, 00 to FF."},
+        {"fffffffffff", 0, "fffffffffff is more than one byte: type the byte in hex, 00 to FF."},
+        {"g1", 0, "\"g\" is not a hex digit: type the byte in hex, 00 to FF."},
+        {"0x", 0, "\"x\" is not a hex digit: type the byte in hex, 00 to FF."},
+    };
+    for (const Case& c : cases) {
+        const SByteInput parsed = ParseByte(c.input);
+        EXPECT_EQ(parsed.value, c.value) << c.input;
         EXPECT_EQ(parsed.error, c.error) << c.input;
     }
 }

@@ -326,6 +326,30 @@ private slots:
         QCOMPARE(driver.boxes.size(), 2);
     }
 
+    // Bytes typed over the chip's, the last one taken back with Ctrl+Z before WRITE: the chip holds the image
+    // as the undo left it, the byte taken back as it was read.
+    void progPageWritesTheImageAsUndoLeftIt() {
+        const auto image = m_folder / "undo.bin";
+        QVERIFY(!fileio::WriteFileAtomically(image, Counting(256)));
+        testsupport::CSimulatorProcess simulator({"--chip-image", image.string()});
+        control::CMeterDlg dialog(Connectable(simulator));
+        programmer::CProgrammerDlg& page = ProgPage(dialog);
+        QTRY_COMPARE(dialog.Engine().GetState(), control::State::Idle);
+        support::ModalDriver driver;
+        page.OnRead();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), QStringList{"Read chip OK"}, 5000);
+
+        page.HexView().setFocus();
+        QTest::keyClicks(&page.HexView(), "5ac3");
+        QTest::keyClick(&page.HexView(), Qt::Key_Z, Qt::ControlModifier);
+        page.OnWrite();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Texts(), (QStringList{"Read chip OK", "Verify chip OK"}), 10000);
+        std::string expected = Counting(256);
+        expected[0] = '\x5A';
+        QCOMPARE(fileio::ReadWholeFile(image).value_or(""), expected);
+        QVERIFY(!dialog.ChipImage().Changed());
+    }
+
     // An impatient user: READ pressed again at moments of a read on the paced line; each read still ends
     // in one "Read chip OK" and the link stays up.
     void progPageReadPressedTwiceReadsOnce() {

@@ -54,6 +54,7 @@ public:
         QStringList texts;
         bool copyEnabled = false;
         bool pasteEnabled = false;
+        bool fillEnabled = false;
         QPoint shownAt;
     };
     std::optional<SMenu> menu;
@@ -65,6 +66,7 @@ protected:
             seen.texts << action->text();
             if (action->text() == "Copy") seen.copyEnabled = action->isEnabled();
             if (action->text() == "Paste") seen.pasteEnabled = action->isEnabled();
+            if (action->text() == "Fill\u2026") seen.fillEnabled = action->isEnabled();
         }
         menu = seen;
         QTimer::singleShot(0, &shown, [this, &shown] {
@@ -306,11 +308,12 @@ void HexEditWidgetTest::contextMenuGreysWhatCannotBeDone() {
         bool selection;
         bool copyEnabled;
         bool pasteEnabled;
+        bool fillEnabled;
     };
     const Case cases[] = {
-        {false, false, true, true, false},  // text only: no paste
-        {true, false, false, false, true},
-        {true, true, true, true, false},
+        {false, false, true, true, false, true},  // text only: no paste
+        {true, false, false, false, true, true},
+        {true, true, true, true, false, false},
     };
     for (const auto& c : cases) {
         SPage page;
@@ -323,9 +326,10 @@ void HexEditWidgetTest::contextMenuGreysWhatCannotBeDone() {
         if (c.selection) page.view->SetSelection(10, 20, false, true);
         page.ContextMenu(QContextMenuEvent::Mouse, page.At(15, false));
         QVERIFY(page.view->menu);
-        QCOMPARE(page.view->menu->texts, QStringList({"Copy", "Paste"}));
+        QCOMPARE(page.view->menu->texts, QStringList({"Copy", "Paste", "Fill\u2026"}));
         QCOMPARE(page.view->menu->copyEnabled, c.copyEnabled);
         QCOMPARE(page.view->menu->pasteEnabled, c.pasteEnabled);
+        QCOMPARE(page.view->menu->fillEnabled, c.fillEnabled);
     }
 }
 

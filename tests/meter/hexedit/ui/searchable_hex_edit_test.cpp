@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(windowShortcuts, 0);
     }
 
-    // The view's menu offers the search after Copy and Paste, then what its owner added; Find Next and
+    // The view's menu offers the search after Copy, Paste and Fill, then what its owner added; Find Next and
     // Find Previous are greyed until there is something to find again. Chosen from the menu, Find opens
     // its dialog once the menu has gone.
     void contextMenuOffersTheSearch() {
@@ -280,7 +280,7 @@ private slots:
         auto* owners = new QAction(QStringLiteral("Blank Check"), page.view);
         page.view->addAction(owners);
         page.ContextMenu();
-        QCOMPARE(page.view->texts, QStringList({"Copy", "Paste", "", "Find\u2026\tCtrl+F", "Find Next\tF3",
+        QCOMPARE(page.view->texts, QStringList({"Copy", "Paste", "Fill\u2026", "", "Find\u2026\tCtrl+F", "Find Next\tF3",
                                                 "Find Previous\tShift+F3", "Go to Address\u2026\tCtrl+G", "",
                                                 "Blank Check"}));
         QVERIFY(!page.view->enabled.contains("Find Next\tF3"));

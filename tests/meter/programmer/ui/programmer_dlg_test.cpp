@@ -16,12 +16,19 @@
 // Qt
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
 // Standard
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -83,6 +90,48 @@ std::vector<std::uint8_t> Counting(std::size_t size) {
 }
 
 std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> span) { return {span.begin(), span.end()}; }
+
+// Opens the hex view's menu from the keyboard and picks the entry whose text starts with `text`, as a user
+// does; returns whether that entry could be picked (a greyed one closes the menu unpicked).
+bool ChooseFromMenu(hexedit::CHexEditWidget& view, const QString& text) {
+    bool picked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* action : menu->actions()) {
+            if (!action->text().startsWith(text) || !action->isEnabled()) continue;
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            picked = true;
+        }
+        if (menu->isVisible()) menu->close();
+    });
+    poll.start(5);
+    const QPoint corner(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, corner, view.viewport()->mapToGlobal(corner));
+    QApplication::sendEvent(view.viewport(), &event);
+    return picked;
+}
+
+// Once the next modal dialog opens, types `input` into its field and presses its default button; `first`
+// sees the dialog before that.
+void AnswerNextDialog(const QString& input, std::function<void(QDialog&)> first = {}) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, input, first = std::move(first)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->stop();
+        poll->deleteLater();
+        if (first) first(*dialog);
+        QLineEdit* field = dialog->findChild<QLineEdit*>();
+        field->selectAll();
+        QTest::keyClicks(field, input);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    poll->start(5);
+}
 
 class ProgrammerDlgTest : public QObject {
     Q_OBJECT
@@ -517,6 +566,161 @@ private slots:
         auto again = Page(link, "[Programmer]\nChipSelect=2\n");
         QCOMPARE(ChipBox(*again).currentText(), QString("B512"));
         QCOMPARE(Bytes(again->HexView().Data()), expected);
+    }
+
+    // Ctrl+Z takes back one typed byte (both its digits) or a paste, and puts the caret where the change
+    // was; Ctrl+Shift+Z and Ctrl+Y give it back. The image follows, and is unchanged again once it is back
+    // at what was read.
+    void undoTakesBackTypingAndPasting() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        ModalDriver driver;
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        hexedit::CHexEditWidget& view = page->HexView();
+        view.setFocus();
+        QTest::keyClicks(&view, "a53c");
+        const auto expect = [&](std::vector<std::pair<std::size_t, std::uint8_t>> changed) {
+            std::vector<std::uint8_t> bytes = Counting(256);
+            for (const auto& [at, value] : changed) bytes[at] = value;
+            QCOMPARE(Bytes(view.Data()), bytes);
+            QCOMPARE(Bytes(page->ChipBuffer()), bytes);
+        };
+        expect({{0, 0xA5}, {1, 0x3C}});
+
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        expect({{0, 0xA5}});
+        QCOMPARE(view.State().CaretAddress(), 1U);
+        QVERIFY(view.State().CaretHighNibble());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        expect({});
+        QCOMPARE(view.State().CaretAddress(), 0U);
+        QVERIFY(!m_image->Changed());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expect({{0, 0xA5}});
+        QVERIFY(m_image->Changed());
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        expect({{0, 0xA5}, {1, 0x3C}});
+        QCOMPARE(view.State().CaretAddress(), 2U);
+
+        // The two typed bytes copied and pasted a row further on: one step, the caret back where it was.
+        view.SetSelection(0, 1, false, true);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        expect({{0, 0xA5}, {1, 0x3C}, {18, 0xA5}, {19, 0x3C}});
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        expect({{0, 0xA5}, {1, 0x3C}});
+        QCOMPARE(view.State().CaretAddress(), 18U);
+        QVERIFY(!view.State().HasSelection());
+    }
+
+    // Fill from the view's menu writes the selection, or the whole image without one, as one step that the
+    // menu's Undo takes back with the selection as it was, and Redo gives again.
+    void fillFromTheMenuIsOneStepTheMenuUndoes() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        hexedit::CHexEditWidget& view = page->HexView();
+        view.setFocus();
+        QVERIFY(!ChooseFromMenu(view, "Undo"));
+
+        view.SetSelection(0x20, 0x2F, false, true);
+        QString prompt;
+        AnswerNextDialog("ee", [&](QDialog& dialog) { prompt = dialog.findChild<QLabel*>()->text(); });
+        QVERIFY(ChooseFromMenu(view, "Fill"));
+        std::vector<std::uint8_t> filled(256, 0);
+        std::fill(filled.begin() + 0x20, filled.begin() + 0x30, std::uint8_t{0xEE});
+        QTRY_COMPARE(Bytes(page->ChipBuffer()), filled);
+        QCOMPARE(Bytes(view.Data()), filled);
+        QVERIFY2(prompt.contains("the 16 bytes from 0020 to 002F"), qPrintable(prompt));
+
+        view.SetSelection(0x40, 0x41, false, true);
+        QVERIFY(ChooseFromMenu(view, "Undo"));
+        QCOMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0));
+        QCOMPARE(Bytes(view.Data()), std::vector<std::uint8_t>(256, 0));
+        QCOMPARE(view.State().SelBegin(), 0x20U);
+        QCOMPARE(view.State().SelEnd(), 0x2FU);
+        QVERIFY(!m_image->Changed());
+        QVERIFY(ChooseFromMenu(view, "Redo"));
+        QCOMPARE(Bytes(page->ChipBuffer()), filled);
+
+        view.SetSelection(hexedit::NO_POSITION, hexedit::NO_POSITION, false, true);
+        AnswerNextDialog("0x5a", [&](QDialog& dialog) { prompt = dialog.findChild<QLabel*>()->text(); });
+        QVERIFY(ChooseFromMenu(view, "Fill"));
+        QTRY_COMPARE(Bytes(page->ChipBuffer()), std::vector<std::uint8_t>(256, 0x5A));
+        QVERIFY2(prompt.contains("all 256 bytes"), qPrintable(prompt));
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(page->ChipBuffer()), filled);
+    }
+
+    // A READ or a LOAD over the user's work is a step that Ctrl+Z takes back, and the history stays with the
+    // image when the page goes and comes back.
+    void undoReachesBackOverAReadALoadAndAPageChange() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        const std::vector<std::uint8_t> file(256, 0x77);
+        QVERIFY(!fileio::WriteFileAtomically(*m_folder / "image.bin", std::string(file.begin(), file.end())));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        const QString fileName = QString::fromStdString((*m_folder / "image.bin").string());
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return fileName; });
+        page->HexView().setFocus();
+        QTest::keyClicks(&page->HexView(), "0000a5");
+        std::vector<std::uint8_t> typed(256, 0);
+        typed[2] = 0xA5;
+        ModalDriver driver;
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        QCOMPARE(Bytes(page->ChipBuffer()), link.chip);
+        Click(*page, programmer::ID_LOAD);
+        QCOMPARE(Bytes(page->ChipBuffer()), file);
+
+        page->HexView().setFocus();
+        QTest::keyClick(&page->HexView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(page->HexView().Data()), link.chip);
+        QTest::keyClick(&page->HexView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(page->HexView().Data()), typed);
+        QCOMPARE(Bytes(page->ChipBuffer()), typed);
+        QCOMPARE(page->HexView().State().CaretAddress(), 3U);
+        QVERIFY(m_image->Changed());
+
+        page.reset();
+        auto again = Page(link, "[Programmer]\nChipSelect=0\n");
+        again->HexView().setFocus();
+        QTest::keyClick(&again->HexView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(again->ChipBuffer()), std::vector<std::uint8_t>(256, 0));
+        QCOMPARE(again->HexView().State().CaretAddress(), 2U);
+    }
+
+    // While a chip exchange runs, undo and fill change nothing, as typing does not: the menu greys them, the
+    // keys are refused, and a fill whose box is answered after the exchange began is refused too.
+    void undoAndFillWaitForTheExchange() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        hexedit::CHexEditWidget& view = page->HexView();
+        view.setFocus();
+        QTest::keyClicks(&view, "5a");
+        page->SetExchangeRunning(true);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0x5A});
+        QCOMPARE(view.Data()[0], std::uint8_t{0x5A});
+        QVERIFY(!ChooseFromMenu(view, "Undo"));
+        QVERIFY(!ChooseFromMenu(view, "Fill"));
+
+        page->SetExchangeRunning(false);
+        AnswerNextDialog("11", [&](QDialog&) { page->SetExchangeRunning(true); });
+        QVERIFY(ChooseFromMenu(view, "Fill"));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Bytes(page->ChipBuffer()), Bytes(view.Data()));
+        QCOMPARE(page->ChipBuffer()[1], std::uint8_t{0});
+
+        page->SetExchangeRunning(false);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0});
     }
 
     // While a chip exchange runs, the chip, the bytes and the file behind them stay as they are: the box is
