@@ -2,11 +2,15 @@
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end of the
 // test.
+//
+// Made by mkdtemp, so never one that exists already: a test process that was killed leaves its folder
+// behind, and a name made of the process id would hand that folder, with its files, to the next process
+// that gets the same id.
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -14,10 +18,14 @@ namespace testsupport {
 class TempFolder {
 public:
     TempFolder() {
-        static std::atomic<int> counter{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("meter-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_path);
+        std::string name = (std::filesystem::temp_directory_path() / "meter-test-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        m_path = name;
+        // As a folder made the usual way: tests that run a program as another user reach into it.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
     }
     ~TempFolder() {
         std::error_code ignored;
