@@ -56,6 +56,16 @@ class MeterWindowTest(orca_speech.OrcaTestCase):
         said = self.orca.utterances_since(mark)
         self.assertEqual(said[:said.index(focus)], ["return", "Meter frame."])
 
+    # Each drop-down list of the analysis window is told by its label and its current choice.
+    def test_the_analysis_lists_tell_their_choice(self):
+        self.start_meter()
+        self.orca.key("alt+a", "alt+n")
+        for label, choice in (("Show levels in:", "dB relative to the peak"), ("Averaging or hold", "Off"),
+                              ("Enter as:", "Start and stop")):
+            said = self.orca.press_until("Tab", r"combo box")
+            self.assertIn(f"{label} combo box.", said)
+            self.assertIn(f"{choice}.", said)
+
 
 if __name__ == "__main__":
     orca_speech.main()

@@ -8,6 +8,7 @@
 #include "afm/ui/analysis_plot.h"
 #include "afm/ui/sweep_export.h"
 #include "common/atomic_file.h"
+#include "common/ui/combo_accessible.h"
 #include "common/ui/file_message.h"
 
 // Qt
@@ -86,6 +87,7 @@ CAnalysisDlg::CAnalysisDlg(CAnalysisState& state, settings::CProfile profile, Pa
       m_profile(std::move(profile)),
       m_page(std::move(page)),
       m_detector(DetectorSettings::Load(m_profile)) {
+    dialogs::InstallComboBoxAccessible();
     setObjectName(QStringLiteral("analysisWindow"));
     setWindowTitle(QStringLiteral("Sweep Analysis"));
     setModal(false);
