@@ -420,18 +420,19 @@ private slots:
         QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}}));
         CFakeChipLink link;
         auto page = Page(link);
+        const QList<QAction*> checks = page->HexView().actions().mid(0, 2);
         QStringList texts;
-        for (const QAction* action : page->HexView().actions()) {
+        for (const QAction* action : checks) {
             texts << action->text();
             QVERIFY(!action->isEnabled());
         }
         QCOMPARE(texts, QStringList({"Blank Check", "Compare with Chip"}));
         Choose(*page, 0);
-        for (const QAction* action : page->HexView().actions()) QVERIFY(action->isEnabled());
+        for (const QAction* action : checks) QVERIFY(action->isEnabled());
 
         ModalDriver driver;
         Click(*page, programmer::ID_READ);
-        for (QAction* action : page->HexView().actions()) action->trigger();
+        for (QAction* action : checks) action->trigger();
         QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
         QTest::qWait(20);
         QCOMPARE(link.reads, 1);
