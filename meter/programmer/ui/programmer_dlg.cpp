@@ -332,8 +332,8 @@ void CProgrammerDlg::OnReadDone() {
 // ---- checksums and differences ------------------------------------------------------------------------
 
 void CProgrammerDlg::OnChecksums() {
-    TakeViewEdits();
-    const std::span<const std::uint8_t> bytes = m_image.Bytes();
+    // What the view shows, edits and all.
+    const std::span<const std::uint8_t> bytes = m_pHexView->Data();
     if (bytes.empty()) {
         QApplication::beep();
         return;
@@ -363,7 +363,8 @@ void CProgrammerDlg::StepToDifference(bool forward) {
     const auto address = static_cast<std::uint32_t>(m_pDifferences->At(step->index).address);
     m_pHexView->SelectBytes(address, address);
     QString line = QString::fromStdString(m_pDifferences->Describe(step->index, m_pHexView->Data()));
-    if (step->wrapped) line += forward ? QStringLiteral(", continued from the start") : QStringLiteral(", continued from the end");
+    if (step->wrapped)
+        line += forward ? QStringLiteral(", continued from the start") : QStringLiteral(", continued from the end");
     m_pDifferenceLine->setText(line);
 }
 
