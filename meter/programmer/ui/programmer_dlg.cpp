@@ -134,6 +134,9 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
         m_pHexView->addAction(action);
         return action;
     };
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    m_pHexView->addAction(separator);
     m_pChecksums = toolAction(QStringLiteral("Checksums\u2026"), &CProgrammerDlg::OnChecksums);
     m_pNextDifference =
         toolAction(QStringLiteral("Next Difference"), &CProgrammerDlg::OnNextDifference, QKeySequence(Qt::Key_F8));
