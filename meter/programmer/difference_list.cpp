@@ -23,7 +23,8 @@ void CDifferenceList::Take(const std::string& chipName, std::span<const std::uin
     // A read fills an image of the chip's size, so both have one length; a shorter one is no chip's bytes.
     const std::size_t shared = std::min(image.size(), chip.size());
     for (std::size_t address = 0; address < shared; ++address) {
-        if (image[address] != chip[address]) m_differences.push_back({address, chip[address]});
+        if (image[address] != chip[address])
+            m_differences.push_back({static_cast<std::uint32_t>(address), chip[address]});
     }
 }
 

@@ -17,7 +17,7 @@
 namespace programmer {
 
 struct SDifference {
-    std::size_t address = 0;
+    std::uint32_t address = 0;  // as the hex view counts, so that a large chip costs 8 bytes a difference
     std::uint8_t chip = 0;  // the byte read from the chip; the image's is read from the image
 };
 

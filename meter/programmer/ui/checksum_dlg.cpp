@@ -5,8 +5,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,9 +13,7 @@ namespace programmer {
 
 namespace {
 
-// The widest line ("CRC-16/CCITT-FALSE  CBF43926" and the range above it) and the lines of the report.
-constexpr int REPORT_COLUMNS = 44;
-constexpr int REPORT_LINES = 9;
+constexpr int TEXT_MARGIN = 6;
 
 }  // namespace
 
@@ -24,18 +21,19 @@ CChecksumDlg::CChecksumDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("checksums"));
     setWindowTitle(QStringLiteral("Checksums"));
     auto* layout = new QVBoxLayout(this);
-    m_pText = new QPlainTextEdit(this);
+    // A label rather than an edit box: a screen reader reads it as it reads every other text of the
+    // program, and the user can still select part of it with the mouse or the keyboard.
+    m_pText = new QLabel(this);
     m_pText->setObjectName(QStringLiteral("report"));
-    m_pText->setAccessibleName(QStringLiteral("Checksums"));
-    m_pText->setReadOnly(true);
+    m_pText->setTextFormat(Qt::PlainText);
     m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_pText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pText->setFocusPolicy(Qt::StrongFocus);
+    m_pText->setFrameShape(QFrame::StyledPanel);
+    m_pText->setBackgroundRole(QPalette::Base);
+    m_pText->setAutoFillBackground(true);
+    m_pText->setMargin(TEXT_MARGIN);
     // The values line up under one another, as hex digits are read.
     m_pText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QFontMetrics metrics(m_pText->font());
-    const int frame = 2 * (m_pText->frameWidth() + static_cast<int>(m_pText->document()->documentMargin()));
-    m_pText->setFixedSize(metrics.horizontalAdvance(QString(REPORT_COLUMNS, QLatin1Char('0'))) + frame,
-                          metrics.lineSpacing() * REPORT_LINES + frame);
     layout->addWidget(m_pText);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_pCopy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
@@ -46,9 +44,12 @@ CChecksumDlg::CChecksumDlg(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void CChecksumDlg::SetReport(const QString& report) { m_pText->setPlainText(report); }
+void CChecksumDlg::SetReport(const QString& report) {
+    // Without the last line's end, which would show as an empty line under the values.
+    m_pText->setText(report.endsWith(QLatin1Char('\n')) ? report.chopped(1) : report);
+}
 
-QString CChecksumDlg::Report() const { return m_pText->toPlainText(); }
+QString CChecksumDlg::Report() const { return m_pText->text(); }
 
 void CChecksumDlg::OnCopy() { QApplication::clipboard()->setText(Report()); }
 

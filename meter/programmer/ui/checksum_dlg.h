@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QString>
 
-class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 
 namespace programmer {
@@ -24,7 +24,7 @@ public:
     void OnCopy();
 
 private:
-    QPlainTextEdit* m_pText = nullptr;
+    QLabel* m_pText = nullptr;
     QPushButton* m_pCopy = nullptr;
 };
 

@@ -363,7 +363,7 @@ void CProgrammerDlg::StepToDifference(bool forward) {
         QApplication::beep();
         return;
     }
-    const auto address = static_cast<std::uint32_t>(m_pDifferences->At(step->index).address);
+    const std::uint32_t address = m_pDifferences->At(step->index).address;
     m_pHexView->SelectBytes(address, address);
     QString line = QString::fromStdString(m_pDifferences->Describe(step->index, m_pHexView->Data()));
     if (step->wrapped)

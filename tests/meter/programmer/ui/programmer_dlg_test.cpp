@@ -470,6 +470,7 @@ private slots:
         ViewAction(*page, QStringLiteral("Checksums\u2026")).trigger();
         programmer::CChecksumDlg* window = page->ChecksumWindow();
         QVERIFY(window && window->isVisible());
+        QCOMPARE(support::UnnamedControls(window), QStringList());
         QStringList lines = window->Report().split(QLatin1Char('\n'));
         QCOMPARE(lines.at(0), QStringLiteral("Selection 0010 to 001F (16 bytes)"));
         QCOMPARE(lines.at(1), crcLine(std::span(image).subspan(0x10, 16)));
@@ -479,7 +480,7 @@ private slots:
         lines = window->Report().split(QLatin1Char('\n'));
         QCOMPARE(lines.at(0), QStringLiteral("Whole image 0000 to 00FF (256 bytes)"));
         QCOMPARE(lines.at(1), crcLine(image));
-        QCOMPARE(lines.size(), 9);  // the range, seven checksums, the final line end
+        QCOMPARE(lines.size(), 8);  // the range and seven checksums
 
         QApplication::clipboard()->clear();
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
