@@ -35,6 +35,7 @@ constexpr CommandName kCommands[] = {
     {"upgrade", Command::Upgrade, 1, 1, "FILE"},
     {"chips", Command::Chips, 0, 1, "[PATTERN]"},
     {"serve", Command::Serve, 0, 0, ""},
+    {"checksum", Command::Checksum, 1, 1, "FILE"},
 };
 
 // The commands an option applies to, as bits of their Command values.
@@ -44,7 +45,7 @@ constexpr CommandSet kLink = Bit(Command::Identify) | Bit(Command::Count) | Bit(
                              Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank) | Bit(Command::Upgrade) |
                              Bit(Command::Serve);
 constexpr CommandSet kChip = Bit(Command::Read) | Bit(Command::Write) | Bit(Command::Verify) | Bit(Command::Blank);
-constexpr CommandSet kAll = kLink | Bit(Command::Chips);
+constexpr CommandSet kAll = kLink | Bit(Command::Chips) | Bit(Command::Checksum);
 
 struct OptionRule {
     std::string_view name;   // with its dashes
@@ -125,7 +126,7 @@ std::vector<OptionRule> Rules() {
              o.settingsFile = v;
              return std::string();
          }},
-        {"--catalogue", "", true, kChip | Bit(Command::Chips) | Bit(Command::Serve),
+        {"--catalogue", "", true, kChip | Bit(Command::Chips) | Bit(Command::Serve) | Bit(Command::Checksum),
          [](Options& o, const std::string& v, const Path&) {
              o.catalogueFile = v;
              return std::string();
@@ -235,6 +236,23 @@ std::vector<OptionRule> Rules() {
              if (!place) return Bad("--listen", v, "ADDRESS:PORT, such as 127.0.0.1:5025 or [::1]:5025");
              o.listenAddress = place->address;
              o.listenPort = place->port;
+             return std::string();
+         }},
+        {"--chip", "", true, Bit(Command::Checksum),
+         [](Options& o, const std::string& v, const Path&) {
+             o.chip = v;
+             return v.empty() ? std::string("option '--chip' needs a chip's name, as 'meter-cli chips' lists it")
+                              : std::string();
+         }},
+        {"--range", "", true, Bit(Command::Checksum),
+         [](Options& o, const std::string& v, const Path&) {
+             const std::size_t colon = v.find(':');
+             const std::optional<std::uint64_t> first = ParseWhole(std::string_view(v).substr(0, colon));
+             const std::optional<std::uint64_t> last =
+                 colon == std::string::npos ? std::nullopt : ParseWhole(std::string_view(v).substr(colon + 1));
+             if (!first || !last || *last < *first)
+                 return Bad("--range", v, "FIRST:LAST, two addresses with the second not below the first (0x for hex)");
+             o.range = AddressRange{*first, *last};
              return std::string();
          }},
         {"--repeat", "", false, Bit(Command::Write),
@@ -412,6 +430,12 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "  blank CHIP                  check that the chip is blank (all bytes 0xFF)\n"
            "  upgrade FILE                send a firmware file to the instrument's loader\n"
            "  chips [PATTERN]             list the catalogue's chips (PATTERN as in the shell: 24C*)\n"
+           "  checksum FILE [--chip CHIP] [--range FIRST:LAST]\n"
+           "                              print the checksums (CRC-32, CRC-16/CCITT-FALSE, CRC-16/MODBUS,\n"
+           "                              CRC-8, sum-8, sum-16, XOR-8) of an image file, or of addresses\n"
+           "                              FIRST to LAST of it; no instrument needed. A .bin file is taken as\n"
+           "                              it is; with --chip, the file as write would send it to that chip\n"
+           "                              (a hex file needs --chip)\n"
            "  serve [--listen ADDRESS:PORT]\n"
            "                              answer SCPI commands over TCP (default 127.0.0.1:5025) until\n"
            "                              Ctrl+C; one client at a time\n"

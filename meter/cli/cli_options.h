@@ -17,7 +17,7 @@
 
 namespace metercli {
 
-enum class Command { Identify, Count, Sweep, Read, Write, Verify, Blank, Upgrade, Chips, Serve, Help, Version };
+enum class Command { Identify, Count, Sweep, Read, Write, Verify, Blank, Upgrade, Chips, Serve, Checksum, Help, Version };
 
 // Where `serve` listens unless told otherwise: this computer only, on the port SCPI instruments use.
 inline constexpr std::string_view DEFAULT_LISTEN_ADDRESS = "127.0.0.1";
@@ -27,6 +27,12 @@ inline constexpr std::uint16_t DEFAULT_LISTEN_PORT = 5025;
 struct SweepWords {
     std::uint32_t start = 0;
     std::uint32_t step = 0;
+};
+
+// Addresses FIRST to LAST of an image, both included.
+struct AddressRange {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
 };
 
 struct CliOptions {
@@ -63,6 +69,10 @@ struct CliOptions {
     std::filesystem::path serialLogFile;  // --log: a line for every number taken and for how its chip ended
     std::string serialDatabase;           // --serial-db: a PostgreSQL connection instead of the state file
     bool repeatChips = false;  // --repeat
+
+    // checksum: the chip whose image the file is loaded into, and the part of the image to sum
+    std::string chip;
+    std::optional<AddressRange> range;
 
     // serve: --listen ADDRESS:PORT ("[::1]:5025" for an IPv6 address)
     std::string listenAddress{DEFAULT_LISTEN_ADDRESS};

@@ -14,6 +14,7 @@
 #include "link/connect_step.h"
 #include "link/port_settings.h"
 #include "programmer/chip_image.h"
+#include "programmer/difference_list.h"
 #include "session/chip_request_queue.h"
 #include "session/counter_model.h"
 #include "session/link_session.h"
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] CSweepModel& Sweep() { return m_sweep; }
     [[nodiscard]] programmer::CChipImage& ChipImage() { return m_chipImage; }
     [[nodiscard]] const programmer::CChipImage& ChipImage() const { return m_chipImage; }
+    // Where the chip differed from the image at the last compare or verify, kept with the image.
+    [[nodiscard]] programmer::CDifferenceList& Differences() { return m_differences; }
     // The chip image as the state machine sees it where no programmer page answers for it.
     [[nodiscard]] CProgrammerPageData& Programmer() { return m_programmer; }
 
@@ -81,6 +84,7 @@ private:
     CCounterModel m_counter;
     CSweepModel m_sweep;
     programmer::CChipImage m_chipImage;
+    programmer::CDifferenceList m_differences;
     CProgrammerPageData m_programmer{m_chipImage};
     ShownViews m_shown;
     CLinkSession m_link;

@@ -63,6 +63,7 @@ public:
                                                 catalogue::CataloguePlacesOfThisProgram(std::filesystem::current_path()),
                                                 context.session.ChipImage(), context.parent)) {
         m_page->SetRequests(&context.session.Requests());
+        m_page->SetDifferences(context.session.Differences());
     }
     ~CProgPage() override { delete m_page; }
 

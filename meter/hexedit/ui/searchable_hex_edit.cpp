@@ -82,6 +82,8 @@ void CSearchableHexEdit::OnFindPrevious() {
     Report(m_finder.FindPrevious(Model()));
 }
 
+void CSearchableHexEdit::SelectBytes(std::uint32_t begin, std::uint32_t end) { Model().SelectFound(begin, end); }
+
 void CSearchableHexEdit::Report(const SFindOutcome& outcome) {
     if (!outcome.found) QApplication::beep();
     if (outcome.notice.empty()) {

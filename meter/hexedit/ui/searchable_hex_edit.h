@@ -15,6 +15,9 @@
 #include <QString>
 #include <QTimer>
 
+// Standard
+#include <cstdint>
+
 class QLabel;
 
 namespace hexedit {
@@ -28,6 +31,8 @@ public:
     void OnFind();
     void OnFindNext();
     void OnFindPrevious();
+    // Selects the bytes and brings them into view with the caret on the first, as a match is shown.
+    void SelectBytes(std::uint32_t begin, std::uint32_t end);
 
     // The notice in the view's corner while it shows, else an empty text.
     [[nodiscard]] QString Notice() const;

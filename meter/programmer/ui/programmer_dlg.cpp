@@ -10,10 +10,12 @@
 #include "hexedit/ui/searchable_hex_edit.h"
 #include "pages/page_size.h"
 #include "programmer/buffer_file.h"
+#include "programmer/checksum_report.h"
 #include "programmer/chip_check.h"
 #include "programmer/chip_choice.h"
 #include "programmer/chip_requests.h"
 #include "programmer/firmware_file.h"
+#include "programmer/ui/checksum_dlg.h"
 #include "programmer/verify_result.h"
 
 // Qt
@@ -24,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
 
 // Standard
@@ -67,6 +70,12 @@ constexpr int CHIP_BOX_VISIBLE_ITEMS = 26;
 
 const QString IMAGE_FILTER = QStringLiteral("Binary Files (*.bin);;Hex Files (*.hex);;All Files (*)");
 const QString FIRMWARE_FILTER = QStringLiteral("Microchip hex Files (*.hex)");
+// The line that tells of the differences, in the room under the view (dialog units).
+constexpr int DIFFERENCE_LINE_X = 7;
+constexpr int DIFFERENCE_LINE_Y = 357;
+constexpr int DIFFERENCE_LINE_WIDTH = 510;
+constexpr int DIFFERENCE_LINE_HEIGHT = 9;
+
 const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
 
 SEditPlace EditPlaceOf(const hexedit::SViewPlace& place) {
@@ -144,6 +153,29 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     };
     m_pBlankCheck = viewAction(QStringLiteral("Blank Check"), &CProgrammerDlg::OnBlankCheck);
     m_pCompare = viewAction(QStringLiteral("Compare with Chip"), &CProgrammerDlg::OnCompare);
+    // These change neither the image nor the chip, so they are taken during an exchange too. F8 is no key
+    // of the view's nor of the main window's; editors step through differences and build errors with it.
+    const auto toolAction = [this](const QString& text, void (CProgrammerDlg::*handler)(), QKeySequence keys = {}) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, handler);
+        m_pHexView->addAction(action);
+        return action;
+    };
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    m_pHexView->addAction(separator);
+    m_pChecksums = toolAction(QStringLiteral("Checksums\u2026"), &CProgrammerDlg::OnChecksums);
+    m_pNextDifference =
+        toolAction(QStringLiteral("Next Difference"), &CProgrammerDlg::OnNextDifference, QKeySequence(Qt::Key_F8));
+    m_pPreviousDifference = toolAction(QStringLiteral("Previous Difference"), &CProgrammerDlg::OnPreviousDifference,
+                                       QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    m_pDifferenceLine = new QLabel(this);
+    m_pDifferenceLine->setObjectName(QStringLiteral("differences"));
+    m_pDifferenceLine->setGeometry(dialogs::DluToPixelsX(DIFFERENCE_LINE_X), dialogs::DluToPixelsY(DIFFERENCE_LINE_Y),
+                                   dialogs::DluToPixelsX(DIFFERENCE_LINE_WIDTH),
+                                   dialogs::DluToPixelsY(DIFFERENCE_LINE_HEIGHT));
+    m_pDifferenceLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // A missing catalogue is an empty box and nothing more; one that cannot be read is reported, since
     // the user made it and would otherwise wonder where the chips went.
@@ -168,6 +200,14 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
 // The view goes with the page's children, after the page has stopped answering for its history.
 CProgrammerDlg::~CProgrammerDlg() { m_pHexView->SetHistory(nullptr); }
 
+hexedit::CHexEditWidget& CProgrammerDlg::HexView() const { return *m_pHexView; }
+
+void CProgrammerDlg::SetDifferences(CDifferenceList& differences) {
+    m_pDifferences = &differences;
+    if (m_pDifferences->ChipName() != m_image.ChipName()) m_pDifferences->Clear();
+    ShowDifferences();
+}
+
 // ---- chip choice --------------------------------------------------------------------------------------
 
 void CProgrammerDlg::ShowCatalogueInUse(const catalogue::CatalogueInUse& inUse) {
@@ -183,6 +223,9 @@ void CProgrammerDlg::OnSelchangeChip() {
     TakeViewEdits();
     m_strChipName = m_pChipBox->currentIndex() >= 0 ? m_pChipBox->currentText() : QString();
     m_nChipIndex = SelectChip(m_chips, m_strChipName.toStdString(), m_image);
+    // The differences were another chip's bytes.
+    if (m_pDifferences->ChipName() != m_image.ChipName()) m_pDifferences->Clear();
+    ShowDifferences();
     (void)SaveChipPosition(m_profile, m_pChipBox->currentIndex());
     EnableChipKeys();
     RefreshView();
@@ -204,6 +247,7 @@ void CProgrammerDlg::EnableChipKeys() {
     }
     m_pBlankCheck->setEnabled(chosen);
     m_pCompare->setEnabled(chosen);
+    m_pChecksums->setEnabled(chosen);
 }
 
 void CProgrammerDlg::SetKeyShortcut(int id) {
@@ -293,6 +337,7 @@ void CProgrammerDlg::OnReadDone() {
     case EChipRead::Compare: {
         const std::string report =
             m_image.ReadPurpose() == EChipRead::BlankCheck ? BlankCheckText(chip) : CompareText(image, chip);
+        if (m_image.ReadPurpose() == EChipRead::Compare) TakeDifferences(image, chip);
         // Back before the message is shown: the image is the user's, the chip's bytes were only looked at.
         // The view still shows the image, with the caret and the selection where the user left them.
         m_image.PutBack();
@@ -303,6 +348,7 @@ void CProgrammerDlg::OnReadDone() {
         break;
     }
     const VerifyResult result = CompareImages(image, chip);
+    TakeDifferences(image, chip);
     if (const std::optional<std::size_t> at = result.firstDifference) {
         const std::uint8_t expected = *at < image.size() ? image[*at] : 0;
         const std::uint8_t readBack = *at < chip.size() ? chip[*at] : 0;
@@ -318,6 +364,59 @@ void CProgrammerDlg::OnReadDone() {
     m_image.MarkUnchanged();
     ShowInformation(QString::fromUtf8(VERIFY_CHIP_OK.data(), static_cast<qsizetype>(VERIFY_CHIP_OK.size())));
 }
+
+// ---- checksums and differences ------------------------------------------------------------------------
+
+void CProgrammerDlg::OnChecksums() {
+    // What the view shows, edits and all.
+    const std::span<const std::uint8_t> bytes = m_pHexView->Data();
+    if (bytes.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const hexedit::CHexEditBase& view = m_pHexView->State();
+    const bool whole = !view.HasSelection();
+    const std::size_t first = whole ? 0 : view.SelBegin();
+    const std::size_t count = whole ? bytes.size() : std::size_t{view.SelEnd()} - view.SelBegin() + 1;
+    if (!m_pChecksumWindow) m_pChecksumWindow = new CChecksumDlg(this);
+    m_pChecksumWindow->SetReport(QString::fromStdString(ChecksumReport(bytes.subspan(first, count), first, whole)));
+    m_pChecksumWindow->show();
+    m_pChecksumWindow->raise();
+    m_pChecksumWindow->activateWindow();
+}
+
+void CProgrammerDlg::OnNextDifference() { StepToDifference(true); }
+
+void CProgrammerDlg::OnPreviousDifference() { StepToDifference(false); }
+
+void CProgrammerDlg::StepToDifference(bool forward) {
+    const std::size_t caret = m_pHexView->State().CaretAddress();
+    const std::optional<SDifferenceStep> step = forward ? m_pDifferences->Next(caret) : m_pDifferences->Previous(caret);
+    if (!step) {
+        QApplication::beep();
+        return;
+    }
+    const std::uint32_t address = m_pDifferences->At(step->index).address;
+    m_pHexView->SelectBytes(address, address);
+    QString line = QString::fromStdString(m_pDifferences->Describe(step->index, m_pHexView->Data()));
+    if (step->wrapped)
+        line += forward ? QStringLiteral(", continued from the start") : QStringLiteral(", continued from the end");
+    m_pDifferenceLine->setText(line);
+}
+
+void CProgrammerDlg::TakeDifferences(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip) {
+    m_pDifferences->Take(m_image.ChipName(), image, chip);
+    ShowDifferences();
+}
+
+void CProgrammerDlg::ShowDifferences() {
+    const bool any = !m_pDifferences->Empty();
+    m_pDifferenceLine->setText(any ? QString::fromStdString(m_pDifferences->Summary()) : QString());
+    m_pNextDifference->setEnabled(any);
+    m_pPreviousDifference->setEnabled(any);
+}
+
+QString CProgrammerDlg::DifferenceLine() const { return m_pDifferenceLine->text(); }
 
 // ---- files --------------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "catalogue/data_chips.h"
 #include "hexedit/hex_edit_history.h"
 #include "programmer/chip_image.h"
+#include "programmer/difference_list.h"
 #include "settings/profile.h"
 
 // Qt
@@ -25,13 +26,16 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 
 namespace hexedit {
 class CHexEditWidget;
+class CSearchableHexEdit;
 }
 
 namespace programmer {
 
+class CChecksumDlg;
 class IChipRequests;
 
 // Controls of the page, by resource number.
@@ -60,6 +64,9 @@ public:
     // The window that runs the chip exchanges; set right after the page is made.
     void SetRequests(IChipRequests* requests) { m_pRequests = requests; }
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Where the differences found by a compare or verify are kept, to outlive the page; until it is set
+    // the page keeps them itself.
+    void SetDifferences(CDifferenceList& differences);
 
     void OnSelchangeChip();
     void OnRead();
@@ -74,6 +81,11 @@ public:
     // Read the chip and say whether it is blank, or how it differs from the image; the image stays as it is.
     void OnBlankCheck();
     void OnCompare();
+    // The checksums of the selection, or of the whole image, in their own window.
+    void OnChecksums();
+    // The caret to the next (previous) byte where the chip differed at the last compare or verify.
+    void OnNextDifference();
+    void OnPreviousDifference();
     // A chip read has filled the buffer.
     void OnReadDone();
     // A chip exchange runs, from its request until it has ended or the link is lost: nothing that would
@@ -83,7 +95,11 @@ public:
     // The memory image: its size is the chosen chip's size. A read fills it, a write sends it.
     [[nodiscard]] std::span<std::uint8_t> ChipBuffer() { return m_image.Buffer(); }
     [[nodiscard]] int ChipIndex() const { return m_nChipIndex; }
-    [[nodiscard]] hexedit::CHexEditWidget& HexView() const { return *m_pHexView; }
+    [[nodiscard]] hexedit::CHexEditWidget& HexView() const;
+    // The line under the view that tells of the differences, empty when there are none.
+    [[nodiscard]] QString DifferenceLine() const;
+    // The checksum window, once it has been opened.
+    [[nodiscard]] CChecksumDlg* ChecksumWindow() const { return m_pChecksumWindow; }
 
 private:
     // hexedit::IHexEditHistory
@@ -101,6 +117,10 @@ private:
     // image that the exchange reads into or sends.
     void UnlessBusy(void (CProgrammerDlg::*handler)());
     void RefreshView();
+    // A compare or verify found the chip to hold `chip` where the image holds `image`.
+    void TakeDifferences(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip);
+    void StepToDifference(bool forward);
+    void ShowDifferences();
     // The view's bytes become the image. Typing, pasting and filling reach the image as they happen, each a
     // step of its history (OnViewChanged); this also takes bytes put into the view by other means, before
     // anything that works on the image.
@@ -131,11 +151,20 @@ private:
     int m_nChipIndex = 0;
     QString m_strChipName;
 
+    CDifferenceList m_ownDifferences;
+    CDifferenceList* m_pDifferences = &m_ownDifferences;
+
     QComboBox* m_pChipBox = nullptr;
-    hexedit::CHexEditWidget* m_pHexView = nullptr;
+    hexedit::CSearchableHexEdit* m_pHexView = nullptr;
+    QLabel* m_pDifferenceLine = nullptr;
+    // Made on first use; closing it only hides it.
+    CChecksumDlg* m_pChecksumWindow = nullptr;
     // In the hex view's context menu.
     QAction* m_pBlankCheck = nullptr;
     QAction* m_pCompare = nullptr;
+    QAction* m_pChecksums = nullptr;
+    QAction* m_pNextDifference = nullptr;
+    QAction* m_pPreviousDifference = nullptr;
 };
 
 }  // namespace programmer

@@ -59,6 +59,11 @@ TEST(CliOptions, CommandsTakeTheirArgumentsAndOptions) {
     EXPECT_EQ(Parse("identify --port ./pty").options->port, "/home/bench/pty");
     EXPECT_EQ(Parse("read 24C02 -o out.bin").options->outputFile, "out.bin");
     EXPECT_EQ(Parse("chips 24C*").options->arguments.front(), "24C*");
+    const auto checksum = Parse("checksum board.hex --chip 24C02 --range 0x10:255");
+    ASSERT_TRUE(checksum.options) << checksum.error;
+    EXPECT_EQ(checksum.options->chip, "24C02");
+    EXPECT_EQ(checksum.options->range->first, 0x10U);
+    EXPECT_EQ(checksum.options->range->last, 255U);
     EXPECT_EQ(Parse("--help").options->command, Command::Help);
     EXPECT_EQ(Parse("write 24C02 a.bin --help").options->command, Command::Help);
 }
@@ -96,6 +101,10 @@ TEST(CliOptions, MistakesAreNamed) {
         {"identify --port ttyUSB0 --port ttyUSB1", "only write drives several instruments: give one --port"},
         {"write 24C02 a.bin --port ttyUSB0 --port ttyUSB0", "option '--port' names ttyUSB0 twice"},
         {"identify --port", "option '--port' needs a value"},
+        {"checksum a.bin --range 0x20:0x1F",
+         "option '--range' takes FIRST:LAST, two addresses with the second not below the first (0x for hex), not '0x20:0x1F'"},
+        {"checksum", "usage: meter-cli checksum FILE"},
+        {"read 24C02 -o a.bin --range 0:1", "option '--range' does not go with read"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.line);

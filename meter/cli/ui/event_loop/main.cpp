@@ -2,6 +2,7 @@
 
 // Project
 #include "cli/catalogue_choice.h"
+#include "cli/checksum_command.h"
 #include "cli/ui/event_loop/chip_commands.h"
 #include "cli/cli_options.h"
 #include "cli/ui/event_loop/count_job.h"
@@ -54,6 +55,17 @@ int ListChipsCommand(const CliOptions& options) {
     return EXIT_DONE;
 }
 
+int ChecksumOfFile(const CliOptions& options) {
+    const ChecksumOutcome outcome = ChecksumCommand(options);
+    if (!outcome.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, outcome.error.c_str());
+        return outcome.status;
+    }
+    if (!outcome.note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, outcome.note.c_str());
+    for (const std::string& line : outcome.lines) std::puts(line.c_str());
+    return EXIT_DONE;
+}
+
 std::unique_ptr<CJob> MakeJob(const CliOptions& options, const settings::CProfile& profile,
                               commlink::CPortSettings port) {
     switch (options.command) {
@@ -98,6 +110,8 @@ int main(int argc, char** argv) {
         return EXIT_DONE;
     case Command::Chips:
         return ListChipsCommand(options);
+    case Command::Checksum:
+        return ChecksumOfFile(options);
     default:
         break;
     }

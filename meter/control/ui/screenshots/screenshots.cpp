@@ -5,11 +5,14 @@
 //
 // With --progress it saves the progress window of a transfer at 37 % instead. With --read-chip on the prog
 // page it reads the chip once connected and selects a few rows of the image, with the focus in the view.
+// With --checksums as well it saves the checksum window of that selection instead; with --differences it
+// changes four bytes of the image, compares it with the chip and steps to the second difference.
 // With --port-dialog it saves the port selection instead, listing the serial devices of the /dev tree
 // under ROOT (a folder that stands for "/") with the first that the user may open chosen. With --scale the
 // windows are drawn as on a screen of that scale factor (1.5, 2), at its resolution.
 //
 //   meter-screenshots [--connect] [--page NAME] [--then-page NAME] [--settings FILE] [--wait SECONDS] [--progress] [--read-chip]
+//                     [--checksums | --differences]
 //                     [--port-dialog ROOT] [--scale FACTOR] <output PNG>
 
 #include "afm/ui/afm_dlg.h"
@@ -19,6 +22,7 @@
 #include "hexedit/ui/hex_edit_widget.h"
 #include "link/serial_devices.h"
 #include "link/ui/select_port_dlg.h"
+#include "programmer/ui/checksum_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
 
 #include <QAbstractButton>
@@ -31,13 +35,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--then-page afm|freq|prog] "
                          "[--settings FILE] "
-                         "[--wait SECONDS] [--progress] [--read-chip] [--port-dialog ROOT] [--scale FACTOR] "
+                         "[--wait SECONDS] [--progress] [--read-chip [--checksums | --differences]] [--port-dialog ROOT] "
+                         "[--scale FACTOR] "
                          "[--analysis [--reference CSV]] <output PNG>\n");
 }
 
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
     bool connect = false;
     bool progress = false;
     bool readChip = false;
+    bool checksums = false;
+    bool differences = false;
     bool analysis = false;
     std::string reference;
     std::string page;
@@ -81,6 +90,10 @@ int main(int argc, char** argv) {
             progress = true;
         } else if (argument == "--read-chip") {
             readChip = true;
+        } else if (argument == "--checksums") {
+            checksums = true;
+        } else if (argument == "--differences") {
+            differences = true;
         } else if (argument == "--analysis") {
             analysis = true;
         } else if (argument == "--reference" && i + 1 < argc) {
@@ -144,6 +157,24 @@ int main(int argc, char** argv) {
         prog->HexView().setFocus();
         prog->HexView().SetSelection(0x24, 0x5B, false, true);
         RunFor(application, 200);
+        if (checksums) {
+            prog->OnChecksums();
+            RunFor(application, 300);
+            shown = prog->ChecksumWindow();
+        }
+        if (differences) {
+            // As if the user had typed a new serial number and calibration date over what was read.
+            std::vector<std::uint8_t> edited(prog->HexView().Data().begin(), prog->HexView().Data().end());
+            for (const auto& [address, byte] : {std::pair{0x18, '8'}, {0x22, '7'}, {0x24, '0'}, {0x25, '1'}})
+                if (static_cast<std::size_t>(address) < edited.size()) edited[address] = static_cast<std::uint8_t>(byte);
+            prog->HexView().SetData(edited.data(), static_cast<std::uint32_t>(edited.size()), true);
+            prog->OnCompare();
+            RunFor(application, 1500);
+            prog->HexView().setFocus();
+            prog->OnNextDifference();
+            prog->OnNextDifference();
+            RunFor(application, 200);
+        }
     }
     auto* afmPage = qobject_cast<afm::CAfmDlg*>(dialog.PageWidget());
     if (analysis && afmPage) {

@@ -3,9 +3,11 @@
 
 // Project
 #include "common/atomic_file.h"
+#include "common/crc32.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
+#include "programmer/ui/checksum_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "settings/profile.h"
 #include "support/chip_catalogue.h"
@@ -17,6 +19,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -381,17 +385,21 @@ private slots:
     }
 
     // Blank check and compare read the chip and say what they found; the image, and where the user stands in
-    // it, stay as they were.
+    // it, stay as they were. A compare leaves its differences to step through; a blank check is no
+    // comparison with the image and leaves none.
     void checksReportAndKeepTheImage_data() {
         QTest::addColumn<bool>("blankCheck");
         QTest::addColumn<QList<int>>("changed");  // offsets where the chip holds 0x00 instead of 0xFF
         QTest::addColumn<QString>("report");
-        QTest::newRow("blank") << true << QList<int>{} << "The chip is blank: all its 256 bytes are 0xFF.";
+        QTest::addColumn<QString>("differences");  // the line under the view, up to its colon
+        QTest::newRow("blank") << true << QList<int>{} << "The chip is blank: all its 256 bytes are 0xFF." << "";
         QTest::newRow("not blank") << true << QList<int>{0x42, 0x80}
-                                   << "The chip is not blank: 2 bytes of 256 are not 0xFF, the first at address 0042.";
+                                   << "The chip is not blank: 2 bytes of 256 are not 0xFF, the first at address 0042."
+                                   << "";
         QTest::newRow("different")
             << false << QList<int>{0x10, 0x11, 0x1A, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0xF0}
-            << "The chip differs from the image in 10 bytes, at 0010, 0011, 001A, 0020, 0030, 0040, 0050, 0060 and 2 more.";
+            << "The chip differs from the image in 10 bytes, at 0010, 0011, 001A, 0020, 0030, 0040, 0050, 0060 and 2 more."
+            << "10 bytes differ from the chip";
     }
     void checksReportAndKeepTheImage() {
         QFETCH(bool, blankCheck);
@@ -416,6 +424,8 @@ private slots:
         QCOMPARE(Bytes(page->HexView().Data()), image);
         QCOMPARE(page->HexView().State().SelBegin(), 3U);
         QCOMPARE(page->HexView().State().SelEnd(), 5U);
+        QFETCH(QString, differences);
+        QCOMPARE(page->DifferenceLine().section(QLatin1Char(':'), 0, 0), differences);
     }
 
     // A check whose read never ended told nothing, and the next READ is an ordinary read.
@@ -469,21 +479,105 @@ private slots:
         QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}}));
         CFakeChipLink link;
         auto page = Page(link);
+        const QList<QAction*> checks = page->HexView().actions().mid(0, 2);
         QStringList texts;
-        for (const QAction* action : page->HexView().actions()) {
+        for (const QAction* action : checks) {
             texts << action->text();
             QVERIFY(!action->isEnabled());
         }
         QCOMPARE(texts, QStringList({"Blank Check", "Compare with Chip"}));
         Choose(*page, 0);
-        for (const QAction* action : page->HexView().actions()) QVERIFY(action->isEnabled());
+        for (const QAction* action : checks) QVERIFY(action->isEnabled());
 
         ModalDriver driver;
         Click(*page, programmer::ID_READ);
-        for (QAction* action : page->HexView().actions()) action->trigger();
+        for (QAction* action : checks) action->trigger();
         QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
         QTest::qWait(20);
         QCOMPARE(link.reads, 1);
+    }
+
+    static QAction& ViewAction(const CProgrammerDlg& page, const QString& text) {
+        for (QAction* action : page.HexView().actions())
+            if (action->text() == text) return *action;
+        qFatal("no such action in the view's menu");
+    }
+
+    // The checksums cover the selection, or the whole image when nothing is selected, and say which; the
+    // window's Copy puts its text on the clipboard as shown.
+    void checksumsCoverTheSelectionOrTheWholeImage() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        const std::vector<std::uint8_t> image = Counting(256);
+        page->HexView().SetData(image.data(), 256, true);
+        const auto crcLine = [](std::span<const std::uint8_t> bytes) {
+            return QStringLiteral("CRC-32              %1").arg(checksum::Crc32(bytes), 8, 16, QLatin1Char('0')).toUpper();
+        };
+
+        page->HexView().SetSelection(0x10, 0x1F, false, true);
+        ViewAction(*page, QStringLiteral("Checksums\u2026")).trigger();
+        programmer::CChecksumDlg* window = page->ChecksumWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(support::UnnamedControls(window), QStringList());
+        QStringList lines = window->Report().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral("Selection 0010 to 001F (16 bytes)"));
+        QCOMPARE(lines.at(1), crcLine(std::span(image).subspan(0x10, 16)));
+
+        page->HexView().SetSelection(0xFFFFFFFF, 0xFFFFFFFF, false, true);
+        page->OnChecksums();
+        lines = window->Report().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral("Whole image 0000 to 00FF (256 bytes)"));
+        QCOMPARE(lines.at(1), crcLine(image));
+        QCOMPARE(lines.size(), 8);  // the range and seven checksums
+
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), window->Report());
+    }
+
+    // After a verify that found differences the line under the view counts them; F8 and Shift+F8, pressed in
+    // the view, put the caret on the next and the previous one, going round at the ends, and the line names
+    // its address and both bytes. The list outlives the page, as the image does.
+    void theKeysStepThroughTheDifferences() {
+        programmer::CDifferenceList differences;
+        CFakeChipLink link;
+        auto page = VerifyWithZerosAt(link, {0x10, 0x1A0, 0x1FF});
+        page->SetDifferences(differences);
+        {
+            ModalDriver driver;
+            QTRY_COMPARE(driver.boxes.size(), 1);
+        }
+        QCOMPARE(page->DifferenceLine(),
+                 QStringLiteral("3 bytes differ from the chip: F8 goes to the next, Shift+F8 to the one before."));
+        hexedit::CHexEditWidget& view = page->HexView();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        view.setFocus();
+        const struct Step {
+            Qt::KeyboardModifiers modifiers;
+            std::uint32_t caret;
+            const char* line;
+        } steps[] = {
+            {Qt::NoModifier, 0x010, "Difference 1 of 3 at 0010: image FF, chip 00"},
+            {Qt::NoModifier, 0x1A0, "Difference 2 of 3 at 01A0: image FF, chip 00"},
+            {Qt::ShiftModifier, 0x010, "Difference 1 of 3 at 0010: image FF, chip 00"},
+            {Qt::ShiftModifier, 0x1FF, "Difference 3 of 3 at 01FF: image FF, chip 00, continued from the end"},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(&view, Qt::Key_F8, step.modifiers);
+            QCOMPARE(view.State().CaretAddress(), step.caret);
+            QCOMPARE(view.State().SelBegin(), step.caret);
+            QCOMPARE(page->DifferenceLine(), QString::fromLatin1(step.line));
+        }
+        QCOMPARE(Bytes(view.Data()), std::vector<std::uint8_t>(512, 0xFF));
+
+        page.reset();
+        auto again = Page(link);
+        again->SetDifferences(differences);
+        QVERIFY(again->DifferenceLine().startsWith(QStringLiteral("3 bytes differ")));
+        again->OnNextDifference();
+        QCOMPARE(again->HexView().State().CaretAddress(), 0x010u);
     }
 
     // What the user typed into the view is what goes to the chip, and the write ends in the verify's one
