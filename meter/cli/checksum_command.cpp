@@ -7,6 +7,7 @@
 #include "common/checksums.h"
 #include "common/json_line.h"
 #include "programmer/buffer_file.h"
+#include "programmer/chip_check.h"
 #include "programmer/checksum_report.h"
 #include "programmer/file_result.h"
 
@@ -41,7 +42,7 @@ ChecksumOutcome ChecksumCommand(const CliOptions& options) {
     if (!options.chip.empty()) {
         const ChosenChip chip = ChooseChip(options.chip, options.catalogueFile);
         if (!chip.error.empty()) return Failed(chip.status, chip.error);
-        image.assign(chip.size, 0);
+        image.assign(chip.size, programmer::BLANK_BYTE);
         const programmer::BufferFileResult loaded = programmer::LoadBufferFile(file, image);
         if (!loaded.ok) return Failed(EXIT_FILE, loaded.message);
         outcome.note = loaded.message;

@@ -12,7 +12,6 @@ namespace programmer {
 
 namespace {
 
-constexpr std::uint8_t BLANK = 0xFF;
 
 // Four digits, as the hex view's address column shows them.
 std::string Address(std::size_t offset) {
@@ -39,11 +38,11 @@ std::string AddressList(const VerifyResult& result) {
 }  // namespace
 
 bool IsBlank(std::span<const std::uint8_t> chip) {
-    return std::all_of(chip.begin(), chip.end(), [](std::uint8_t byte) { return byte == BLANK; });
+    return std::all_of(chip.begin(), chip.end(), [](std::uint8_t byte) { return byte == BLANK_BYTE; });
 }
 
 std::string BlankCheckText(std::span<const std::uint8_t> chip) {
-    const VerifyResult result = CompareImages(std::vector<std::uint8_t>(chip.size(), BLANK), chip);
+    const VerifyResult result = CompareImages(std::vector<std::uint8_t>(chip.size(), BLANK_BYTE), chip);
     if (!result.firstDifference) return "The chip is blank: all its " + Bytes(chip.size()) + " are 0xFF.";
     return "The chip is not blank: " + Bytes(result.differences) + " of " + std::to_string(chip.size()) +
            (result.differences == 1 ? " is" : " are") + " not 0xFF, the first at address " +

@@ -11,6 +11,10 @@
 
 namespace programmer {
 
+// A blank chip's byte: what BLANK CHECK looks for, and what meter-cli puts in the bytes of a chip that its
+// file leaves out.
+inline constexpr std::uint8_t BLANK_BYTE = 0xFF;
+
 // Another chip was chosen in the list while the chip was read: the bytes are not that chip's.
 inline constexpr std::string_view CHIP_CHANGED_DURING_READ =
     "Another chip was chosen while the chip was being read: nothing was checked, and the image is as it was.";

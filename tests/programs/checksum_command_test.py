@@ -67,14 +67,14 @@ class ChecksumCommand(unittest.TestCase):
         self.assertEqual((part["first"], part["bytes"]), (0x1000, 0x1000))
         self.assertEqual(part["crc32"], f"{zlib.crc32(data[0x1000:0x2000]):08X}")
 
-    # A hex file covering part of a 24C02: the chip's image, its other bytes 0, as write would send it.
+    # A hex file covering part of a 24C02: the chip's image, its other bytes blank (FF), as write sends it.
     def test_a_hex_file_as_the_chips_image(self):
         data = self.random.randbytes(48)
         hex_file = IntelHex()
         hex_file.frombytes(data, offset=0x20)
         path = os.path.join(self.folder.name, "part.hex")
         hex_file.write_hex_file(path)
-        image = bytes(0x20) + data + bytes(256 - 0x20 - len(data))
+        image = b"\xff" * 0x20 + data + b"\xff" * (256 - 0x20 - len(data))
         result = checksums(path, "--chip", "24C02", "--catalogue", CATALOGUE)
         self.assertEqual(result["bytes"], 256)
         self.assertEqual(result["crc32"], f"{zlib.crc32(image):08X}")

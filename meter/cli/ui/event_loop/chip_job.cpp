@@ -22,8 +22,6 @@ namespace metercli {
 
 namespace {
 
-// A blank chip's bytes: what a file that covers only part of the chip leaves in the rest.
-constexpr std::uint8_t BLANK = 0xFF;
 std::string Hex(std::size_t value, int digits) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%.*zX", digits, value);
@@ -91,7 +89,7 @@ bool CChipJob::Prepare() {
         return false;
     }
     m_image.Fit(m_strChip, chosen.size);
-    std::fill(m_image.Buffer().begin(), m_image.Buffer().end(), BLANK);
+    std::fill(m_image.Buffer().begin(), m_image.Buffer().end(), programmer::BLANK_BYTE);
     if (!LoadImage()) return false;
     Session().Show({.programmer = &m_page});
     Session().Engine().SetPage(control::PAGE_PROG);
