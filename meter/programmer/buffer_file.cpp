@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace programmer {
 
@@ -43,6 +44,33 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
     return result;
 }
 
+// The first few stretches are named; a file of many small records would otherwise fill the screen.
+constexpr std::size_t NAMED_RANGES = 3;
+
+std::string RangeText(const AddressRange& range) {
+    return range.first == range.last ? Address(range.first) : Address(range.first) + " to " + Address(range.last);
+}
+
+// As a short binary file is told: which addresses of the image a hex file left as they were.
+std::string KeptText(const std::filesystem::path& file, const std::vector<AddressRange>& kept, std::size_t size) {
+    std::size_t keptBytes = 0;
+    for (const AddressRange& range : kept) keptBytes += range.last - range.first + 1;
+    const std::size_t given = size - keptBytes;
+    std::string text = file.string() + " gives " + (given == 0 ? "none" : std::to_string(given)) + " of the chip's " +
+                       std::to_string(size) + " bytes: ";
+    const std::size_t named = std::min(kept.size(), NAMED_RANGES);
+    std::string ranges;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) ranges += i + 1 == named && kept.size() <= NAMED_RANGES ? " and " : ", ";
+        ranges += RangeText(kept[i]);
+    }
+    if (kept.size() <= NAMED_RANGES) {
+        const bool one = kept.size() == 1 && kept.front().first == kept.front().last;
+        return text + (one ? "address " : "addresses ") + ranges + " of the image kept " + (one ? "its byte." : "their bytes.");
+    }
+    return text + std::to_string(kept.size()) + " stretches of the image kept their bytes, the first " + ranges + ".";
+}
+
 BufferFileResult SaveBinaryFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (const std::error_code error = fileio::WriteFileAtomically(file, bytes))
@@ -62,7 +90,12 @@ bool IsBinaryFileName(const std::filesystem::path& file) {
 
 BufferFileResult LoadBufferFile(const std::filesystem::path& file, std::span<std::uint8_t> image) {
     if (image.empty()) return {};
-    return IsBinaryFileName(file) ? LoadBinaryFile(file, image) : LoadHexFile(file, image);
+    if (IsBinaryFileName(file)) return LoadBinaryFile(file, image);
+    BufferFileResult result = LoadHexFile(file, image);
+    // A WRITE after it would mix the file with the image that was there before.
+    if (result.ok && !result.kept.empty())
+        result.message = KeptText(file, result.kept, image.size()) + (result.message.empty() ? "" : "\n") + result.message;
+    return result;
 }
 
 BufferFileResult SaveBufferFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
