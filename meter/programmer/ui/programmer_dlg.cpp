@@ -13,6 +13,7 @@
 #include "programmer/chip_choice.h"
 #include "programmer/chip_requests.h"
 #include "programmer/firmware_file.h"
+#include "programmer/unsaved_image.h"
 #include "programmer/verify_result.h"
 
 // Qt
@@ -196,12 +197,33 @@ void CProgrammerDlg::SetExchangeRunning(bool running) {
     m_pHexView->SetReadOnly(running, true);
 }
 
+bool CProgrammerDlg::Busy() const {
+    return m_bExchangeRunning || (m_pRequests && m_pRequests->ChipExchangeRunning());
+}
+
 void CProgrammerDlg::UnlessBusy(void (CProgrammerDlg::*handler)()) {
-    if (m_bExchangeRunning || (m_pRequests && m_pRequests->ChipExchangeRunning())) {
+    if (Busy()) {
         QApplication::beep();
         return;
     }
     (this->*handler)();
+}
+
+bool CProgrammerDlg::AskBeforeReplacing(EImageReplacedBy by) {
+    TakeViewEdits();
+    const std::string question = UnsavedImageQuestion(m_image.Changed(), by);
+    if (question.empty()) return true;
+    QMessageBox box(QMessageBox::Warning, window()->windowTitle(), QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QString::fromStdString(UnsavedImageGoOnKey(by)));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Go Back"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) return false;
+    // The exchange may have started while the question was open.
+    if (!Busy()) return true;
+    QApplication::beep();
+    return false;
 }
 
 bool CProgrammerDlg::ChipReady() {
@@ -221,7 +243,11 @@ void CProgrammerDlg::RequestRead(EChipRead purpose) {
     m_pRequests->RequestChipRead(block->bytes);
 }
 
-void CProgrammerDlg::OnRead() { RequestRead(EChipRead::Read); }
+void CProgrammerDlg::OnRead() {
+    // Asked before the request: the chip's bytes take the place of the user's as they arrive.
+    if (ChipChosen() && !AskBeforeReplacing(EImageReplacedBy::Read)) return;
+    RequestRead(EChipRead::Read);
+}
 
 void CProgrammerDlg::OnWrite() {
     std::string name;
@@ -289,6 +315,7 @@ void CProgrammerDlg::OnReadDone() {
 // ---- files --------------------------------------------------------------------------------------------
 
 void CProgrammerDlg::OnLoad() {
+    if (!AskBeforeReplacing(EImageReplacedBy::Load)) return;
     const QString file = ChooseFile(FileDialog::LoadImage);
     // The exchange may have started while the file dialog was open.
     if (file.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_location.h"
 #include "catalogue/data_chips.h"
 #include "programmer/chip_image.h"
+#include "programmer/unsaved_image.h"
 #include "settings/profile.h"
 
 // Qt
@@ -89,6 +90,10 @@ private:
     // page must not meanwhile turn a running read into a verify or the other way round, nor change the
     // image that the exchange reads into or sends.
     void UnlessBusy(void (CProgrammerDlg::*handler)());
+    [[nodiscard]] bool Busy() const;
+    // Before a read or a load takes the place of changes that are nowhere else, the user is asked, as on
+    // closing; true to go on.
+    [[nodiscard]] bool AskBeforeReplacing(EImageReplacedBy by);
     void RefreshView();
     // The view's bytes become the image. Typing reaches the image as it happens; this also takes bytes put
     // into the view by other means, before anything that works on the image.

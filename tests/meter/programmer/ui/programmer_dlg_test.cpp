@@ -7,6 +7,7 @@
 #include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
 #include "programmer/ui/programmer_dlg.h"
+#include "programmer/unsaved_image.h"
 #include "settings/profile.h"
 #include "support/chip_catalogue.h"
 #include "support/temp_folder.h"
@@ -463,6 +464,73 @@ private slots:
         QCOMPARE(driver.boxes.back().text, QString("Verify error in addr: 000000: 0x3C <-> 0xA5"));
     }
 
+    // READ or LOAD over typed bytes that are nowhere else asks first, in the words of the close question;
+    // nothing goes to the instrument and no file dialog opens while it is open, and Go Back keeps the bytes.
+    void readOrLoadOverUnsavedChangesAsksFirst_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("by");
+        QTest::newRow("READ") << programmer::ID_READ << static_cast<int>(programmer::EImageReplacedBy::Read);
+        QTest::newRow("LOAD") << programmer::ID_LOAD << static_cast<int>(programmer::EImageReplacedBy::Load);
+    }
+    void readOrLoadOverUnsavedChangesAsksFirst() {
+        QFETCH(int, key);
+        QFETCH(int, by);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        QVERIFY(!fileio::WriteFileAtomically(*m_folder / "image.bin", std::string(256, '\x77')));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        int dialogs = 0;
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) {
+            ++dialogs;
+            return QString::fromStdString((*m_folder / "image.bin").string());
+        });
+        // Answers each box as the user would, noting what had happened by the time it was open.
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        QStringList texts;
+        QList<int> requestsWhileOpen;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool()) return;
+            box->setProperty("answered", true);
+            texts << box->text();
+            requestsWhileOpen << link.reads + dialogs;
+            QAbstractButton* button = box->button(answer);
+            (button ? button : box->buttons().front())->click();
+        });
+        user.start(5);
+
+        // An image that is the chip's is replaced without a word.
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(texts, QStringList{"Read chip OK"});
+        page->HexView().setFocus();
+        QTest::keyClicks(&page->HexView(), "a5");
+
+        const auto replacedBy = static_cast<programmer::EImageReplacedBy>(by);
+        const QString question = QString::fromStdString(programmer::UnsavedImageQuestion(true, replacedBy));
+        QVERIFY(question.startsWith("The chip image has changes that were neither written to a chip nor saved"));
+        Click(*page, key);
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts.back(), question);
+        QCOMPARE(requestsWhileOpen.back(), 1);
+        QTest::qWait(20);
+        QCOMPARE(link.reads + dialogs, 1);
+        QCOMPARE(page->HexView().Data()[0], std::uint8_t{0xA5});
+        QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0xA5});
+        QVERIFY(m_image->Changed());
+
+        answer = QMessageBox::Yes;
+        Click(*page, key);
+        QTRY_COMPARE(texts.size(), 3 + (key == programmer::ID_READ ? 1 : 0));
+        QCOMPARE(texts[2], question);
+        QCOMPARE(requestsWhileOpen[2], 1);
+        QTRY_COMPARE(link.reads + dialogs, 2);
+        const std::vector<std::uint8_t> replaced = key == programmer::ID_READ ? link.chip : std::vector<std::uint8_t>(256, 0x77);
+        QTRY_COMPARE(Bytes(page->HexView().Data()), replaced);
+        QVERIFY(!m_image->Changed());
+    }
+
     // Typing is the image at once: another chip keeps the typed bytes that both sizes share, and a page made
     // again (the user went to another page and back) shows the image with its chip, whatever the settings
     // file remembers.
@@ -559,8 +627,12 @@ private slots:
 
         page->OnSave();
         const std::vector<std::uint8_t> zeros(256, 0);
+        // Bytes put into the view are changes of the user's: each LOAD over them asks first, answered Load.
+        const QString question = QString::fromStdString(
+            programmer::UnsavedImageQuestion(true, programmer::EImageReplacedBy::Load));
         page->HexView().SetData(zeros.data(), 256, true);
         page->OnLoad();
+        QCOMPARE(driver.Texts(), QStringList{question});
         QCOMPARE(Bytes(page->HexView().Data()), image);
         QCOMPARE(Bytes(page->ChipBuffer()), image);
 
@@ -570,8 +642,9 @@ private slots:
         chosen = QString::fromStdString((*m_folder / "bad.hex").string());
         page->HexView().SetData(zeros.data(), 256, true);
         page->OnLoad();
-        QTRY_COMPARE(driver.boxes.size(), 1);
-        QVERIFY(driver.boxes.front().text.contains("bad.hex"));
+        QTRY_COMPARE(driver.boxes.size(), 3);
+        QCOMPARE(driver.boxes[1].text, question);
+        QVERIFY(driver.boxes.back().text.contains("bad.hex"));
         QCOMPARE(Bytes(page->HexView().Data()), zeros);
 
         // Data running past the chip's end: the part inside is loaded, the user told of the 8 bytes left out.
@@ -579,19 +652,19 @@ private slots:
                                              ":1000F800A0A1A2A3A4A5A6A7A8A9AAABACADAEAF80\n:00000001FF\n"));
         chosen = QString::fromStdString((*m_folder / "long.hex").string());
         page->OnLoad();
-        QTRY_COMPARE(driver.boxes.size(), 2);
+        QTRY_COMPARE(driver.boxes.size(), 5);
         QCOMPARE(driver.boxes.back().icon, QMessageBox::Warning);
-        QVERIFY(driver.boxes.back().text.startsWith("8 bytes"));
+        QVERIFY(driver.boxes.back().text.contains("\n8 bytes"));
         std::vector<std::uint8_t> expected = zeros;
         std::iota(expected.begin() + 0xF8, expected.end(), std::uint8_t{0xA0});
         QCOMPARE(Bytes(page->HexView().Data()), expected);
 
-        // A cancelled dialog does nothing.
+        // A cancelled dialog does nothing; the image is the file's now, so nothing is asked.
         chosen.clear();
         page->OnLoad();
         page->OnSave();
         QTest::qWait(20);
-        QCOMPARE(driver.boxes.size(), 2);
+        QCOMPARE(driver.boxes.size(), 5);
     }
 
     void upgradeHandsOverTheFileOrSaysWhyNot() {
