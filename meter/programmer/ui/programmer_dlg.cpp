@@ -278,6 +278,7 @@ void CProgrammerDlg::OnReadDone() {
     }
     switch (m_image.ReadPurpose()) {
     case EChipRead::Read:
+        m_image.ForgetBeyondChip();
         m_image.MarkUnchanged();
         RefreshView();
         ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
@@ -330,6 +331,7 @@ void CProgrammerDlg::OnLoad() {
         ShowError(QString::fromStdString(result.message));
         return;
     }
+    m_image.ForgetBeyondChip();
     m_image.MarkUnchanged();
     RefreshView();
     // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.

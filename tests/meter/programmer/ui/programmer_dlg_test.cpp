@@ -4,6 +4,7 @@
 // Project
 #include "common/atomic_file.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "meter/hexedit/view_points.h"
 #include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
 #include "programmer/ui/programmer_dlg.h"
@@ -557,6 +558,43 @@ private slots:
         auto again = Page(link, "[Programmer]\nChipSelect=2\n");
         QCOMPARE(ChipBox(*again).currentText(), QString("B512"));
         QCOMPARE(Bytes(again->HexView().Data()), expected);
+    }
+
+    // A trip to a smaller chip and back keeps a byte typed past the smaller chip's end, without a question.
+    // Saved at the smaller size it is still nowhere else, so closing would still ask; a read lets it go.
+    void aSmallerChipKeepsTypedBytesPastItsEnd() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"24C01", 128}, {"24C02", 256}}));
+        CFakeChipLink link;
+        link.chip = std::vector<std::uint8_t>(256, 0x11);
+        auto page = Page(link, "[Programmer]\nChipSelect=1\n");
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return QString::fromStdString((*m_folder / "small.bin").string()); });
+        ModalDriver driver;
+        hexedit::CHexEditWidget& view = page->HexView();
+        const hexedit::CPoint at = hexedit_test::PointOf(view.State(), 0xF0, true);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::keyClicks(&view, "ee");
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0xEE});
+
+        Choose(*page, 0);
+        QCOMPARE(view.Data().size(), std::size_t{128});
+        QVERIFY(m_image->Changed());
+        page->OnSave();
+        QVERIFY(m_image->Changed());
+        Choose(*page, 1);
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0xEE});
+        QCOMPARE(page->ChipBuffer()[0xF0], std::uint8_t{0xEE});
+        QTest::qWait(20);
+        QCOMPARE(driver.boxes.size(), 0);
+
+        Choose(*page, 0);
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.boxes.size(), 2);
+        QCOMPARE(driver.boxes.front().text,
+                 QString::fromStdString(programmer::UnsavedImageQuestion(true, programmer::EImageReplacedBy::Read)));
+        QCOMPARE(driver.boxes.back().text, QString("Read chip OK"));
+        Choose(*page, 1);
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0x00});
+        QVERIFY(!m_image->Changed());
     }
 
     // While a chip exchange runs, the chip, the bytes and the file behind them stay as they are: the box is
