@@ -61,7 +61,27 @@ constexpr SKeyShortcut kShortcuts[] = {
 // The chip box is a drop-down list; its template height is that of the list when it is open.
 constexpr int CHIP_BOX_VISIBLE_ITEMS = 26;
 
-const QString IMAGE_FILTER = QStringLiteral("Binary Files (*.bin);;Hex Files (*.hex);;All Files (*)");
+// The image files, each with the suffix that the file dialog adds to a name typed without one: the suffix
+// decides how the file is written and read, so it must be the kind of file the user chose to see.
+struct SImageFilter {
+    const char* filter;
+    const char* suffix;
+};
+// The first, chosen when the dialog opens, shows every file that LOAD reads: the raw image, Intel HEX and
+// Motorola S-record under the names tools give them.
+constexpr SImageFilter kLoadFilters[] = {
+    {"Chip Images (*.bin *.hex *.ihx *.ihex *.srec *.s19 *.s28 *.s37 *.mot)", "hex"},
+    {"Binary Files (*.bin)", "bin"},
+    {"Hex Files (*.hex)", "hex"},
+    {"All Files (*)", ""},
+};
+// SAVE writes the raw image for a name ending in .bin and Intel HEX for any other.
+constexpr SImageFilter kSaveFilters[] = {
+    {"Chip Images (*.bin *.hex)", "hex"},
+    {"Binary Files (*.bin)", "bin"},
+    {"Hex Files (*.hex)", "hex"},
+    {"All Files (*)", ""},
+};
 const QString FIRMWARE_FILTER = QStringLiteral("Microchip hex Files (*.hex)");
 const QString NO_CHIP_TIP = QStringLiteral("Choose a chip in the list first");
 
@@ -367,8 +387,22 @@ QString CProgrammerDlg::ChooseFile(FileDialog kind) {
     QFileDialog dialog(this);
     dialog.setAcceptMode(kind == FileDialog::SaveImage ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == FileDialog::SaveImage ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(kind == FileDialog::Firmware ? FIRMWARE_FILTER : IMAGE_FILTER);
-    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    if (kind == FileDialog::Firmware) {
+        dialog.setNameFilter(FIRMWARE_FILTER);
+        dialog.setDefaultSuffix(QStringLiteral("hex"));
+    } else {
+        const std::span<const SImageFilter> filters =
+            kind == FileDialog::SaveImage ? std::span(kSaveFilters) : std::span(kLoadFilters);
+        QStringList names;
+        for (const SImageFilter& filter : filters) names << QString::fromLatin1(filter.filter);
+        dialog.setNameFilters(names);
+        dialog.selectNameFilter(names.front());
+        dialog.setDefaultSuffix(QString::fromLatin1(filters.front().suffix));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& chosen) {
+            for (const SImageFilter& filter : filters)
+                if (chosen == QLatin1String(filter.filter)) dialog.setDefaultSuffix(QString::fromLatin1(filter.suffix));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

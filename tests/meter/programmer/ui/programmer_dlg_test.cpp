@@ -7,6 +7,7 @@
 #include "meter/hexedit/view_points.h"
 #include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
+#include "programmer/hex_file.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "programmer/unsaved_image.h"
 #include "settings/profile.h"
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -703,6 +706,78 @@ private slots:
         page->OnSave();
         QTest::qWait(20);
         QCOMPARE(driver.boxes.size(), 5);
+    }
+
+    // The file dialogs open on every image file there is to see; the suffix added to a name typed without one
+    // is the kind of file chosen in the dialog, and it decides how SAVE writes the image.
+    void loadDialogOpensOnEveryFileLoadReads() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        QStringList filters;
+        QString selected;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        user.start(5);
+        page->OnLoad();
+        QVERIFY(!filters.isEmpty());
+        QCOMPARE(selected, filters.front());
+        for (const char* pattern : {"*.bin", "*.hex", "*.s19", "*.srec"}) QVERIFY2(selected.contains(pattern), pattern);
+        for (const char* kept : {"Binary Files (*.bin)", "Hex Files (*.hex)", "All Files (*)"})
+            QVERIFY2(filters.contains(kept), kept);
+    }
+
+    void saveDialogAddsTheSuffixOfTheKindChosen_data() {
+        QTest::addColumn<int>("downs");  // presses of Down in the kind of file from the first
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("as it opens") << 0 << "image.hex" << false;
+        QTest::newRow("Binary Files") << 1 << "image.bin" << true;
+        QTest::newRow("Hex Files") << 2 << "image.hex" << false;
+        QTest::newRow("All Files") << 3 << "image" << false;
+    }
+    void saveDialogAddsTheSuffixOfTheKindChosen() {
+        QFETCH(int, downs);
+        QFETCH(QString, saved);
+        QFETCH(bool, binary);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        const std::vector<std::uint8_t> image = Counting(256);
+        page->HexView().SetData(image.data(), 256, true);
+        QStringList filters;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("answered").toBool()) return;
+            dialog->setProperty("answered", true);
+            filters = dialog->nameFilters();
+            auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!kinds || !name) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(QString::fromStdString(m_folder->Path().string()));
+            for (int i = 0; i < downs; ++i) QTest::keyClick(kinds, Qt::Key_Down);
+            QTest::keyClicks(name, "image");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        user.start(5);
+        page->OnSave();
+        QCOMPARE(filters.size(), 4);
+        const std::optional<std::string> content = fileio::ReadWholeFile(*m_folder / saved.toStdString());
+        QVERIFY(content);
+        const std::string expected = binary ? std::string(image.begin(), image.end()) : programmer::IntelHexText(image);
+        QCOMPARE(*content, expected);
+        for (const char* other : {"image", "image.bin", "image.hex"})
+            QCOMPARE(fs::exists(*m_folder / other), saved == other);
     }
 
     void upgradeHandsOverTheFileOrSaysWhyNot() {
