@@ -65,6 +65,8 @@ void CHexLayout::RecalcLayout(int cellWidth, int cellHeight, int clientWidth, in
         asciiWidth = 0;
     }
 
+    contentWidth = Saturated(content);
+
     const std::uint64_t totalRows = (std::uint64_t{length} + bytesPerRow - 1) / bytesPerRow;
     maxTopRow = totalRows > fullRows ? static_cast<std::uint32_t>(totalRows - fullRows) : 0;
     maxHOffset = content > textRect.Width() ? static_cast<std::uint32_t>(content - textRect.Width()) : 0;

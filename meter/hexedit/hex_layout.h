@@ -89,6 +89,8 @@ public:
     int hexWidth = 0;
     int asciiX = 0;
     int asciiWidth = 0;
+    // From the left of the address column to the right of the last column shown.
+    int contentWidth = 0;
     std::uint32_t maxTopRow = 0;
     std::uint32_t maxHOffset = 0;
 };

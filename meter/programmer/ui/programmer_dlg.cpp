@@ -25,6 +25,9 @@
 #include <QKeySequence>
 #include <QMessageBox>
 
+// Standard
+#include <algorithm>
+
 namespace programmer {
 
 namespace {
@@ -112,6 +115,12 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     m_pHexView->SetShowAddress(true, false);
     m_pHexView->SetShowAscii(true, false);
     m_pHexView->SetBytesPerRow(16, false, false);
+    // A chip of more rows than the view shows has a vertical scroll bar, which takes its width from the
+    // text: at the template's width the ASCII column would be cut. The view takes what the row needs beside
+    // the bar, from the page's margin.
+    const int room = width() - m_pHexView->x();
+    m_pHexView->resize(std::max(m_pHexView->width(), std::min(m_pHexView->WidthBesideScrollBar(), room)),
+                       m_pHexView->height());
     // What the user types is the image at once: a chip chosen, the page left or the window closed keeps it.
     connect(m_pHexView, &hexedit::CHexEditWidget::changed, this, &CProgrammerDlg::TakeViewEdits);
 

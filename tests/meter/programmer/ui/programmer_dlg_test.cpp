@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -561,6 +562,24 @@ private slots:
         auto again = Page(link, "[Programmer]\nChipSelect=2\n");
         QCOMPARE(ChipBox(*again).currentText(), QString("B512"));
         QCOMPARE(Bytes(again->HexView().Data()), expected);
+    }
+
+    // A chip of more rows than the view shows brings the vertical scroll bar; beside it the whole row, the
+    // ASCII column to its last character, still fits, and the view stays inside the page.
+    void theWholeRowFitsBesideTheScrollBar() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"24C02", 256}, {"24C256", 32768}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=1\n");
+        QCOMPARE(ChipBox(*page).currentText(), QString("24C256"));
+        hexedit::CHexEditWidget& view = page->HexView();
+        QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+        QTest::qWait(20);
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
+        const hexedit::CHexLayout& layout = view.State().Layout();
+        QCOMPARE(layout.maxHOffset, 0U);
+        QVERIFY(layout.textRect.left + layout.asciiX + layout.asciiWidth <= layout.textRect.right);
+        QVERIFY(view.viewport()->width() + view.verticalScrollBar()->width() <= view.width());
+        QVERIFY(view.geometry().right() < page->width());
     }
 
     // A trip to a smaller chip and back keeps a byte typed past the smaller chip's end, without a question.
