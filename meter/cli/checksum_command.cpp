@@ -43,7 +43,7 @@ ChecksumOutcome ChecksumCommand(const CliOptions& options) {
         const ChosenChip chip = ChooseChip(options.chip, options.catalogueFile);
         if (!chip.error.empty()) return Failed(chip.status, chip.error);
         image.assign(chip.size, programmer::BLANK_BYTE);
-        const programmer::BufferFileResult loaded = programmer::LoadBufferFile(file, image);
+        const programmer::BufferFileResult loaded = programmer::LoadBufferFile(file, image, programmer::EUncoveredBytes::SummedBlank);
         if (!loaded.ok) return Failed(EXIT_FILE, loaded.message);
         outcome.note = loaded.message;
     } else if (programmer::IsBinaryFileName(file)) {

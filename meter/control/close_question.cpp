@@ -1,5 +1,8 @@
 #include "control/close_question.h"
 
+// Project
+#include "programmer/unsaved_image.h"
+
 namespace control {
 
 namespace {
@@ -32,10 +35,7 @@ std::string CloseQuestion(const std::optional<CProtocolEngine::Transfer>& transf
                " Closing now leaves the instrument without working firmware until an upgrade runs to its end.\n\n"
                "Close anyway?";
     }
-    if (imageChanged)
-        return "The chip image has changes that were neither written to a chip nor saved to a file. Closing now "
-               "loses them.\n\nClose anyway?";
-    return {};
+    return programmer::UnsavedImageQuestion(imageChanged, programmer::EImageReplacedBy::Closing);
 }
 
 }  // namespace control

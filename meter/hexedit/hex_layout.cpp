@@ -65,6 +65,8 @@ void CHexLayout::RecalcLayout(int cellWidth, int cellHeight, int clientWidth, in
         asciiWidth = 0;
     }
 
+    contentWidth = Saturated(content);
+
     const std::uint64_t totalRows = (std::uint64_t{length} + bytesPerRow - 1) / bytesPerRow;
     maxTopRow = totalRows > fullRows ? static_cast<std::uint32_t>(totalRows - fullRows) : 0;
     maxHOffset = content > textRect.Width() ? static_cast<std::uint32_t>(content - textRect.Width()) : 0;
@@ -97,14 +99,18 @@ std::optional<CRect> CHexLayout::CaretBlock(std::uint32_t address, bool highNibb
 
 SAddressHit CHexLayout::PointToAddress(CPoint p, std::uint32_t topRow, std::uint32_t hOffset,
                                        std::uint32_t length) const {
-    // Half a cell rounds to the nearest character boundary.
-    std::int64_t x = std::int64_t{p.x} + hOffset + charWidth / 2 - TEXT_INSET;
+    // The digit under the pointer is the one typed over next; on the space between two bytes, the digit
+    // nearer the pointer.
+    const std::int64_t x = std::int64_t{p.x} + hOffset - TEXT_INSET - hexX;
     const std::int64_t y =
         std::clamp<std::int64_t>(std::int64_t{p.y} - textRect.top, 0, std::int64_t{charHeight} * visibleRows);
-    x = std::clamp<std::int64_t>(x, hexX, std::int64_t{hexX} + hexWidth) - hexX;
+    const std::int64_t cellWidth = std::max(charWidth, 1);
+    // Beside the hex column (the address or the ASCII column): the row's first or last digit.
+    std::int64_t digit = std::clamp<std::int64_t>(x, 0, std::max(hexWidth - 1, 0)) / cellWidth;
+    if (digit % 3 == 2 && 2 * (x % cellWidth) >= cellWidth) ++digit;
 
     const std::uint64_t row = static_cast<std::uint64_t>(y) / static_cast<std::uint64_t>(std::max(charHeight, 1));
-    const std::uint64_t cell = static_cast<std::uint64_t>(x) / static_cast<std::uint64_t>(std::max(charWidth, 1));
+    const auto cell = static_cast<std::uint64_t>(digit);
     SAddressHit hit;
     hit.highNibble = cell % 3 == 0;
     const std::uint64_t address = (topRow + row) * std::max<std::uint32_t>(bytesPerRow, 1) + cell / 3;

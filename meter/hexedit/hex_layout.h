@@ -72,8 +72,8 @@ public:
     [[nodiscard]] std::optional<CRect> CaretBlock(std::uint32_t address, bool highNibble, std::uint32_t topRow,
                                                   std::uint32_t hOffset) const;
 
-    // The byte and digit under a client point, rounded to the nearest character boundary; points beside the
-    // hex column give the first or the last byte of their row, points past the data the last byte.
+    // The byte and digit under a client point (on the space between two bytes, the nearer digit); points
+    // beside the hex column give the first or the last digit of their row, points past the data the last byte.
     [[nodiscard]] SAddressHit PointToAddress(CPoint p, std::uint32_t topRow, std::uint32_t hOffset,
                                              std::uint32_t length) const;
 
@@ -89,6 +89,8 @@ public:
     int hexWidth = 0;
     int asciiX = 0;
     int asciiWidth = 0;
+    // From the left of the address column to the right of the last column shown.
+    int contentWidth = 0;
     std::uint32_t maxTopRow = 0;
     std::uint32_t maxHOffset = 0;
 };

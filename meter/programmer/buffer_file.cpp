@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace programmer {
 
@@ -21,7 +22,24 @@ std::string Address(std::size_t address) {
     return text;
 }
 
-BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std::uint8_t> image) {
+// "addresses 0080 to 00FF of the image kept their bytes", or what else became of them.
+std::string Uncovered(const std::string& addresses, bool one, EUncoveredBytes uncovered) {
+    const std::string named = (one ? "address " : "addresses ") + addresses;
+    switch (uncovered) {
+    case EUncoveredBytes::WrittenBlank:
+        return named + (one ? " is written as FF." : " are written as FF.");
+    case EUncoveredBytes::ExpectedBlank:
+        return named + (one ? " is expected to hold FF." : " are expected to hold FF.");
+    case EUncoveredBytes::SummedBlank:
+        return named + (one ? " is summed as FF, as write sends it." : " are summed as FF, as write sends them.");
+    case EUncoveredBytes::Kept:
+        break;
+    }
+    return named + " of the image kept " + (one ? "its byte." : "their bytes.");
+}
+
+BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std::uint8_t> image,
+                                EUncoveredBytes uncovered) {
     std::error_code error;
     const std::optional<std::string> content = fileio::ReadWholeFile(file, &error, LARGEST_FILE_READ);
     if (!content) return BufferFileResult::Failed(CannotReadText(file, error));
@@ -36,12 +54,41 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
                          " of " + file.string() + " lie past the end of the chip (" + std::to_string(image.size()) +
                          " bytes) and were not loaded.";
     } else if (content->size() < image.size()) {
-        result.bytesShort = image.size() - content->size();
+        const bool one = image.size() - content->size() == 1;
+        const std::string addresses =
+            one ? Address(content->size()) : Address(content->size()) + " to " + Address(image.size() - 1);
         result.message = file.string() + " holds " + std::to_string(content->size()) + " bytes, fewer than the chip's " +
-                         std::to_string(image.size()) + ": addresses " + Address(content->size()) + " to " +
-                         Address(image.size() - 1) + " of the image kept their bytes.";
+                         std::to_string(image.size()) + ": " + Uncovered(addresses, one, uncovered);
     }
     return result;
+}
+
+// The first few stretches are named; a file of many small records would otherwise fill the screen.
+constexpr std::size_t NAMED_RANGES = 3;
+
+std::string RangeText(const AddressRange& range) {
+    return range.first == range.last ? Address(range.first) : Address(range.first) + " to " + Address(range.last);
+}
+
+// As a short binary file is told: which addresses of the image a hex file left as they were.
+std::string KeptText(const std::filesystem::path& file, const std::vector<AddressRange>& kept, std::size_t size,
+                     EUncoveredBytes uncovered) {
+    std::size_t keptBytes = 0;
+    for (const AddressRange& range : kept) keptBytes += range.last - range.first + 1;
+    const std::size_t given = size - keptBytes;
+    std::string text = file.string() + " gives " + (given == 0 ? "none" : std::to_string(given)) + " of the chip's " +
+                       std::to_string(size) + " bytes: ";
+    const std::size_t named = std::min(kept.size(), NAMED_RANGES);
+    std::string ranges;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) ranges += i + 1 == named && kept.size() <= NAMED_RANGES ? " and " : ", ";
+        ranges += RangeText(kept[i]);
+    }
+    if (kept.size() <= NAMED_RANGES) {
+        const bool one = kept.size() == 1 && kept.front().first == kept.front().last;
+        return text + Uncovered(ranges, one, uncovered);
+    }
+    return text + Uncovered(ranges + " and " + std::to_string(kept.size() - named) + " more stretches", false, uncovered);
 }
 
 BufferFileResult SaveBinaryFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
@@ -61,9 +108,16 @@ bool IsBinaryFileName(const std::filesystem::path& file) {
     return extension == "bin" || extension == "BIN";
 }
 
-BufferFileResult LoadBufferFile(const std::filesystem::path& file, std::span<std::uint8_t> image) {
+BufferFileResult LoadBufferFile(const std::filesystem::path& file, std::span<std::uint8_t> image,
+                                EUncoveredBytes uncovered) {
     if (image.empty()) return {};
-    return IsBinaryFileName(file) ? LoadBinaryFile(file, image) : LoadHexFile(file, image);
+    if (IsBinaryFileName(file)) return LoadBinaryFile(file, image, uncovered);
+    BufferFileResult result = LoadHexFile(file, image);
+    // A WRITE after it would mix the file with the image that was there before.
+    if (result.ok && !result.kept.empty())
+        result.message =
+            KeptText(file, result.kept, image.size(), uncovered) + (result.message.empty() ? "" : "\n") + result.message;
+    return result;
 }
 
 BufferFileResult SaveBufferFile(const std::filesystem::path& file, std::span<const std::uint8_t> image) {

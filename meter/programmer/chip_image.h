@@ -39,8 +39,11 @@ public:
     [[nodiscard]] bool HasChip() const { return m_bHasChip; }
 
     // Another chip was chosen (or none, with size 0): the bytes both sizes share keep their values, the
-    // added ones are 0. Resizing alone is no change of the user's.
+    // added ones are 0. Resizing alone is no change of the user's. Bytes past a smaller chip's end that hold
+    // changes are kept, and come back at a larger size, until a read or a load replaces the image.
     void Fit(const std::string& chipName, std::size_t size);
+    // A read or a load has replaced the image: bytes kept past the chip's end are let go.
+    void ForgetBeyondChip();
     // The bytes as the user edited them in the view, or as a file holds them; ignored unless they have the
     // image's size. What changed is one step of the history.
     void Assign(std::span<const std::uint8_t> bytes, const SEditNote& note = {});
@@ -53,8 +56,8 @@ public:
 
     // The image now is what the chip or a file holds: it was read, written, loaded or saved.
     void MarkUnchanged() { m_unchanged = m_bytes; }
-    // Bytes differ from what was last read, written, loaded or saved.
-    [[nodiscard]] bool Changed() const { return m_bytes != m_unchanged; }
+    // Bytes differ from what was last read, written, loaded or saved, those kept past the chip's end included.
+    [[nodiscard]] bool Changed() const { return m_bytes != m_unchanged || m_beyond != m_beyondUnchanged; }
 
     // A read begins: the image is set aside.
     void BeginRead(EChipRead purpose);
@@ -76,6 +79,9 @@ private:
     std::vector<std::uint8_t> m_unchanged;
     std::vector<std::uint8_t> m_aside;
     CEditHistory m_history;
+    // The bytes from the image's end on, kept from a larger chip, and what they were when unchanged.
+    std::vector<std::uint8_t> m_beyond;
+    std::vector<std::uint8_t> m_beyondUnchanged;
     std::string m_strChipName;
     bool m_bHasChip = false;
     EChipRead m_eReadPurpose = EChipRead::Read;

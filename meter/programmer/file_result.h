@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace programmer {
 
@@ -20,6 +21,13 @@ namespace programmer {
 inline constexpr std::uintmax_t LARGEST_FILE_READ = std::uintmax_t{4} << 20;
 inline constexpr const char* LARGEST_FILE_READ_TEXT = "4 MiB";
 
+// Addresses first to last of the image, both included.
+struct AddressRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool operator==(const AddressRange&) const = default;
+};
+
 struct BufferFileResult {
     bool ok = true;
     // On failure what went wrong, naming the file; on success empty, or what the user should still be told
@@ -27,10 +35,10 @@ struct BufferFileResult {
     std::string message;
     // Bytes of a hex file at or past the end of the image, which were not loaded.
     std::size_t bytesLeftOut = 0;
-    // Bytes of the image past the end of a shorter binary file, which the file did not reach.
-    std::size_t bytesShort = 0;
+    // The addresses of the image that a hex file gave no byte, which kept their bytes.
+    std::vector<AddressRange> kept;
 
-    [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0, 0}; }
+    [[nodiscard]] static BufferFileResult Failed(std::string why) { return {false, std::move(why), 0, {}}; }
 };
 
 // "Cannot read file <file>: <the system's reason>", or for a file over LARGEST_FILE_READ, what the limit is.

@@ -42,4 +42,16 @@ std::optional<CHexDataMap::Clash> CHexDataMap::Place(std::uint64_t address, std:
     return std::nullopt;
 }
 
+std::vector<std::pair<std::uint64_t, std::uint64_t>> CHexDataMap::Uncovered(std::uint64_t size) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
+    std::uint64_t at = 0;
+    for (const auto& [first, piece] : m_pieces) {
+        if (at >= size) break;
+        if (first > at) gaps.emplace_back(at, std::min(first, size) - 1);
+        at = std::max(at, piece.end);
+    }
+    if (at < size) gaps.emplace_back(at, size - 1);
+    return gaps;
+}
+
 }  // namespace programmer

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace programmer {
@@ -32,6 +33,9 @@ public:
     // Takes the bytes that the record on `line` gives from `address` on. The first address where an earlier
     // record gave another byte is a clash, and nothing of the record is taken.
     [[nodiscard]] std::optional<Clash> Place(std::uint64_t address, std::span<const std::uint8_t> bytes, int line);
+
+    // The stretches [first, last] of addresses 0 to size - 1 that no record gave a byte, in address order.
+    [[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint64_t>> Uncovered(std::uint64_t size) const;
 
     // The first record that repeated bytes of an earlier one, and how many records did.
     [[nodiscard]] std::optional<Repeat> FirstRepeat() const { return m_firstRepeat; }

@@ -176,6 +176,7 @@ struct Parse {
     std::optional<std::string> problem;  // why the file was refused
     std::vector<std::string> warnings;
     std::size_t bytesLeftOut = 0;
+    std::vector<AddressRange> kept;  // of the image
 };
 
 // Reads the records of `content` into `image`, which is a scratch copy: a refused file may have filled
@@ -242,6 +243,8 @@ Parse ParseRecords(std::string_view content, HexFormat format, std::vector<std::
         parse.warnings.push_back(std::move(warning));
     }
     if (const std::string repeat = RepeatText(records); !repeat.empty()) parse.warnings.push_back(repeat);
+    for (const auto& [first, last] : records.Uncovered(image.size()))
+        parse.kept.push_back({static_cast<std::size_t>(first), static_cast<std::size_t>(last)});
     return parse;
 }
 
@@ -286,6 +289,7 @@ BufferFileResult LoadHexText(std::string_view content, const std::string& name, 
 
     BufferFileResult result;
     result.bytesLeftOut = parse.bytesLeftOut;
+    result.kept = parse.kept;
     if (parse.bytesLeftOut > 0) {
         const bool one = parse.bytesLeftOut == 1;
         result.message = std::to_string(parse.bytesLeftOut) + (one ? " byte of " : " bytes of ") + name +

@@ -5,6 +5,9 @@ namespace programmer {
 namespace {
 
 constexpr char CTRL_Z = '\x1A';
+// Editors on other systems put it before text they save as UTF-8; it says how the text is encoded, and a
+// record's characters are ASCII either way.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // ':' then the count (2 digits) and the address (4): the type's two digits start here.
 constexpr std::size_t INTEL_TYPE_AT = 7;
 
@@ -33,6 +36,7 @@ std::string Shown(char character) {
 
 HexText PrepareHexText(std::string_view content) {
     HexText result;
+    if (content.starts_with(UTF8_BYTE_ORDER_MARK)) content.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     result.format = FormatOf(content);
     if (!result.format) return result;
     const bool intel = *result.format == HexFormat::Intel;

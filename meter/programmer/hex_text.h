@@ -15,7 +15,7 @@ namespace programmer {
 enum class HexFormat { Intel, Motorola };
 
 struct HexText {
-    // Told by the first character that is not blank: ':' Intel HEX, 'S' or 's' S-record; none for another
+    // Told by the first character that is not blank (after a UTF-8 byte-order mark, which is left out): ':' Intel HEX, 'S' or 's' S-record; none for another
     // kind of file.
     std::optional<HexFormat> format;
     // The file as srecord is given it: every line end a line feed (so its line numbers are the file's),

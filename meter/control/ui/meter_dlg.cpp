@@ -14,6 +14,7 @@
 #include "link/port_display.h"
 #include "link/ui/select_port_dlg.h"
 #include "common/ui/accessible_factory.h"
+#include "programmer/unsaved_image.h"
 #include "common/ui/announce.h"
 
 // Qt
@@ -335,7 +336,8 @@ void CMeterDlg::AskToClose() {
     // question with it. Shown without a nested event loop, so that the transfer goes on while the user reads.
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(question),
                                 QMessageBox::Yes | QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText("&Close");
+    box->button(QMessageBox::Yes)->setText(
+        QString::fromStdString(programmer::UnsavedImageGoOnKey(programmer::EImageReplacedBy::Closing)));
     box->button(QMessageBox::No)->setText("&Go Back");
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);

@@ -226,6 +226,13 @@ const CHexEditBase& CHexEditWidget::State() const {
     return m_model;
 }
 
+int CHexEditWidget::WidthBesideScrollBar() const {
+    // Laid out afresh: the model's layout is made only once the view has a size and data.
+    CHexLayout layout;
+    layout.RecalcLayout(m_glyphs.CellWidth(), m_glyphs.CellHeight(), 0, 0, m_model.Settings(), 0);
+    return layout.contentWidth + 2 * TEXT_INSET + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 std::optional<QRect> CHexEditWidget::CaretRect() const {
     return m_caret;
 }

@@ -73,6 +73,10 @@ public:
     [[nodiscard]] std::span<const std::uint8_t> Data() const;
     [[nodiscard]] const CHexEditBase& State() const;
 
+    // The width at which a whole row, every column shown, fits beside the vertical scroll bar, for the
+    // settings in force and a fixed number of bytes per row.
+    [[nodiscard]] int WidthBesideScrollBar() const;
+
     // The caret block while it is shown (blinking on or off).
     [[nodiscard]] std::optional<QRect> CaretRect() const;
 

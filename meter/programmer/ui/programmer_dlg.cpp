@@ -16,6 +16,7 @@
 #include "programmer/chip_requests.h"
 #include "programmer/firmware_file.h"
 #include "programmer/ui/checksum_dlg.h"
+#include "programmer/unsaved_image.h"
 #include "programmer/verify_result.h"
 
 // Qt
@@ -68,7 +69,27 @@ constexpr SKeyShortcut kShortcuts[] = {
 // The chip box is a drop-down list; its template height is that of the list when it is open.
 constexpr int CHIP_BOX_VISIBLE_ITEMS = 26;
 
-const QString IMAGE_FILTER = QStringLiteral("Binary Files (*.bin);;Hex Files (*.hex);;All Files (*)");
+// The image files, each with the suffix that the file dialog adds to a name typed without one: the suffix
+// decides how the file is written and read, so it must be the kind of file the user chose to see.
+struct SImageFilter {
+    const char* filter;
+    const char* suffix;
+};
+// The first, chosen when the dialog opens, shows every file that LOAD reads: the raw image, Intel HEX and
+// Motorola S-record under the names tools give them.
+constexpr SImageFilter kLoadFilters[] = {
+    {"Chip Images (*.bin *.hex *.ihx *.ihex *.srec *.s19 *.s28 *.s37 *.mot)", "hex"},
+    {"Binary Files (*.bin)", "bin"},
+    {"Hex Files (*.hex)", "hex"},
+    {"All Files (*)", ""},
+};
+// SAVE writes the raw image for a name ending in .bin and Intel HEX for any other.
+constexpr SImageFilter kSaveFilters[] = {
+    {"Chip Images (*.bin *.hex)", "hex"},
+    {"Binary Files (*.bin)", "bin"},
+    {"Hex Files (*.hex)", "hex"},
+    {"All Files (*)", ""},
+};
 const QString FIRMWARE_FILTER = QStringLiteral("Microchip hex Files (*.hex)");
 // The line that tells of the differences, in the room under the view (dialog units).
 constexpr int DIFFERENCE_LINE_X = 7;
@@ -127,6 +148,12 @@ CProgrammerDlg::CProgrammerDlg(settings::CProfile profile, const catalogue::Cata
     m_pHexView->SetShowAddress(true, false);
     m_pHexView->SetShowAscii(true, false);
     m_pHexView->SetBytesPerRow(16, false, false);
+    // A chip of more rows than the view shows has a vertical scroll bar, which takes its width from the
+    // text: at the template's width the ASCII column would be cut. The view takes what the row needs beside
+    // the bar, from the page's margin.
+    const int room = width() - m_pHexView->x();
+    m_pHexView->resize(std::max(m_pHexView->width(), std::min(m_pHexView->WidthBesideScrollBar(), room)),
+                       m_pHexView->height());
     // What the user types is the image at once: a chip chosen, the page left or the window closed keeps it.
     connect(m_pHexView, &hexedit::CHexEditWidget::changed, this, &CProgrammerDlg::OnViewChanged);
     m_pHexView->SetHistory(this);
@@ -272,12 +299,33 @@ void CProgrammerDlg::SetExchangeRunning(bool running) {
     if (!running && isVisible()) m_pHexView->setFocus(Qt::OtherFocusReason);
 }
 
+bool CProgrammerDlg::Busy() const {
+    return m_bExchangeRunning || (m_pRequests && m_pRequests->ChipExchangeRunning());
+}
+
 void CProgrammerDlg::UnlessBusy(void (CProgrammerDlg::*handler)()) {
-    if (m_bExchangeRunning || (m_pRequests && m_pRequests->ChipExchangeRunning())) {
+    if (Busy()) {
         QApplication::beep();
         return;
     }
     (this->*handler)();
+}
+
+bool CProgrammerDlg::AskBeforeReplacing(EImageReplacedBy by) {
+    TakeViewEdits();
+    const std::string question = UnsavedImageQuestion(m_image.Changed(), by);
+    if (question.empty()) return true;
+    QMessageBox box(QMessageBox::Warning, window()->windowTitle(), QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QString::fromStdString(UnsavedImageGoOnKey(by)));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Go Back"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) return false;
+    // The exchange may have started while the question was open.
+    if (!Busy()) return true;
+    QApplication::beep();
+    return false;
 }
 
 bool CProgrammerDlg::ChipReady() {
@@ -297,7 +345,11 @@ void CProgrammerDlg::RequestRead(EChipRead purpose) {
     m_pRequests->RequestChipRead(block->bytes);
 }
 
-void CProgrammerDlg::OnRead() { RequestRead(EChipRead::Read); }
+void CProgrammerDlg::OnRead() {
+    // Asked before the request: the chip's bytes take the place of the user's as they arrive.
+    if (ChipChosen() && !AskBeforeReplacing(EImageReplacedBy::Read)) return;
+    RequestRead(EChipRead::Read);
+}
 
 void CProgrammerDlg::OnWrite() {
     std::string name;
@@ -329,6 +381,7 @@ void CProgrammerDlg::OnReadDone() {
     switch (m_image.ReadPurpose()) {
     case EChipRead::Read:
         m_image.KeepRead(EditPlaceOf(m_pHexView->State().Place()));
+        m_image.ForgetBeyondChip();
         m_image.MarkUnchanged();
         RefreshView();
         ShowInformation(QString::fromUtf8(READ_CHIP_OK.data(), static_cast<qsizetype>(READ_CHIP_OK.size())));
@@ -421,6 +474,7 @@ QString CProgrammerDlg::DifferenceLine() const { return m_pDifferenceLine->text(
 // ---- files --------------------------------------------------------------------------------------------
 
 void CProgrammerDlg::OnLoad() {
+    if (!AskBeforeReplacing(EImageReplacedBy::Load)) return;
     const QString file = ChooseFile(FileDialog::LoadImage);
     // The exchange may have started while the file dialog was open.
     if (file.isEmpty()) return;
@@ -438,6 +492,7 @@ void CProgrammerDlg::OnLoad() {
     }
     // The view shows the file from its first byte, nothing selected.
     m_image.Assign(loaded, {EEditKind::Loaded, EditPlaceOf(m_pHexView->State().Place()), {}});
+    m_image.ForgetBeyondChip();
     m_image.MarkUnchanged();
     RefreshView();
     // Loaded, with something to say: bytes beyond the chip left out, or a file that looks damaged.
@@ -478,8 +533,22 @@ QString CProgrammerDlg::ChooseFile(FileDialog kind) {
     QFileDialog dialog(this);
     dialog.setAcceptMode(kind == FileDialog::SaveImage ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == FileDialog::SaveImage ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(kind == FileDialog::Firmware ? FIRMWARE_FILTER : IMAGE_FILTER);
-    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    if (kind == FileDialog::Firmware) {
+        dialog.setNameFilter(FIRMWARE_FILTER);
+        dialog.setDefaultSuffix(QStringLiteral("hex"));
+    } else {
+        const std::span<const SImageFilter> filters =
+            kind == FileDialog::SaveImage ? std::span(kSaveFilters) : std::span(kLoadFilters);
+        QStringList names;
+        for (const SImageFilter& filter : filters) names << QString::fromLatin1(filter.filter);
+        dialog.setNameFilters(names);
+        dialog.selectNameFilter(names.front());
+        dialog.setDefaultSuffix(QString::fromLatin1(filters.front().suffix));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& chosen) {
+            for (const SImageFilter& filter : filters)
+                if (chosen == QLatin1String(filter.filter)) dialog.setDefaultSuffix(QString::fromLatin1(filter.suffix));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

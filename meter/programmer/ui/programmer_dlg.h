@@ -10,6 +10,7 @@
 #include "hexedit/hex_edit_history.h"
 #include "programmer/chip_image.h"
 #include "programmer/difference_list.h"
+#include "programmer/unsaved_image.h"
 #include "settings/profile.h"
 
 // Qt
@@ -116,6 +117,10 @@ private:
     // page must not meanwhile turn a running read into a verify or the other way round, nor change the
     // image that the exchange reads into or sends.
     void UnlessBusy(void (CProgrammerDlg::*handler)());
+    [[nodiscard]] bool Busy() const;
+    // Before a read or a load takes the place of changes that are nowhere else, the user is asked, as on
+    // closing; true to go on.
+    [[nodiscard]] bool AskBeforeReplacing(EImageReplacedBy by);
     void RefreshView();
     // A compare or verify found the chip to hold `chip` where the image holds `image`.
     void TakeDifferences(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip);

@@ -122,7 +122,7 @@ TEST(HexLayoutTest, CaretBlockCoversOneDigitAndIsCutAtTheClip) {
     }
 }
 
-TEST(HexLayoutTest, PointToAddressRoundsToTheNearestDigitAndClampsToTheData) {
+TEST(HexLayoutTest, PointToAddressTakesTheDigitUnderThePointerAndClampsToTheData) {
     // Address column shown (8 digits: 85 pixels), 16 bytes per row, 20 bytes, 10 rows.
     SViewSettings settings;
     settings.showAddress = true;
@@ -135,10 +135,18 @@ TEST(HexLayoutTest, PointToAddressRoundsToTheNearestDigitAndClampsToTheData) {
     };
     const Case cases[] = {
         {{10, 30}, 16, true},               // in the address column: the row's first byte
-        {{hexLeft + 3, 10}, 0, true},       // left half of the first digit
-        {{hexLeft + 6, 10}, 0, false},      // right half of it: the second digit
+        {{hexLeft, 10}, 0, true},           // the first digit, from its left edge
+        {{hexLeft + 3, 10}, 0, true},       // left half of it
+        {{hexLeft + 6, 10}, 0, true},       // right half of it: still the digit under the pointer
+        {{hexLeft + 9, 10}, 0, true},       // its last pixel
+        {{hexLeft + 10, 10}, 0, false},     // the second digit
+        {{hexLeft + 19, 10}, 0, false},     // its last pixel
+        {{hexLeft + 22, 10}, 0, false},     // left half of the space: the digit before it
         {{hexLeft + 26, 10}, 1, true},      // right half of the space: the next byte
-        {{hexLeft + 465, 10}, 15, false},   // right of the hex column: the row's last byte
+        {{hexLeft + 36, 10}, 1, true},      // right half of the next byte's first digit
+        {{hexLeft + 469, 10}, 15, false},   // the last pixel of the row's last digit
+        {{hexLeft + 470, 10}, 15, false},   // right of the hex column: the row's last byte
+        {{hexLeft + 700, 10}, 15, false},   // far right of it, where an ASCII column stands
         {{hexLeft + 200, 30}, 19, false},   // past the last byte in its row
         {{hexLeft, 150}, 19, false},        // in a row below the data
         {{hexLeft, -40}, 0, true},          // above the text area: the top row

@@ -7,6 +7,7 @@
 
 // Standard
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -77,6 +78,93 @@ TEST(BinaryBufferFile, LoadReplacesAtMostTheImageFromOffsetZero) {
             const bool fromFile = i < c.fileSize && i < c.imageSize;
             ASSERT_EQ(block[i], fromFile ? static_cast<std::uint8_t>(content[i]) : kUntouched) << "at " << i;
         }
+    }
+}
+
+// An Intel HEX data record of `count` bytes 0xA5 at `address`.
+std::string DataRecord(std::uint16_t address, std::uint8_t count) {
+    std::uint8_t sum = static_cast<std::uint8_t>(count + (address >> 8) + (address & 0xFF));
+    char text[16];
+    std::string record = ":";
+    std::snprintf(text, sizeof text, "%02X%04X00", count, address);
+    record += text;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        record += "A5";
+        sum = static_cast<std::uint8_t>(sum + 0xA5);
+    }
+    std::snprintf(text, sizeof text, "%02X\n", static_cast<std::uint8_t>(0x100 - sum));
+    return record + text;
+}
+
+// A hex file that covers part of the chip says, as a short binary file does, which addresses kept their
+// bytes: a WRITE after it would send them along with the file's.
+TEST(HexBufferFile, LoadOfPartOfTheChipNamesTheAddressesThatKeptTheirBytes) {
+    testsupport::TempFolder folder;
+    const fs::path file = folder / "image.hex";
+    const std::string name = file.string();
+    const std::string end = ":00000001FF\n";
+    std::string everyOther;
+    for (std::uint16_t at = 0; at < 256; at += 32) everyOther += DataRecord(at, 16);
+    std::string allButLast;
+    for (std::uint16_t at = 0; at < 240; at += 16) allButLast += DataRecord(at, 16);
+    allButLast += DataRecord(240, 15);
+    const struct Case {
+        const char* what;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"16 bytes at 0x20", DataRecord(0x20, 16) + end,
+         name + " gives 16 of the chip's 256 bytes: addresses 0000 to 001F and 0030 to 00FF of the image kept their "
+                "bytes."},
+        {"all but the last byte", allButLast + end,
+         name + " gives 255 of the chip's 256 bytes: address 00FF of the image kept its byte."},
+        {"every other record", everyOther + end,
+         name + " gives 128 of the chip's 256 bytes: addresses 0010 to 001F, 0030 to 003F, 0050 to 005F and 5 more "
+                "stretches of the image kept their bytes."},
+        {"the end record alone", end,
+         name + " gives none of the chip's 256 bytes: addresses 0000 to 00FF of the image kept their bytes."},
+        {"running past the chip", DataRecord(0xF8, 16) + end,
+         name + " gives 8 of the chip's 256 bytes: addresses 0000 to 00F7 of the image kept their bytes.\n8 bytes of " +
+             name + " lie at or past the end of the chip (256 bytes) and were not loaded."},
+        {"the whole chip", everyOther + DataRecord(0x10, 16) + DataRecord(0x30, 16) + DataRecord(0x50, 16) +
+                               DataRecord(0x70, 16) + DataRecord(0x90, 16) + DataRecord(0xB0, 16) +
+                               DataRecord(0xD0, 16) + DataRecord(0xF0, 16) + end,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(fileio::WriteFileAtomically(file, c.content));
+        std::vector<std::uint8_t> image(256, kUntouched);
+        const BufferFileResult result = LoadBufferFile(file, image);
+        EXPECT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.message, c.message);
+    }
+}
+
+// meter-cli fills the chip with blank bytes before it loads: what the file leaves out is written, expected
+// or summed as FF, and the message must say so rather than that the image kept its bytes.
+TEST(BufferFile, BytesAFileLeavesOutAreToldAsTheCallerUsesThem) {
+    testsupport::TempFolder folder;
+    const fs::path hex = folder / "part.hex";
+    const fs::path bin = folder / "short.bin";
+    ASSERT_FALSE(fileio::WriteFileAtomically(hex, DataRecord(0x20, 16) + ":00000001FF\n"));
+    ASSERT_FALSE(fileio::WriteFileAtomically(bin, std::string(255, 'x')));
+    const struct Case {
+        EUncoveredBytes uncovered;
+        const fs::path& file;
+        std::string ending;
+    } cases[] = {
+        {EUncoveredBytes::WrittenBlank, hex, "addresses 0000 to 001F and 0030 to 00FF are written as FF."},
+        {EUncoveredBytes::ExpectedBlank, hex, "addresses 0000 to 001F and 0030 to 00FF are expected to hold FF."},
+        {EUncoveredBytes::SummedBlank, bin, "address 00FF is summed as FF, as write sends it."},
+        {EUncoveredBytes::WrittenBlank, bin, "address 00FF is written as FF."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        std::vector<std::uint8_t> image(256, 0xFF);
+        const BufferFileResult result = LoadBufferFile(c.file, image, c.uncovered);
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_TRUE(result.message.ends_with(": " + c.ending)) << result.message;
     }
 }
 

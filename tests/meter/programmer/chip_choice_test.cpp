@@ -72,6 +72,8 @@ TEST(SelectChip, SmallerChipKeepsTheSharedBytesAndGrowingBackAddsZeros) {
     std::vector<std::uint8_t> written(256);
     for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<std::uint8_t>(i | 0x80);
     image.Assign(written);
+    // Written to the chip: bytes that hold no changes of the user's, which a larger chip does not bring back.
+    image.MarkUnchanged();
     const auto bytes = [&image] { return std::vector<std::uint8_t>(image.Bytes().begin(), image.Bytes().end()); };
 
     ASSERT_EQ(SelectChip(chips, "24C01", image), 1);

@@ -25,10 +25,17 @@ TEST(ChipImage, ChangedMeansUnlikeWhatWasLastReadWrittenLoadedOrSaved) {
     image.Assign(edited);
     EXPECT_TRUE(image.Changed());
     // Another chip keeps the shared bytes; the edit is still unsaved, and so it is at a size that cuts it off
-    // and grows back.
+    // (which keeps it past the chip's end) and grows back.
     image.Fit("24C04", 512);
     EXPECT_TRUE(image.Changed());
     image.Fit("24C01", 4);
+    EXPECT_TRUE(image.Changed());
+    image.Fit("24C02", 256);
+    EXPECT_TRUE(image.Changed());
+    EXPECT_EQ(Bytes(image), edited);
+    // Let go with a read or a load, it is gone.
+    image.Fit("24C01", 4);
+    image.ForgetBeyondChip();
     EXPECT_FALSE(image.Changed());
     image.Fit("24C02", 256);
     EXPECT_FALSE(image.Changed());

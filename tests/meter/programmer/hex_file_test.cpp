@@ -84,6 +84,8 @@ TEST_F(HexFileTest, FormatIsToldByTheFirstCharacterThatIsNotBlank) {
         {"Intel HEX", std::string(kFirstRecord) + kSecondRecord + kEndRecord, true},
         {"Intel HEX after blank lines", std::string("\n\n") + kFirstRecord + kSecondRecord + kEndRecord, true},
         {"Motorola S-record", motorola, true},
+        {"Intel HEX after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + std::string(kFirstRecord) + kSecondRecord + kEndRecord, true},
+        {"Motorola S-record after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + motorola, true},
         {"neither", std::string("#") + kFirstRecord + kSecondRecord + kEndRecord, false},
         {"blank", " \n\n", false},
         {"empty", "", false},

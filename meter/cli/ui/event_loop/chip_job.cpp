@@ -28,23 +28,6 @@ std::string Hex(std::size_t value, int digits) {
     return text;
 }
 
-// A binary file shorter than the chip: the job fills the rest with blank bytes, which a write writes and a
-// verify expects (the window's LOAD leaves the rest of its image as it was, and says so).
-std::string ShortFileText(const std::string& file, std::size_t imageBytes, std::size_t bytesShort, Command command) {
-    const std::size_t fileBytes = imageBytes - bytesShort;
-    char range[40];
-    if (bytesShort == 1) {
-        std::snprintf(range, sizeof range, "address %.4zX", fileBytes);
-    } else {
-        std::snprintf(range, sizeof range, "addresses %.4zX to %.4zX", fileBytes, imageBytes - 1);
-    }
-    const bool one = bytesShort == 1;
-    const std::string fill = command == Command::Verify ? (one ? " is expected to hold FF." : " are expected to hold FF.")
-                                                        : (one ? " is written as FF." : " are written as FF.");
-    return file + " holds " + std::to_string(fileBytes) + " bytes, fewer than the chip's " +
-           std::to_string(imageBytes) + ": " + range + fill;
-}
-
 }  // namespace
 
 std::optional<std::string> StoppedChipWriteText(const control::CProtocolEngine& engine) {
@@ -99,16 +82,16 @@ bool CChipJob::Prepare() {
 bool CChipJob::LoadImage() {
     if (Options().arguments.size() < 2) return true;
     const std::filesystem::path file = Options().arguments[1];
-    const programmer::BufferFileResult loaded = programmer::LoadBufferFile(file, m_image.Buffer());
+    // The job fills the chip with blank bytes before the file goes over them (Prepare).
+    const programmer::BufferFileResult loaded = programmer::LoadBufferFile(
+        file, m_image.Buffer(),
+        Options().command == Command::Verify ? programmer::EUncoveredBytes::ExpectedBlank
+                                             : programmer::EUncoveredBytes::WrittenBlank);
     if (!loaded.ok) {
         Fail(EXIT_FILE, loaded.message);
         return false;
     }
-    if (loaded.bytesShort > 0) {
-        Warn(ShortFileText(file.string(), m_image.Bytes().size(), loaded.bytesShort, Options().command));
-    } else if (!loaded.message.empty()) {
-        Warn(loaded.message);
-    }
+    if (!loaded.message.empty()) Warn(loaded.message);
     m_fileBytes.assign(m_image.Bytes().begin(), m_image.Bytes().end());
     return true;
 }

@@ -143,6 +143,7 @@ class HexEditWidgetTest : public QObject {
 private slots:
     void fontGivesTheCellOfTheLayout();
     void shiftRightExtendsFromTheClickedByte();
+    void typingAfterAClickStartsAtTheDigitClicked();
     void shiftClickAndShiftDragExtendFromTheAnchor();
     void homeEndUpAndDownStopAtTheBufferEnds();
     void tabMovesTheFocusBothWays();
@@ -189,6 +190,23 @@ void HexEditWidgetTest::shiftRightExtendsFromTheClickedByte() {
     QCOMPARE(page.State().DragAnchor(), NO_POSITION);
     QTest::keyClick(page.view, Qt::Key_Shift);
     QCOMPARE(page.State().DragAnchor(), 6U);
+}
+
+// A click on the right half of a byte's first digit, then "CAFE" typed over 4E 45 57: CA FE 57, as the user
+// pointed, not 4C AF E7.
+void HexEditWidgetTest::typingAfterAClickStartsAtTheDigitClicked() {
+    SPage page;
+    page.bytes[0] = 0x4E;
+    page.bytes[1] = 0x45;
+    page.bytes[2] = 0x57;
+    page.view->SetData(page.bytes.data(), static_cast<std::uint32_t>(page.bytes.size()), true);
+    const hexedit::CHexLayout& layout = page.State().Layout();
+    const QPoint firstDigit = page.At(0, true) - QPoint(2, 0);
+    QTest::mouseClick(page.Viewport(), Qt::LeftButton, {}, firstDigit + QPoint(layout.charWidth * 3 / 4, 0));
+    QVERIFY(page.State().CaretHighNibble());
+    QTest::keyClicks(page.view, "CAFE");
+    const std::uint8_t typed[] = {0xCA, 0xFE, 0x57};
+    QVERIFY(std::equal(std::begin(typed), std::end(typed), page.view->Data().begin()));
 }
 
 void HexEditWidgetTest::shiftClickAndShiftDragExtendFromTheAnchor() {

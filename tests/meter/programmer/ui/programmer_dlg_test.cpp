@@ -5,10 +5,13 @@
 #include "common/atomic_file.h"
 #include "common/crc32.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "meter/hexedit/view_points.h"
 #include "programmer/chip_check.h"
 #include "programmer/chip_requests.h"
 #include "programmer/ui/checksum_dlg.h"
+#include "programmer/hex_file.h"
 #include "programmer/ui/programmer_dlg.h"
+#include "programmer/unsaved_image.h"
 #include "settings/profile.h"
 #include "support/chip_catalogue.h"
 #include "support/temp_folder.h"
@@ -24,9 +27,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -634,6 +639,73 @@ private slots:
         QCOMPARE(page->focusWidget(), &page->HexView());
     }
 
+    // READ or LOAD over typed bytes that are nowhere else asks first, in the words of the close question;
+    // nothing goes to the instrument and no file dialog opens while it is open, and Go Back keeps the bytes.
+    void readOrLoadOverUnsavedChangesAsksFirst_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("by");
+        QTest::newRow("READ") << programmer::ID_READ << static_cast<int>(programmer::EImageReplacedBy::Read);
+        QTest::newRow("LOAD") << programmer::ID_LOAD << static_cast<int>(programmer::EImageReplacedBy::Load);
+    }
+    void readOrLoadOverUnsavedChangesAsksFirst() {
+        QFETCH(int, key);
+        QFETCH(int, by);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        QVERIFY(!fileio::WriteFileAtomically(*m_folder / "image.bin", std::string(256, '\x77')));
+        CFakeChipLink link;
+        link.chip = Counting(256);
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        int dialogs = 0;
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) {
+            ++dialogs;
+            return QString::fromStdString((*m_folder / "image.bin").string());
+        });
+        // Answers each box as the user would, noting what had happened by the time it was open.
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        QStringList texts;
+        QList<int> requestsWhileOpen;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool()) return;
+            box->setProperty("answered", true);
+            texts << box->text();
+            requestsWhileOpen << link.reads + dialogs;
+            QAbstractButton* button = box->button(answer);
+            (button ? button : box->buttons().front())->click();
+        });
+        user.start(5);
+
+        // An image that is the chip's is replaced without a word.
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(texts, QStringList{"Read chip OK"});
+        page->HexView().setFocus();
+        QTest::keyClicks(&page->HexView(), "a5");
+
+        const auto replacedBy = static_cast<programmer::EImageReplacedBy>(by);
+        const QString question = QString::fromStdString(programmer::UnsavedImageQuestion(true, replacedBy));
+        QVERIFY(question.startsWith("The chip image has changes that were neither written to a chip nor saved"));
+        Click(*page, key);
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts.back(), question);
+        QCOMPARE(requestsWhileOpen.back(), 1);
+        QTest::qWait(20);
+        QCOMPARE(link.reads + dialogs, 1);
+        QCOMPARE(page->HexView().Data()[0], std::uint8_t{0xA5});
+        QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0xA5});
+        QVERIFY(m_image->Changed());
+
+        answer = QMessageBox::Yes;
+        Click(*page, key);
+        QTRY_COMPARE(texts.size(), 3 + (key == programmer::ID_READ ? 1 : 0));
+        QCOMPARE(texts[2], question);
+        QCOMPARE(requestsWhileOpen[2], 1);
+        QTRY_COMPARE(link.reads + dialogs, 2);
+        const std::vector<std::uint8_t> replaced = key == programmer::ID_READ ? link.chip : std::vector<std::uint8_t>(256, 0x77);
+        QTRY_COMPARE(Bytes(page->HexView().Data()), replaced);
+        QVERIFY(!m_image->Changed());
+    }
+
     // Typing is the image at once: another chip keeps the typed bytes that both sizes share, and a page made
     // again (the user went to another page and back) shows the image with its chip, whatever the settings
     // file remembers.
@@ -766,8 +838,12 @@ private slots:
         std::vector<std::uint8_t> typed(256, 0);
         typed[2] = 0xA5;
         ModalDriver driver;
+        // Over the typed byte the READ asks first; the driver takes its default, which reads.
         Click(*page, programmer::ID_READ);
-        QTRY_COMPARE(driver.Texts(), QStringList{"Read chip OK"});
+        QTRY_COMPARE(driver.Texts(),
+                     (QStringList{QString::fromStdString(programmer::UnsavedImageQuestion(
+                                      true, programmer::EImageReplacedBy::Read)),
+                                  "Read chip OK"}));
         QCOMPARE(Bytes(page->ChipBuffer()), link.chip);
         Click(*page, programmer::ID_LOAD);
         QCOMPARE(Bytes(page->ChipBuffer()), file);
@@ -815,6 +891,61 @@ private slots:
         page->SetExchangeRunning(false);
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(page->ChipBuffer()[0], std::uint8_t{0});
+    }
+
+    // A chip of more rows than the view shows brings the vertical scroll bar; beside it the whole row, the
+    // ASCII column to its last character, still fits, and the view stays inside the page.
+    void theWholeRowFitsBesideTheScrollBar() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"24C02", 256}, {"24C256", 32768}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=1\n");
+        QCOMPARE(ChipBox(*page).currentText(), QString("24C256"));
+        hexedit::CHexEditWidget& view = page->HexView();
+        QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+        QTest::qWait(20);
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
+        const hexedit::CHexLayout& layout = view.State().Layout();
+        QCOMPARE(layout.maxHOffset, 0U);
+        QVERIFY(layout.textRect.left + layout.asciiX + layout.asciiWidth <= layout.textRect.right);
+        QVERIFY(view.viewport()->width() + view.verticalScrollBar()->width() <= view.width());
+        QVERIFY(view.geometry().right() < page->width());
+    }
+
+    // A trip to a smaller chip and back keeps a byte typed past the smaller chip's end, without a question.
+    // Saved at the smaller size it is still nowhere else, so closing would still ask; a read lets it go.
+    void aSmallerChipKeepsTypedBytesPastItsEnd() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"24C01", 128}, {"24C02", 256}}));
+        CFakeChipLink link;
+        link.chip = std::vector<std::uint8_t>(256, 0x11);
+        auto page = Page(link, "[Programmer]\nChipSelect=1\n");
+        page->SetFileChooser([&](CProgrammerDlg::FileDialog) { return QString::fromStdString((*m_folder / "small.bin").string()); });
+        ModalDriver driver;
+        hexedit::CHexEditWidget& view = page->HexView();
+        const hexedit::CPoint at = hexedit_test::PointOf(view.State(), 0xF0, true);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::keyClicks(&view, "ee");
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0xEE});
+
+        Choose(*page, 0);
+        QCOMPARE(view.Data().size(), std::size_t{128});
+        QVERIFY(m_image->Changed());
+        page->OnSave();
+        QVERIFY(m_image->Changed());
+        Choose(*page, 1);
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0xEE});
+        QCOMPARE(page->ChipBuffer()[0xF0], std::uint8_t{0xEE});
+        QTest::qWait(20);
+        QCOMPARE(driver.boxes.size(), 0);
+
+        Choose(*page, 0);
+        Click(*page, programmer::ID_READ);
+        QTRY_COMPARE(driver.boxes.size(), 2);
+        QCOMPARE(driver.boxes.front().text,
+                 QString::fromStdString(programmer::UnsavedImageQuestion(true, programmer::EImageReplacedBy::Read)));
+        QCOMPARE(driver.boxes.back().text, QString("Read chip OK"));
+        Choose(*page, 1);
+        QCOMPARE(view.Data()[0xF0], std::uint8_t{0x00});
+        QVERIFY(!m_image->Changed());
     }
 
     // While a chip exchange runs, the chip, the bytes and the file behind them stay as they are: the box is
@@ -888,8 +1019,12 @@ private slots:
         page->OnSave();
         QTRY_VERIFY2(spy.Spoken().contains("Saved image.hex."), qPrintable(spy.Spoken()));
         const std::vector<std::uint8_t> zeros(256, 0);
+        // Bytes put into the view are changes of the user's: each LOAD over them asks first, answered Load.
+        const QString question = QString::fromStdString(
+            programmer::UnsavedImageQuestion(true, programmer::EImageReplacedBy::Load));
         page->HexView().SetData(zeros.data(), 256, true);
         page->OnLoad();
+        QCOMPARE(driver.Texts(), QStringList{question});
         QCOMPARE(Bytes(page->HexView().Data()), image);
         QCOMPARE(Bytes(page->ChipBuffer()), image);
         QTRY_VERIFY2(spy.Spoken().contains("Loaded image.hex."), qPrintable(spy.Spoken()));
@@ -900,8 +1035,9 @@ private slots:
         chosen = QString::fromStdString((*m_folder / "bad.hex").string());
         page->HexView().SetData(zeros.data(), 256, true);
         page->OnLoad();
-        QTRY_COMPARE(driver.boxes.size(), 1);
-        QVERIFY(driver.boxes.front().text.contains("bad.hex"));
+        QTRY_COMPARE(driver.boxes.size(), 3);
+        QCOMPARE(driver.boxes[1].text, question);
+        QVERIFY(driver.boxes.back().text.contains("bad.hex"));
         QCOMPARE(Bytes(page->HexView().Data()), zeros);
         QVERIFY(!spy.Spoken().contains("Loaded bad.hex"));
 
@@ -910,19 +1046,91 @@ private slots:
                                              ":1000F800A0A1A2A3A4A5A6A7A8A9AAABACADAEAF80\n:00000001FF\n"));
         chosen = QString::fromStdString((*m_folder / "long.hex").string());
         page->OnLoad();
-        QTRY_COMPARE(driver.boxes.size(), 2);
+        QTRY_COMPARE(driver.boxes.size(), 5);
         QCOMPARE(driver.boxes.back().icon, QMessageBox::Warning);
-        QVERIFY(driver.boxes.back().text.startsWith("8 bytes"));
+        QVERIFY(driver.boxes.back().text.contains("\n8 bytes"));
         std::vector<std::uint8_t> expected = zeros;
         std::iota(expected.begin() + 0xF8, expected.end(), std::uint8_t{0xA0});
         QCOMPARE(Bytes(page->HexView().Data()), expected);
 
-        // A cancelled dialog does nothing.
+        // A cancelled dialog does nothing; the image is the file's now, so nothing is asked.
         chosen.clear();
         page->OnLoad();
         page->OnSave();
         QTest::qWait(20);
-        QCOMPARE(driver.boxes.size(), 2);
+        QCOMPARE(driver.boxes.size(), 5);
+    }
+
+    // The file dialogs open on every image file there is to see; the suffix added to a name typed without one
+    // is the kind of file chosen in the dialog, and it decides how SAVE writes the image.
+    void loadDialogOpensOnEveryFileLoadReads() {
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        QStringList filters;
+        QString selected;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        user.start(5);
+        page->OnLoad();
+        QVERIFY(!filters.isEmpty());
+        QCOMPARE(selected, filters.front());
+        for (const char* pattern : {"*.bin", "*.hex", "*.s19", "*.srec"}) QVERIFY2(selected.contains(pattern), pattern);
+        for (const char* kept : {"Binary Files (*.bin)", "Hex Files (*.hex)", "All Files (*)"})
+            QVERIFY2(filters.contains(kept), kept);
+    }
+
+    void saveDialogAddsTheSuffixOfTheKindChosen_data() {
+        QTest::addColumn<int>("downs");  // presses of Down in the kind of file from the first
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("as it opens") << 0 << "image.hex" << false;
+        QTest::newRow("Binary Files") << 1 << "image.bin" << true;
+        QTest::newRow("Hex Files") << 2 << "image.hex" << false;
+        QTest::newRow("All Files") << 3 << "image" << false;
+    }
+    void saveDialogAddsTheSuffixOfTheKindChosen() {
+        QFETCH(int, downs);
+        QFETCH(QString, saved);
+        QFETCH(bool, binary);
+        QVERIFY(testsupport::WriteCatalogue(m_folder->Path(), {{"A256", 256}, {"B128", 128}}));
+        CFakeChipLink link;
+        auto page = Page(link, "[Programmer]\nChipSelect=0\n");
+        const std::vector<std::uint8_t> image = Counting(256);
+        page->HexView().SetData(image.data(), 256, true);
+        QStringList filters;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("answered").toBool()) return;
+            dialog->setProperty("answered", true);
+            filters = dialog->nameFilters();
+            auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!kinds || !name) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(QString::fromStdString(m_folder->Path().string()));
+            for (int i = 0; i < downs; ++i) QTest::keyClick(kinds, Qt::Key_Down);
+            QTest::keyClicks(name, "image");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        user.start(5);
+        page->OnSave();
+        QCOMPARE(filters.size(), 4);
+        const std::optional<std::string> content = fileio::ReadWholeFile(*m_folder / saved.toStdString());
+        QVERIFY(content);
+        const std::string expected = binary ? std::string(image.begin(), image.end()) : programmer::IntelHexText(image);
+        QCOMPARE(*content, expected);
+        for (const char* other : {"image", "image.bin", "image.hex"})
+            QCOMPARE(fs::exists(*m_folder / other), saved == other);
     }
 
     void upgradeHandsOverTheFileOrSaysWhyNot() {
