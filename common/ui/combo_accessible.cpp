@@ -76,7 +76,7 @@ private:
     [[nodiscard]] QString Choice() const { return Box()->currentText(); }
 };
 
-QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
+QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object) {
     if (!object || className != QLatin1String("QComboBox")) return nullptr;
     auto* box = static_cast<QComboBox*>(object);
     return box->isEditable() ? nullptr : new CComboBoxAccessible(box);
@@ -86,7 +86,7 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
 
 void InstallComboBoxAccessible() {
     static const bool installed = [] {
-        QAccessible::installFactory(&MakeInterface);
+        QAccessible::installFactory(&ComboBoxFactory);
         return true;
     }();
     (void)installed;

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
-QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
+QAccessibleInterface* SpokenNoticeFactory(const QString& className, QObject* object) {
     if (!object) return nullptr;
     if (className == QLatin1String(CSpokenNotice::staticMetaObject.className()))
         return new CNoticeAccessible(static_cast<CSpokenNotice*>(object));
@@ -58,7 +58,7 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
 
 void InstallInterfaces() {
     static const bool installed = [] {
-        QAccessible::installFactory(&MakeInterface);
+        QAccessible::installFactory(&SpokenNoticeFactory);
         return true;
     }();
     (void)installed;
