@@ -17,8 +17,10 @@ std::filesystem::path CurrentFolder() {
     return error ? std::filesystem::path(".") : folder;
 }
 
+// The file --settings names is the whole of the settings: no starting file is read for it.
 settings::SettingsLocation SettingsLocationOfThisRun(const std::filesystem::path& settingsFile) {
-    return settingsFile.empty() ? settings::SettingsLocationOfThisProgram() : settings::SettingsLocation{settingsFile, {}};
+    if (settingsFile.empty()) return settings::SettingsLocationOfThisProgram();
+    return {settingsFile, {}};
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ MeterOptions ReadProgramOptions(int argc, char** argv) {
 std::optional<int> AnswerBeforeWindows(const MeterOptions& options) {
     if (options.action == cli::CommandAction::Error) return cli::ReportUsageError("meter", options.error);
     const cli::CommandLine request{options.action, {}, {}};
-    return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(SettingsLocationOfThisRun(options.settingsFile).file));
+    const std::filesystem::path settingsFile = SettingsLocationOfThisRun(options.settingsFile).file;
+    return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(settingsFile));
 }
 
 }  // namespace control
