@@ -10,6 +10,8 @@
 // The installed catalogue is read-only: Korvel saves changes to it as the user's copy, which is found from
 // then on. Where no place holds a catalogue, a new one is made in the working folder, as before.
 
+#include "common/base_folders.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ namespace catalogue {
 
 // The folder under the data folders, and the one the package installs the starting catalogue to.
 inline constexpr std::string_view USER_CATALOGUE_FOLDER = "meter";
-inline constexpr std::string_view INSTALLED_CATALOGUE_FOLDER = "share/instrument-suite";
+inline constexpr std::string_view INSTALLED_CATALOGUE_FOLDER = folders::INSTALLED_DATA_FOLDER;
 
 struct CataloguePlaces {
     std::filesystem::path workingFolder;

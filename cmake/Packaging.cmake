@@ -7,9 +7,10 @@
 # share/applications their desktop entries, share/metainfo their AppStream descriptions, share/icons/hicolor
 # the icons in every size, share/instrument-suite the starting chip catalogue, share/doc/instrument-suite the
 # README, the copyright and the changelog.
-# An installed meter keeps each user's settings in ~/.config/meter/meter.ini (see
-# settings/settings_location.h). Both programs find the catalogue installed here when the folder they are
-# started in has none (catalogue/catalogue_location.h: INSTALLED_CATALOGUE_FOLDER names this folder).
+# An installed meter keeps each user's settings in ~/.config/meter/meter.ini, root's too (see
+# settings/settings_location.h): share/instrument-suite beside bin/ is what tells it that it is installed.
+# Both programs find the catalogue installed here when the folder they are started in has none
+# (common/base_folders.h: INSTALLED_DATA_FOLDER names this folder).
 
 if(METER_CORE_ONLY)
   return()

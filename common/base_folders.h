@@ -26,4 +26,9 @@ namespace folders {
     return {};
 }
 
+// The programs' own folder under an installation's prefix, beside the "<prefix>/bin/" they are installed to:
+// the package and `cmake --install` make it, with the starting catalogue in it. A program with this folder
+// beside its own is an installed one; a copy in a build folder or on a stick has none.
+inline constexpr std::string_view INSTALLED_DATA_FOLDER = "share/instrument-suite";
+
 }  // namespace folders

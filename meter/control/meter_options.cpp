@@ -7,6 +7,20 @@ namespace control {
 namespace {
 
 constexpr std::string_view kPortOption = "port";
+constexpr std::string_view kSettingsOption = "settings";
+constexpr std::string_view kValueOptions[] = {kPortOption, kSettingsOption};
+
+// Why `file` cannot be the settings file, told before the window opens; empty when it can. A file that does
+// not exist is made by the first save, as the program's own is; a folder missing on the way to it would
+// only fail at that save, with the run's choices lost.
+std::string SettingsFileProblem(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return "the settings file " + file.string() + " is a folder";
+    const std::filesystem::path folder = file.parent_path();
+    if (!std::filesystem::is_directory(folder, error))
+        return "there is no folder " + folder.string() + " for the settings file " + file.string();
+    return {};
+}
 
 }  // namespace
 
@@ -17,9 +31,21 @@ std::string PortFromCommandLine(const std::string& value, const std::filesystem:
 }
 
 MeterOptions ReadMeterOptions(std::span<const std::string> arguments, const std::filesystem::path& currentFolder) {
-    const cli::CommandLine commandLine = cli::ReadCommandLine(arguments, std::span(&kPortOption, 1));
-    MeterOptions options{commandLine.action, {}, commandLine.error};
+    const cli::CommandLine commandLine = cli::ReadCommandLine(arguments, kValueOptions);
+    MeterOptions options{commandLine.action, {}, {}, commandLine.error};
+    // Help names the file given, so it is read for help as well.
+    const std::optional<std::string> settingsFile = commandLine.Value(kSettingsOption);
+    if (settingsFile && !settingsFile->empty())
+        options.settingsFile = (currentFolder / *settingsFile).lexically_normal();
     if (options.action != cli::CommandAction::Run) return options;
+    if (settingsFile) {
+        options.error = settingsFile->empty() ? "option '--settings' needs a file, for example bench-2.ini"
+                                              : SettingsFileProblem(options.settingsFile);
+        if (!options.error.empty()) {
+            options.action = cli::CommandAction::Error;
+            return options;
+        }
+    }
     if (const std::optional<std::string> value = commandLine.Value(kPortOption)) {
         options.port = PortFromCommandLine(*value, currentFolder);
         if (options.port.empty()) {
@@ -40,6 +66,9 @@ std::string MeterHelpText(const std::filesystem::path& settingsFile) {
            "      --port DEVICE    use DEVICE for this run instead of the settings file's Port, which is left\n"
            "                       as it is: a path such as /dev/ttyUSB0, a device name under /dev such as\n"
            "                       ttyUSB0, or COM1 to COM4\n"
+           "      --settings FILE  read and save the settings in FILE instead of the file named below, for\n"
+           "                       example one file for each bench; the first save makes FILE, in a folder\n"
+           "                       that must exist\n"
            "\n"
            "Qt's own options (for example -platform offscreen) are understood as well.\n"
            "\n"

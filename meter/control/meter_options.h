@@ -1,7 +1,8 @@
 #pragma once
 
 // What meter's command line asks for: help, the version, or a run, perhaps on a port named for that run
-// alone (the settings file keeps its own "Port").
+// alone (the settings file keeps its own "Port"), perhaps with a settings file of its own (one meter for
+// each bench of a PC, each with its file).
 
 #include "common/command_line.h"
 
@@ -15,6 +16,10 @@ struct MeterOptions {
     cli::CommandAction action = cli::CommandAction::Run;
     // The port for this run in the form of the "Port" key; empty to use the settings file's.
     std::string port;
+    // The settings file to read and write instead of the one the program finds by itself; empty for that
+    // one. A relative path is taken from the current folder. It need not exist (the first save makes it),
+    // but its folder must.
+    std::filesystem::path settingsFile;
     std::string error;  // for Error
 };
 

@@ -27,16 +27,23 @@ std::filesystem::path RunningExecutable() {
 
 }  // namespace
 
-SettingsLocation ChooseSettingsLocation(const std::filesystem::path& executable, bool besideWritable,
-                                        std::string_view xdgConfigHome, std::string_view home) {
-    std::filesystem::path beside = executable;
+SettingsLocation ChooseSettingsLocation(const ProgramPlace& program, std::string_view xdgConfigHome,
+                                        std::string_view home) {
+    std::filesystem::path beside = program.executable;
     beside += ".ini";
     const std::filesystem::path configFolder = folders::UserBaseFolder(xdgConfigHome, home, ".config");
-    if (besideWritable || configFolder.empty()) return {beside, {}};
-    const std::filesystem::path name = executable.filename();
+    if ((program.besideWritable && !program.installed) || configFolder.empty()) return {beside, {}};
+    const std::filesystem::path name = program.executable.filename();
     std::filesystem::path file = configFolder / name / name;
     file += ".ini";
     return {file.lexically_normal(), beside};
+}
+
+bool IsInstalledProgram(const std::filesystem::path& executable) {
+    const std::filesystem::path folder = executable.parent_path();
+    if (!folder.has_parent_path()) return false;
+    std::error_code error;
+    return std::filesystem::is_directory(folder.parent_path() / folders::INSTALLED_DATA_FOLDER, error);
 }
 
 namespace {
@@ -44,8 +51,8 @@ namespace {
 SettingsLocation SettingsLocationOf(const std::filesystem::path& executable) {
     std::filesystem::path beside = executable;
     beside += ".ini";
-    return ChooseSettingsLocation(executable, CanWrite(beside), folders::EnvironmentValue("XDG_CONFIG_HOME"),
-                                  folders::EnvironmentValue("HOME"));
+    return ChooseSettingsLocation({executable, IsInstalledProgram(executable), CanWrite(beside)},
+                                  folders::EnvironmentValue("XDG_CONFIG_HOME"), folders::EnvironmentValue("HOME"));
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ def accepts_connections(display):
 def start_display():
     read_end, write_end = os.pipe()
     # The server's complaints go where the test's output goes: they explain a display that went away.
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    # -noreset: without it the server starts over when its last client leaves, and a program started just
+    # then, as the next of a test's runs one after another is, finds no display.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL)
     os.close(write_end)
     told = b""

@@ -17,10 +17,16 @@ std::filesystem::path CurrentFolder() {
     return error ? std::filesystem::path(".") : folder;
 }
 
+// The file --settings names is the whole of the settings: no starting file is read for it.
+settings::SettingsLocation SettingsLocationOfThisRun(const std::filesystem::path& settingsFile) {
+    if (settingsFile.empty()) return settings::SettingsLocationOfThisProgram();
+    return {settingsFile, {}};
+}
+
 }  // namespace
 
-CMeterApp::CMeterApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_settings(settings::SettingsLocationOfThisProgram()) {
+CMeterApp::CMeterApp(int& argc, char** argv, const std::filesystem::path& settingsFile)
+    : QApplication(argc, argv), m_settings(SettingsLocationOfThisRun(settingsFile)) {
     setFont(dialogs::DialogFont());
     // Ties the window to meter.desktop, so that a desktop shows the installed icon and name for it.
     setDesktopFileName("meter");
@@ -43,7 +49,8 @@ MeterOptions ReadProgramOptions(int argc, char** argv) {
 std::optional<int> AnswerBeforeWindows(const MeterOptions& options) {
     if (options.action == cli::CommandAction::Error) return cli::ReportUsageError("meter", options.error);
     const cli::CommandLine request{options.action, {}, {}};
-    return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(settings::SettingsLocationOfThisProgram().file));
+    const std::filesystem::path settingsFile = SettingsLocationOfThisRun(options.settingsFile).file;
+    return cli::AnswerHelpOrVersion(request, "meter", MeterHelpText(settingsFile));
 }
 
 }  // namespace control

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <optional>
 
 namespace control {
@@ -16,7 +17,8 @@ namespace control {
 class CMeterApp : public QApplication {
     Q_OBJECT
 public:
-    CMeterApp(int& argc, char** argv);
+    // `settingsFile` is the file --settings names, or empty for the one the program finds by itself.
+    CMeterApp(int& argc, char** argv, const std::filesystem::path& settingsFile = {});
 
     // Runs the main window with the options of the command line.
     int Run(const MeterOptions& options);
