@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/ui/event_loop/identify_job.h"
 #include "cli/ui/event_loop/interrupt_notice.h"
+#include "cli/ui/event_loop/port_auto.h"
 #include "cli/ui/event_loop/production_line.h"
 #include "cli/result_lines.h"
 #include "cli/ui/event_loop/serve_job.h"
@@ -135,6 +136,12 @@ int main(int argc, char** argv) {
     if (options.baud) {
         port.m_CommConfig.BaudRate = *options.baud;
         port.m_strBadBaudRate.clear();
+    }
+    if (options.port == "auto" && options.command != Command::Write) {
+        const AutoPort found = FindAutoPort(port, DevicesForAutoPort());
+        for (const std::string& line : found.lines) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+        if (found.port.empty()) return found.status;
+        port.m_strPort = found.port;
     }
 
     // Qt's own event loop rather than GLib's: nothing here needs GLib's sources, and at a sweep's pace of
