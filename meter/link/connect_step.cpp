@@ -21,10 +21,17 @@ constexpr std::uint16_t kXoffLimit = 100;
 constexpr std::uint8_t kXonChar = 0x11;
 constexpr std::uint8_t kXoffChar = 0x13;
 
-// An empty text when the settings are applied. A speed the device refuses is reported: a line at another
-// speed than the status shows only ever gives garbled replies. Other failures are not reported: the port
-// keeps whatever the device accepted.
-std::string ApplySettings(CSerialPort& port, const CPortSettings& settings) {
+// Why the user may not open `device`, as its owner, group and mode tell; empty when that cannot be told.
+std::string DeviceAccessProblem(const std::string& device) {
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0) return {};
+    return AccessProblem(status.st_uid, status.st_gid, status.st_mode, UserIdentity::OfThisProcess(), SystemGroupName,
+                         SystemUserName);
+}
+
+}  // namespace
+
+std::string ApplyLineSettings(CSerialPort& port, const CPortSettings& settings) {
     const CommConfig& config = settings.m_CommConfig;
     if (!port.SetBaudRate(config.BaudRate)) {
         return "The port cannot be set to " + std::to_string(config.BaudRate) +
@@ -35,16 +42,6 @@ std::string ApplySettings(CSerialPort& port, const CPortSettings& settings) {
                             kXoffChar);
     return {};
 }
-
-// Why the user may not open `device`, as its owner, group and mode tell; empty when that cannot be told.
-std::string DeviceAccessProblem(const std::string& device) {
-    struct stat status {};
-    if (::stat(device.c_str(), &status) != 0) return {};
-    return AccessProblem(status.st_uid, status.st_gid, status.st_mode, UserIdentity::OfThisProcess(), SystemGroupName,
-                         SystemUserName);
-}
-
-}  // namespace
 
 ConnectResult OpenPort(const CPortSettings& settings, const std::string& device, std::unique_ptr<CSerialPort>& port,
                        CommThreadParam& param, CCommLink& link, ReceiveBy receiveBy) {
@@ -61,9 +58,9 @@ ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,
             const bool refused = error == EACCES || error == EPERM;
             return {false, OpenFailureText(error, settings.m_strPort, device, refused ? DeviceAccessProblem(device) : "")};
         }
-        if (std::string error = ApplySettings(*opened, settings); !error.empty()) return {false, std::move(error)};
+        if (std::string error = ApplyLineSettings(*opened, settings); !error.empty()) return {false, std::move(error)};
         port = std::move(opened);
-    } else if (std::string error = ApplySettings(*port, settings); !error.empty()) {
+    } else if (std::string error = ApplyLineSettings(*port, settings); !error.empty()) {
         ClosePort(port, link);
         return {false, std::move(error)};
     }

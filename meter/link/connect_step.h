@@ -24,6 +24,11 @@ struct ConnectResult {
 // waits on the port's descriptor and reads with CCommLink::ReceiveWaitingBytes, on one thread).
 enum class ReceiveBy { Thread, Owner };
 
+// Puts the line settings on an open port; an empty text when they are applied, else what the user is told.
+// A speed the device refuses is reported: a line at another speed than the status shows only ever gives
+// garbled replies. Other failures are not: the port keeps whatever the device accepted.
+[[nodiscard]] std::string ApplyLineSettings(CSerialPort& port, const CPortSettings& settings);
+
 // `port` and `param` are the owner's; `param` must live as long as the receive thread. An empty `device`
 // (a port name that stands for no device) fails as a missing device does.
 [[nodiscard]] ConnectResult OpenPort(const CPortSettings& settings, const std::string& device,

@@ -28,6 +28,9 @@ struct SerialDevice {
     bool operator==(const SerialDevice&) const = default;
 };
 
+// Where FindSerialDevices looks, as the user is told when it finds nothing.
+inline constexpr const char* kWhereDevicesAreLooked = "/dev/serial/by-id/, /dev/ttyUSB* and /dev/ttyACM*";
+
 // Who asks: the process's user and groups (supplementary ones included) by default.
 struct UserIdentity {
     uid_t uid = 0;

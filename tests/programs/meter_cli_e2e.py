@@ -425,6 +425,46 @@ class ErrorStatusTest(TestCase):
         self.assertFalse(os.path.exists(output))
 
 
+class AutoPortTest(TestCase):
+    """--port auto over a device tree of simulated instruments beside a pseudo-terminal that never answers."""
+
+    def test_none_one_and_several_instruments(self):
+        for count, status in ((0, NO_DEVICE), (1, DONE), (2, USAGE)):
+            with self.subTest(instruments=count):
+                folder = tempfile.TemporaryDirectory()
+                self.addCleanup(folder.cleanup)
+                devices = os.path.join(folder.name, "dev")
+                os.mkdir(devices)
+                master, slave = os.openpty()
+                self.addCleanup(os.close, master)
+                silent = os.path.join(devices, "ttyACM0")
+                os.symlink(os.ttyname(slave), silent)
+                os.close(slave)
+                sims = [Simulator(devices, "--identity", f"AUTO {n}", name=f"ttyUSB{n}") for n in range(count)]
+                for sim in sims:
+                    self.addCleanup(sim.stop)
+                settings = os.path.join(folder.name, "meter.ini")
+                with open(settings, "w") as out:
+                    out.write("[COM Setting]\nPort=COM1\n")
+                run = subprocess.run([METER_CLI, "identify", "--port", "auto", "--settings", settings],
+                                     env={**os.environ, "METER_DEVICE_ROOT": folder.name}, stdin=subprocess.DEVNULL,
+                                     capture_output=True, text=True, timeout=RUN_TIMEOUT)
+                self.assertStatus(run, status)
+                answered = [f"{sim.link}: AUTO {n}" for n, sim in enumerate(sims)]
+                for line in answered:
+                    self.assertIn(line, run.stderr)
+                if count == 0:
+                    self.assertIn(f"{silent}: no answer", run.stderr)
+                    self.assertIn("0 instruments found on 1 device (1 without answer)", run.stderr)
+                    self.assertEqual(run.stdout, "")
+                elif count == 1:
+                    self.assertEqual(run.stdout, "AUTO 0\n")
+                else:
+                    self.assertIn("choose one with --port", run.stderr)
+                    self.assertNotIn(silent, run.stderr)
+                    self.assertEqual(run.stdout, "")
+
+
 class InterruptTest(TestCase):
     """Ctrl+C in the middle of a chip job, on a line paced so that a 24C256 takes half a minute."""
 

@@ -279,6 +279,7 @@ void CMeterDlg::OnConfig() {
     commlink::CSelectPort dialog(this);
     dialog.m_nSelection = commlink::PreselectedPortIndex(port);
     dialog.m_strDevice = port;
+    dialog.m_LineSettings = m_session.Link().PortSettings();
     if (dialog.exec() != QDialog::Accepted) return;
     port = commlink::PortAfterSelection(port, dialog.m_nSelection, dialog.m_strDevice);
     const std::error_code error = m_profile.WriteString(commlink::kComSection, "Port", port);

@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/ui/event_loop/identify_job.h"
 #include "cli/ui/event_loop/interrupt_notice.h"
+#include "cli/ui/event_loop/port_auto.h"
 #include "cli/ui/event_loop/production_line.h"
 #include "cli/result_lines.h"
 #include "cli/ui/event_loop/serve_job.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 
 // Standard
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -136,17 +138,26 @@ int main(int argc, char** argv) {
         port.m_CommConfig.BaudRate = *options.baud;
         port.m_strBadBaudRate.clear();
     }
+    CliOptions chosen = options;
+    if (std::find(options.ports.begin(), options.ports.end(), "auto") != options.ports.end()) {
+        if (options.ports.size() > 1) return UsageError("--port auto finds one instrument: name every port of a write");
+        const AutoPort found = FindAutoPort(port, DevicesForAutoPort());
+        for (const std::string& line : found.lines) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+        if (found.port.empty()) return found.status;
+        port.m_strPort = chosen.port = found.port;
+        chosen.ports = {found.port};
+    }
 
     // Qt's own event loop rather than GLib's: nothing here needs GLib's sources, and at a sweep's pace of
     // thousands of exchanges a second GLib's prepare-poll-check round costs a tenth of the rate.
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     if (options.command == Command::Write) {
-        CProductionLine line(options, profile, port);
+        CProductionLine line(chosen, profile, port);
         const CInterruptNotice interrupts([&line](int signal) { line.Interrupt(EXIT_SIGNAL_BASE + signal); });
         return line.Run();
     }
-    std::unique_ptr<CJob> job = MakeJob(options, profile, std::move(port));
+    std::unique_ptr<CJob> job = MakeJob(chosen, profile, std::move(port));
     if (!job) return UsageError("no command given");
     const CInterruptNotice interrupts([&job](int signal) { job->Interrupt(EXIT_SIGNAL_BASE + signal); });
     return job->Run();

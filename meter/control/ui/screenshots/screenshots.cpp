@@ -20,13 +20,16 @@
 #include "control/ui/meter_app.h"
 #include "control/ui/meter_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
+#include "link/port_settings.h"
 #include "link/serial_devices.h"
 #include "link/ui/select_port_dlg.h"
 #include "programmer/ui/checksum_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -34,6 +37,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +47,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr, "usage: meter-screenshots [--connect] [--page afm|freq|prog] [--then-page afm|freq|prog] "
                          "[--settings FILE] "
-                         "[--wait SECONDS] [--progress] [--read-chip [--checksums | --differences]] [--port-dialog ROOT] "
+                         "[--wait SECONDS] [--progress] [--read-chip [--checksums | --differences]] [--port-dialog ROOT [--find]] "
                          "[--scale FACTOR] "
                          "[--analysis [--reference CSV]] <output PNG>\n");
 }
@@ -80,12 +84,15 @@ int main(int argc, char** argv) {
     std::string pageAfterConnect;
     std::string settingsFile;
     std::string deviceRoot;
+    bool find = false;
     double waitSeconds = 3;
     std::string output;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--connect") {
             connect = true;
+        } else if (argument == "--find") {
+            find = true;
         } else if (argument == "--progress") {
             progress = true;
         } else if (argument == "--read-chip") {
@@ -198,15 +205,34 @@ int main(int argc, char** argv) {
     }
     QPixmap picture;
     if (!deviceRoot.empty()) {
-        const std::vector<commlink::SerialDevice> devices = commlink::FindSerialDevices(deviceRoot);
+        std::vector<commlink::SerialDevice> devices = commlink::FindSerialDevices(deviceRoot);
+        // Find instrument opens the devices, so their paths are taken inside the tree.
+        if (find) {
+            for (commlink::SerialDevice& device : devices)
+                device.path = (std::filesystem::path(deviceRoot) / std::filesystem::path(device.path).relative_path()).string();
+        }
         commlink::CSelectPort select(&dialog, devices);
+        select.m_LineSettings = commlink::CPortSettings::Read(profile);
         for (auto device = devices.rbegin(); device != devices.rend(); ++device) {
             if (device->problem.empty()) select.m_strDevice = device->path;
         }
-        QTimer::singleShot(300, &select, [&] {
-            picture = select.grab();
-            select.reject();
-        });
+        QTimer searched;
+        if (find) {
+            auto* button = select.findChild<QPushButton*>("1026");
+            QTimer::singleShot(300, button, &QPushButton::click);
+            QObject::connect(&searched, &QTimer::timeout, &select, [&, button] {
+                if (!button->isEnabled() || select.findChild<QLabel*>("1027")->text().isEmpty()) return;
+                searched.stop();
+                picture = select.grab();
+                select.reject();
+            });
+            searched.start(100);
+        } else {
+            QTimer::singleShot(300, &select, [&] {
+                picture = select.grab();
+                select.reject();
+            });
+        }
         select.exec();
     } else {
         picture = shown->grab();

@@ -6,10 +6,12 @@
 #include "counter/ui/freq_dlg.h"
 #include "hexedit/ui/hex_edit_widget.h"
 #include "link/port_display.h"
+#include "link/ui/select_port_dlg.h"
 #include "programmer/ui/programmer_dlg.h"
 #include "protocol/protocol.h"
 #include "support/chip_catalogue.h"
 #include "support/file_lines.h"
+#include "support/pseudo_terminal.h"
 #include "support/simulator_process.h"
 #include "support/temp_folder.h"
 #include "support/working_folder.h"
@@ -20,8 +22,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -100,6 +104,38 @@ class MeterDlgE2eTest : public QObject {
     }
 
 private slots:
+    // Find instrument asks the listed devices while the dialog stays live, and lists the two that answered,
+    // by name, for the user to choose; the one chosen is taken by its by-id name.
+    void findInstrumentListsTheInstrumentsThatAnswered() {
+        const std::string link = (m_folder / "usb-Sim_A-if00").string();
+        testsupport::CSimulatorProcess first({"--identity", "SIM A", "--link", link});
+        testsupport::CSimulatorProcess second({"--identity", "SIM B"});
+        QVERIFY(first.ReadLine() && first.Started());
+        const std::optional<std::string> secondDevice = second.ReadLine();
+        QVERIFY(secondDevice);
+        testing_support::PseudoTerminal silent;
+        commlink::CSelectPort dialog(nullptr, {{link, "usb-Sim_A-if00", "pts/1", ""},
+                                               {silent.Device(), "", "pts", ""},
+                                               {*secondDevice, "", "pts", ""}});
+        dialog.m_LineSettings.m_CommConfig.BaudRate = 115200;
+        dialog.m_LineSettings.m_CommConfig.ByteSize = 8;
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>("1024");
+        auto* find = dialog.findChild<QPushButton*>("1026");
+        auto* status = dialog.findChild<QLabel*>("1027");
+        QTest::mouseClick(find, Qt::LeftButton);
+        QVERIFY(!find->isEnabled());
+        QVERIFY2(status->text().startsWith("Asking"), qPrintable(status->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(find->isEnabled(), 10000);
+        QCOMPARE(status->text(), QString("2 instruments found on 3 devices (1 without answer)"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QString("SIM A on usb-Sim_A-if00 (pts/1)"));
+        QCOMPARE(list->item(1)->text(), QString::fromStdString("SIM B on " + *secondDevice));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        dialog.findChild<QPushButton*>("1")->click();
+        QCOMPARE(dialog.m_strDevice, link);
+    }
+
     void connectShowsThePortThenTheIdentification() {
         testsupport::CSimulatorProcess simulator({"--identity", "BENCH 2"});
         QString device;

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -686,6 +688,97 @@ private slots:
         }
     }
 
+    // A device that the list does not hold, typed into Config with the keyboard, is written to meter.ini as typed;
+    // typing lets go of a button or a device chosen before, and choosing one empties the field.
+    void portDialogTakesATypedPath() {
+        const settings::CProfile profile = Profile("[COM Setting]\nPort=COM2\n");
+        control::CMeterDlg dialog(profile);
+        OnNextModal([&](QWidget* box) {
+            auto* path = qobject_cast<QLineEdit*>(Find(box, 1025));
+            path->setFocus();
+            QTest::keyClicks(path, "/dev/ttyAMA0");
+            QVERIFY(!qobject_cast<QRadioButton*>(Find(box, 1019))->isChecked());
+            QTest::keyClick(path, Qt::Key_Return);
+        });
+        dialog.OnConfig();
+        QCOMPARE(profile.GetString("COM Setting", "Port", ""), std::string("/dev/ttyAMA0"));
+
+        // Opened again, the path is in the field; a button chosen empties it.
+        OnNextModal([&](QWidget* box) {
+            QCOMPARE(qobject_cast<QLineEdit*>(Find(box, 1025))->text(), QString("/dev/ttyAMA0"));
+            QTest::mouseClick(qobject_cast<QRadioButton*>(Find(box, 1020)), Qt::LeftButton);
+            QCOMPARE(qobject_cast<QLineEdit*>(Find(box, 1025))->text(), QString());
+            qobject_cast<QPushButton*>(Find(box, 1))->click();
+        });
+        dialog.OnConfig();
+        QCOMPARE(profile.GetString("COM Setting", "Port", ""), std::string("COM3"));
+
+        const commlink::SerialDevice usb{"/dev/ttyUSB0", "", "ttyUSB0", ""};
+        commlink::CSelectPort select(nullptr, {usb});
+        auto* list = qobject_cast<QListWidget*>(Find(&select, 1024));
+        auto* path = qobject_cast<QLineEdit*>(Find(&select, 1025));
+        select.m_strDevice = usb.path;
+        OnNextModal([&](QWidget*) {
+            QCOMPARE(list->currentRow(), 0);
+            QTest::keyClicks(path, "/dev/rfcomm0");
+            QVERIFY(list->selectedItems().isEmpty());
+            qobject_cast<QPushButton*>(Find(&select, 1))->click();
+        });
+        select.exec();
+        QCOMPARE(select.m_strDevice, std::string("/dev/rfcomm0"));
+        OnNextModal([&](QWidget*) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            QCOMPARE(path->text(), QString());
+            qobject_cast<QPushButton*>(Find(&select, 1))->click();
+        });
+        select.exec();
+        QCOMPARE(select.m_strDevice, usb.path);
+    }
+
+    // An adapter chosen by its by-id name keeps that name in the settings, whichever ttyUSB number it has
+    // now and whether it is plugged in or not.
+    void portChosenByItsByIdNameKeepsIt() {
+        const std::string name = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        const std::string byId = "/dev/serial/by-id/" + name;
+        const std::filesystem::path root = m_folder / "by-id-root";
+        std::filesystem::create_directories(root / "dev/serial/by-id");
+        for (const char* kernel : {"ttyUSB0", "ttyUSB1"}) std::ofstream(root / "dev" / kernel).put('\n');
+        enum class Choice { Row, Nothing, Typed };
+        const struct {
+            const char* what;
+            const char* pluggedOn;  // the kernel device the link points at; none: unplugged
+            std::string before;
+            Choice choice;
+        } cases[] = {
+            {"chosen from the list", "ttyUSB0", "COM1", Choice::Row},
+            {"re-plugged on another number", "ttyUSB1", byId, Choice::Nothing},
+            {"unplugged", nullptr, byId, Choice::Nothing},
+            {"typed", "ttyUSB1", "COM1", Choice::Typed},
+        };
+        for (const auto& c : cases) {
+            std::filesystem::remove(root / "dev/serial/by-id" / name);
+            if (c.pluggedOn)
+                std::filesystem::create_symlink(std::string("../../") + c.pluggedOn, root / "dev/serial/by-id" / name);
+            commlink::CSelectPort select(nullptr, commlink::FindSerialDevices(root));
+            select.m_nSelection = commlink::PreselectedPortIndex(c.before);
+            select.m_strDevice = c.before;
+            auto* list = qobject_cast<QListWidget*>(Find(&select, 1024));
+            OnNextModal([&](QWidget*) {
+                if (c.choice == Choice::Row) {
+                    const auto rows = list->findItems(QString::fromStdString(name), Qt::MatchStartsWith);
+                    QCOMPARE(rows.size(), 1);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+                } else if (c.choice == Choice::Typed) {
+                    QTest::keyClicks(qobject_cast<QLineEdit*>(Find(&select, 1025)), QString::fromStdString(byId));
+                }
+                qobject_cast<QPushButton*>(Find(&select, 1))->click();
+            });
+            select.exec();
+            const std::string after = commlink::PortAfterSelection(c.before, select.m_nSelection, select.m_strDevice);
+            QVERIFY2(after == byId, (std::string(c.what) + ": " + after).c_str());
+        }
+    }
+
     // The machine's serial devices beside COM1 to COM4: one choice in the dialog, either a device or a button.
     void portDialogOffersTheSerialDevices() {
         const commlink::SerialDevice ftdi{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
@@ -693,7 +786,7 @@ private slots:
         const commlink::SerialDevice barred{"/dev/ttyACM0", "", "ttyACM0", "not in group dialout"};
         {
             commlink::CSelectPort dialog(nullptr, {ftdi, barred});
-            QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(74)));
+            QCOMPARE(dialog.size(), QSize(DluToPixelsX(380), DluToPixelsY(106)));
             QCOMPARE(Find(&dialog, 1018)->mapTo(&dialog, QPoint()), QPoint(DluToPixelsX(16), DluToPixelsY(16)));
             QCOMPARE(Find(&dialog, 1)->geometry().topLeft(), QPoint(DluToPixelsX(70), DluToPixelsY(8)));
             auto* list = qobject_cast<QListWidget*>(Find(&dialog, 1024));
