@@ -23,7 +23,6 @@ void CInputFramer::Feed(std::span<const char> bytes) {
             taken = TakeBlockHeader(bytes.front());
             break;
         case State::BlockData:
-        case State::SkipBlock:
             taken = TakeBlockBytes(bytes);
             break;
         case State::Drop: {
@@ -102,9 +101,10 @@ std::size_t CInputFramer::TakeBlockHeader(char c) {
     if (m_blockLength == 0) {
         m_state = State::Text;
     } else if (m_blockBytes + m_blockLength > m_maxBlockBytes) {
+        // Said at once, and the line dropped up to its newline: skipping the bytes the header claims would
+        // wait for what may never come (a mistyped length of ten digits), and answer nothing meanwhile.
         Fail(Error{TOO_MUCH_DATA, "block of " + std::to_string(m_blockBytes + m_blockLength) + " bytes, at most " +
                                       std::to_string(m_maxBlockBytes)});
-        m_state = State::SkipBlock;
     } else {
         m_message.reserve(m_message.size() + m_blockLength);
         m_state = State::BlockData;
@@ -114,13 +114,11 @@ std::size_t CInputFramer::TakeBlockHeader(char c) {
 
 std::size_t CInputFramer::TakeBlockBytes(std::span<const char> bytes) {
     const std::size_t count = std::min(m_blockRemaining, bytes.size());
-    if (m_state == State::BlockData) {
-        m_message.append(bytes.data(), count);
-        m_blockBytes += count;
-        m_endsWithTextReturn = false;
-    }
+    m_message.append(bytes.data(), count);
+    m_blockBytes += count;
+    m_endsWithTextReturn = false;
     m_blockRemaining -= count;
-    if (m_blockRemaining == 0) m_state = m_state == State::BlockData ? State::Text : State::Drop;
+    if (m_blockRemaining == 0) m_state = State::Text;
     return count;
 }
 

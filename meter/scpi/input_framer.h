@@ -3,8 +3,10 @@
 // Cuts the byte stream from a client into program messages. A message ends at a newline (a carriage return
 // before it is dropped), but not at one inside a definite-length block (`#<n><n digits><bytes>`), whose
 // bytes are binary, nor inside a quoted string. What a client may send is bounded: a message whose text
-// outgrows the line limit, or whose blocks outgrow the block limit, is reported as an error and the rest of
-// its line is dropped as it arrives, so the framer holds about one line and one block however much is fed.
+// outgrows the line limit, or whose blocks outgrow the block limit, is reported as an error at once and the
+// rest of its line is dropped as it arrives, up to the next newline, a newline among the bytes of the block
+// too large included: the framer holds about one line and one block however much is fed, and never waits
+// for the bytes a block's header claims beyond the block limit.
 
 // Project
 #include "scpi/scpi_error.h"
@@ -35,7 +37,7 @@ public:
     [[nodiscard]] std::size_t HeldBytes() const;
 
 private:
-    enum class State { Text, Quote, BlockDigitCount, BlockLength, BlockData, SkipBlock, Drop };
+    enum class State { Text, Quote, BlockDigitCount, BlockLength, BlockData, Drop };
 
     // Each takes bytes from the front of `bytes` and returns how many it took.
     std::size_t TakeText(std::span<const char> bytes);

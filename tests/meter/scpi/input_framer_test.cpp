@@ -79,8 +79,10 @@ TEST(InputFramer, MessageOverALimitIsAnErrorAndTheNextOneStillComes) {
         // Block bytes do not count towards the line.
         {"WWWWWWWW #18abcdefgh\n", {"WWWWWWWW #18abcdefgh"}},
         {"W #19abcdefghi\nB\n", {"E-223", "B"}},
-        // The block's bytes are skipped by their count, its newline included, then the rest of the line.
-        {"W #19abc\ndefgh;X\nB\n", {"E-223", "B"}},
+        // A block over the limit is an error as soon as its header says so; what follows is dropped up to
+        // the first newline, as nothing waits for bytes that may never come.
+        {"W #19abc\ndefgh;X\nB\n", {"E-223", "defgh;X", "B"}},
+        {"W #9999999999\n*IDN?\n", {"E-223", "*IDN?"}},
         {"W #15abcde,#14fghi\nB\n", {"E-223", "B"}},
         {"W #0abc\nB\n", {"E-161", "B"}},
     };
@@ -103,11 +105,9 @@ TEST(InputFramer, HoldsNoMoreThanItsLimitsWhateverIsFed) {
     constexpr std::size_t SERVER_LINE = 4096;
     constexpr std::size_t SERVER_BLOCK = 65536;
     const std::string megabyte(1 << 20, 'A');
-    std::string lineWithNewlines = megabyte;
-    for (std::size_t at = 0; at < lineWithNewlines.size(); at += 1000) lineWithNewlines[at] = '\n';
     const std::string streams[] = {
         megabyte,
-        "PROG:WRIT #71048576" + lineWithNewlines,
+        "PROG:WRIT #71048576" + megabyte,
     };
     for (const std::string& stream : streams) {
         CInputFramer framer(SERVER_LINE, SERVER_BLOCK);
