@@ -24,7 +24,7 @@ enum CommandId {
     IDN, RST, CLS, OPC, OPC_QUERY, WAI, ESR_QUERY, STB_QUERY, TST_QUERY, ESE, ESE_QUERY, SRE, SRE_QUERY,
     ERROR_NEXT, ERROR_COUNT, SCPI_VERSION,
     GATE, GATE_QUERY, INPUT, INPUT_QUERY, MEASURE_FREQUENCY, READ_FREQUENCY, FETCH_FREQUENCY,
-    START, START_QUERY, STOP, STOP_QUERY, INITIATE, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
+    START, START_QUERY, STOP, STOP_QUERY, INITIATE, INITIATE_COUNT, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
     CHIP, CHIP_QUERY, CHIP_READ, CHIP_WRITE, CHIP_VERIFY,
 };
 
@@ -57,6 +57,7 @@ constexpr scpi::CommandPattern kCommands[] = {
     {"[SENSe:]FREQuency:STOP", STOP},
     {"[SENSe:]FREQuency:STOP?", STOP_QUERY},
     {"INITiate[:IMMediate]", INITIATE},
+    {"INITiate[:IMMediate]:FREQuency", INITIATE_COUNT},
     {"FETCh:SWEep?", FETCH_SWEEP},
     {"FETCh:SWEep:FREQuency?", FETCH_SWEEP_FREQUENCIES},
     {"PROGram:CHIP", CHIP},
@@ -72,8 +73,9 @@ constexpr std::array kOneParameter = {GATE, INPUT, START, STOP, CHIP, CHIP_WRITE
 // The commands that wait for an overlapped operation to end: those that need the instrument, which does one
 // thing at a time, those that read or discard the operation's result, and *WAI and *OPC?, which are for
 // waiting. The others run at once, a sweep's edges too: the sweep under way keeps those it started with.
-constexpr std::array kWaitForOperation = {RST, OPC_QUERY, WAI, MEASURE_FREQUENCY, READ_FREQUENCY, INITIATE,
-                                          FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES, CHIP_READ, CHIP_WRITE, CHIP_VERIFY};
+constexpr std::array kWaitForOperation = {RST, OPC_QUERY, WAI, MEASURE_FREQUENCY, READ_FREQUENCY, FETCH_FREQUENCY,
+                                          INITIATE, INITIATE_COUNT, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
+                                          CHIP_READ, CHIP_WRITE, CHIP_VERIFY};
 
 // The version of SCPI whose rules the commands follow.
 constexpr std::string_view SCPI_STANDARD_VERSION = "1999.0";
@@ -145,6 +147,7 @@ void CScpiSession::ClientGone() {
     m_bAnswered = false;
     m_bInMessage = false;
     m_bHeld = false;
+    m_bInputEnded = false;
     if (m_awaiting != Awaiting::Nothing) m_bAnswerDropped = true;
 }
 
@@ -160,6 +163,13 @@ void CScpiSession::RunUnits() {
             if (!message) break;
             if (message->error) {
                 Fail(message->error->code, message->error->detail);
+                if (message->endsInput) {
+                    // Said on the line as well, as the connection ends with it; the queue keeps it for the
+                    // next one.
+                    m_bInputEnded = true;
+                    m_send(scpi::FormatError(*message->error) + "\n");
+                    break;
+                }
                 continue;
             }
             std::vector<scpi::ParsedUnit> units = scpi::ParseMessage(message->text);
@@ -205,6 +215,8 @@ void CScpiSession::EndMessage() {
 }
 
 void CScpiSession::Fail(int code, std::string detail) {
+    // The overflow is an error of its own, a device-dependent one.
+    if (code != scpi::NO_ERROR && m_errors.Full()) m_status.NoteError(scpi::QUEUE_OVERFLOW);
     m_errors.Push({code, std::move(detail)});
     m_status.NoteError(code);
 }
@@ -330,6 +342,11 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
         m_sweeping = m_sweep;
         m_instrument.Sweep(m_sweep);
         break;
+    case INITIATE_COUNT:
+        // Overlapped likewise: FETCh:FREQuency? then answers the count.
+        m_operation = Operation::Count;
+        m_instrument.MeasureFrequency(m_counter);
+        break;
     case FETCH_SWEEP:
     case FETCH_SWEEP_FREQUENCIES:
         if (!m_latestSweep) {
@@ -433,6 +450,11 @@ void CScpiSession::SetInput(const scpi::ProgramUnit& unit) {
 }
 
 void CScpiSession::FrequencyMeasured(const counter::CounterReading& reading) {
+    if (m_operation == Operation::Count) {
+        m_latestReading = reading;
+        OperationEnded();
+        return;
+    }
     if (m_awaiting != Awaiting::Frequency) return;
     m_awaiting = Awaiting::Nothing;
     m_latestReading = reading;

@@ -167,7 +167,8 @@ TEST_F(ScpiSessionTest, AFullQueueKeepsTheOldestAndSaysSoLast) {
     for (int i = 0; i < 20; ++i) (void)Send("BAD" + std::to_string(i) + "\n");
     EXPECT_EQ(Send("*STB?\n"), "4\n");  // an error queued; no event is enabled
     EXPECT_EQ(Send("*ESE 32;*STB?\n"), "36\n");  // and the command error, once enabled
-    EXPECT_EQ(Send("*ESR?;*ESR?\n"), "160;0\n");  // with the power-on event
+    // With the power-on event, and the overflow's, a device-dependent error.
+    EXPECT_EQ(Send("*ESR?;*ESR?\n"), std::to_string(scpi::ESR_POWER_ON | scpi::ESR_COMMAND_ERROR | scpi::ESR_DEVICE_ERROR) + ";0\n");
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), scpi::CErrorQueue::DEFAULT_CAPACITY);
     EXPECT_EQ(errors.front(), "-113,\"Undefined header;BAD0\"");
@@ -314,6 +315,15 @@ TEST_F(ScpiSessionTest, ASweepIsOverlappedAndOpcWaiAndQueriesWaitForIt) {
         EXPECT_FALSE(m_session.Waiting());
     }
 
+    // A count likewise: the long gate runs while other work is done, and FETCh waits for its reading.
+    EXPECT_EQ(Send("CONF:FREQ:GATE 10;:INIT:FREQ;*OPC;*IDN?;*ESR?\n"), "meter,meter-cli,SIM 1.0,1.2.3;0\n");
+    ASSERT_EQ(m_instrument.requests.back().kind, Request::Kind::Measure);
+    EXPECT_EQ(m_instrument.requests.back().choices, (counter::CounterChoices{0, 0}));
+    EXPECT_EQ(Send("FETC:FREQ?\n"), "");
+    m_session.FrequencyMeasured(Reading(12'345, {0, 0}));
+    EXPECT_EQ(Sent(), "1234.5\n");
+    EXPECT_EQ(Send("*ESR?;FETC:FREQ?\n"), "1;1234.5\n");
+
     // A sweep that fails has ended all the same: the queue says why.
     EXPECT_EQ(Send("INIT;*OPC?\n"), "");
     m_session.RequestFailed({scpi::HARDWARE_MISSING, "No device."});
@@ -399,6 +409,21 @@ TEST_F(ScpiSessionTest, AClientThatLeavesGetsNoAnswerAndTheNextIsServedAfterTheR
     m_session.RequestFailed({scpi::HARDWARE_MISSING, "No device."});
     EXPECT_EQ(Sent(), "1\n");
     EXPECT_EQ(Errors(), std::vector<std::string>{"-241,\"Hardware missing;No device.\""});
+}
+
+// Where a block larger than any chip ends cannot be told: the error is said, and the connection is to end;
+// the next one starts afresh, the error in the queue.
+TEST_F(ScpiSessionTest, ABlockLargerThanAnyChipIsSaidAndEndsTheInput) {
+    const std::string tooMuch = "-223,\"Too much data;block of 999999999 bytes, at most 512\"";
+    EXPECT_EQ(Send("*OPC?\nPROG:WRITE #9999999999\n*IDN?\n"), "1\n" + tooMuch + "\n");
+    EXPECT_TRUE(m_session.InputEnded());
+    EXPECT_TRUE(m_session.Waiting());
+    EXPECT_EQ(Send("*IDN?\n"), "");
+    m_session.ClientGone();
+    EXPECT_FALSE(m_session.InputEnded());
+    EXPECT_EQ(Send("*IDN?\n"), "meter,meter-cli,SIM 1.0,1.2.3\n");
+    EXPECT_EQ(Errors(), std::vector<std::string>{tooMuch});
+    EXPECT_TRUE(m_instrument.requests.empty());
 }
 
 TEST(FreshMeasurements, OnlyAResultSetUpAfterTheRequestWithItsChoicesIsTaken) {
