@@ -190,10 +190,12 @@ class ConformanceTest(unittest.TestCase):
                 send(self.client)
                 said = self.client.read()
                 self.assertTrue(said.startswith('-223,"Too much data;block of '), said)
-                # The server has let the connection go: else the next would be refused, one client at a time.
-                self.client.close()
+                # The server has let the connection go: else the next, opened while this one is, would be
+                # refused, one client at a time.
+                ended = self.client
                 type(self).client = self.connect()
                 self.assertRegex(self.client.query("*IDN?"), IDENTITY)
+                ended.close()
                 # The execution error is enabled, the error queued, and an answer waits.
                 self.assertEqual(self.client.query("*ESE?;*STB?"), "16;52")
                 self.assertEqual(self.errors(), [-223])
