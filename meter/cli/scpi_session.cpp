@@ -14,16 +14,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace metercli {
 
 namespace {
 
 enum CommandId {
-    IDN, RST, CLS, OPC, OPC_QUERY, WAI, ESR_QUERY, STB_QUERY, TST_QUERY,
+    IDN, RST, CLS, OPC, OPC_QUERY, WAI, ESR_QUERY, STB_QUERY, TST_QUERY, ESE, ESE_QUERY, SRE, SRE_QUERY,
     ERROR_NEXT, ERROR_COUNT, SCPI_VERSION,
     GATE, GATE_QUERY, INPUT, INPUT_QUERY, MEASURE_FREQUENCY, READ_FREQUENCY, FETCH_FREQUENCY,
-    START, START_QUERY, STOP, STOP_QUERY, INITIATE, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
+    START, START_QUERY, STOP, STOP_QUERY, INITIATE, INITIATE_COUNT, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
     CHIP, CHIP_QUERY, CHIP_READ, CHIP_WRITE, CHIP_VERIFY,
 };
 
@@ -37,6 +38,10 @@ constexpr scpi::CommandPattern kCommands[] = {
     {"*ESR?", ESR_QUERY},
     {"*STB?", STB_QUERY},
     {"*TST?", TST_QUERY},
+    {"*ESE", ESE},
+    {"*ESE?", ESE_QUERY},
+    {"*SRE", SRE},
+    {"*SRE?", SRE_QUERY},
     {"SYSTem:ERRor[:NEXT]?", ERROR_NEXT},
     {"SYSTem:ERRor:COUNt?", ERROR_COUNT},
     {"SYSTem:VERSion?", SCPI_VERSION},
@@ -52,6 +57,7 @@ constexpr scpi::CommandPattern kCommands[] = {
     {"[SENSe:]FREQuency:STOP", STOP},
     {"[SENSe:]FREQuency:STOP?", STOP_QUERY},
     {"INITiate[:IMMediate]", INITIATE},
+    {"INITiate[:IMMediate]:FREQuency", INITIATE_COUNT},
     {"FETCh:SWEep?", FETCH_SWEEP},
     {"FETCh:SWEep:FREQuency?", FETCH_SWEEP_FREQUENCIES},
     {"PROGram:CHIP", CHIP},
@@ -62,7 +68,14 @@ constexpr scpi::CommandPattern kCommands[] = {
 };
 
 // The commands that take one parameter; every other takes none.
-constexpr std::array kOneParameter = {GATE, INPUT, START, STOP, CHIP, CHIP_WRITE};
+constexpr std::array kOneParameter = {GATE, INPUT, START, STOP, CHIP, CHIP_WRITE, ESE, SRE};
+
+// The commands that wait for an overlapped operation to end: those that need the instrument, which does one
+// thing at a time, those that read or discard the operation's result, and *WAI and *OPC?, which are for
+// waiting. The others run at once, a sweep's edges too: the sweep under way keeps those it started with.
+constexpr std::array kWaitForOperation = {RST, OPC_QUERY, WAI, MEASURE_FREQUENCY, READ_FREQUENCY, FETCH_FREQUENCY,
+                                          INITIATE, INITIATE_COUNT, FETCH_SWEEP, FETCH_SWEEP_FREQUENCIES,
+                                          CHIP_READ, CHIP_WRITE, CHIP_VERIFY};
 
 // The version of SCPI whose rules the commands follow.
 constexpr std::string_view SCPI_STANDARD_VERSION = "1999.0";
@@ -133,7 +146,9 @@ void CScpiSession::ClientGone() {
     m_response.clear();
     m_bAnswered = false;
     m_bInMessage = false;
-    if (Waiting()) m_bAnswerDropped = true;
+    m_bHeld = false;
+    m_bInputEnded = false;
+    if (m_awaiting != Awaiting::Nothing) m_bAnswerDropped = true;
 }
 
 void CScpiSession::RunUnits() {
@@ -148,12 +163,27 @@ void CScpiSession::RunUnits() {
             if (!message) break;
             if (message->error) {
                 Fail(message->error->code, message->error->detail);
+                if (message->endsInput) {
+                    // Said on the line as well, as the connection ends with it; the queue keeps it for the
+                    // next one.
+                    m_bInputEnded = true;
+                    m_send(scpi::FormatError(*message->error) + "\n");
+                    break;
+                }
                 continue;
             }
             std::vector<scpi::ParsedUnit> units = scpi::ParseMessage(message->text);
             m_units.assign(std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
             m_bInMessage = true;
             continue;
+        }
+        if (m_operation != Operation::Nothing && !m_units.front().error) {
+            const std::optional<int> command = scpi::MatchHeader(m_units.front().unit, kCommands);
+            if (command &&
+                std::find(kWaitForOperation.begin(), kWaitForOperation.end(), *command) != kWaitForOperation.end()) {
+                m_bHeld = true;
+                break;
+            }
         }
         scpi::ParsedUnit unit = std::move(m_units.front());
         m_units.pop_front();
@@ -185,6 +215,8 @@ void CScpiSession::EndMessage() {
 }
 
 void CScpiSession::Fail(int code, std::string detail) {
+    // The overflow is an error of its own, a device-dependent one.
+    if (code != scpi::NO_ERROR && m_errors.Full()) m_status.NoteError(scpi::QUEUE_OVERFLOW);
     m_errors.Push({code, std::move(detail)});
     m_status.NoteError(code);
 }
@@ -218,12 +250,18 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
     case CLS:
         m_errors.Clear();
         m_status.Clear();
+        // An *OPC given before is forgotten, as IEEE 488.2 has it.
+        m_bOpcPending = false;
         break;
     case OPC:
-        // Commands run one after the other: everything before has ended.
-        m_status.NoteOperationComplete();
+        if (m_operation == Operation::Nothing) {
+            m_status.NoteOperationComplete();
+        } else {
+            m_bOpcPending = true;
+        }
         break;
     case OPC_QUERY:
+        // Held until the operation under way has ended.
         Answer("1");
         break;
     case WAI:
@@ -232,7 +270,24 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
         Answer(std::to_string(m_status.ReadAndClearEsr()));
         break;
     case STB_QUERY:
-        Answer(std::to_string(m_status.StatusByte(m_errors.Size() > 0)));
+        // An answer of this message already given waits in the output queue.
+        Answer(std::to_string(m_status.StatusByte(m_errors.Size() > 0, m_bAnswered)));
+        break;
+    case ESE:
+    case SRE:
+        if (const std::optional<int> mask = RegisterValue(unit.parameters.front())) {
+            if (*command == ESE) {
+                m_status.SetEventEnable(*mask);
+            } else {
+                m_status.SetServiceRequestEnable(*mask);
+            }
+        }
+        break;
+    case ESE_QUERY:
+        Answer(std::to_string(m_status.EventEnable()));
+        break;
+    case SRE_QUERY:
+        Answer(std::to_string(m_status.ServiceRequestEnable()));
         break;
     case TST_QUERY:
         // No self-test: nothing failed.
@@ -282,21 +337,30 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
         Answer(std::to_string(m_sweep.EndHz()));
         break;
     case INITIATE:
-        m_awaiting = Awaiting::Sweep;
+        // Overlapped: the commands after it run while the instrument sweeps.
+        m_operation = Operation::Sweep;
+        m_sweeping = m_sweep;
         m_instrument.Sweep(m_sweep);
         break;
+    case INITIATE_COUNT:
+        // Overlapped likewise: FETCh:FREQuency? then answers the count.
+        m_operation = Operation::Count;
+        m_instrument.MeasureFrequency(m_counter);
+        break;
     case FETCH_SWEEP:
+    case FETCH_SWEEP_FREQUENCIES:
         if (!m_latestSweep) {
             Fail(scpi::DATA_CORRUPT_OR_STALE, "no sweep with these frequencies: INITiate takes one");
+            break;
+        }
+        if (*command == FETCH_SWEEP_FREQUENCIES) {
+            Answer(SweepValues(true));
             break;
         }
         Answer(SweepValues(false));
         // The levels are what the detector read, so they are sent; the queue says that the top is cut off.
         if (afm::ReachesFullScale(afm::CSweepData::SampleVolts(m_latestSweep->FindExtremes().maxValue)))
             Fail(scpi::DATA_QUESTIONABLE, afm::CLIPPED_TEXT);
-        break;
-    case FETCH_SWEEP_FREQUENCIES:
-        Answer(SweepValues(true));
         break;
     case CHIP:
         ChooseChipNamed(unit);
@@ -386,6 +450,11 @@ void CScpiSession::SetInput(const scpi::ProgramUnit& unit) {
 }
 
 void CScpiSession::FrequencyMeasured(const counter::CounterReading& reading) {
+    if (m_operation == Operation::Count) {
+        m_latestReading = reading;
+        OperationEnded();
+        return;
+    }
     if (m_awaiting != Awaiting::Frequency) return;
     m_awaiting = Awaiting::Nothing;
     m_latestReading = reading;
@@ -457,12 +526,31 @@ void CScpiSession::SetSweepEdge(const scpi::ProgramUnit& unit, bool start) {
 }
 
 void CScpiSession::SweepTaken(const afm::CSweepData& data) {
-    if (m_awaiting != Awaiting::Sweep) return;
-    m_awaiting = Awaiting::Nothing;
+    if (m_operation != Operation::Sweep) return;
     m_latestSweep = data;
-    m_sweptWith = m_sweep;
-    m_bAnswerDropped = false;
+    m_sweptWith = m_sweeping;
+    OperationEnded();
+}
+
+void CScpiSession::OperationEnded() {
+    m_operation = Operation::Nothing;
+    if (std::exchange(m_bOpcPending, false)) m_status.NoteOperationComplete();
+    m_bHeld = false;
     RunUnits();
+}
+
+std::optional<int> CScpiSession::RegisterValue(const scpi::Parameter& parameter) {
+    if (parameter.kind != scpi::Parameter::Kind::Numeric || !parameter.suffix.empty()) {
+        Fail(scpi::DATA_TYPE_ERROR, "a register value from 0 to 255");
+        return std::nullopt;
+    }
+    // A decimal number, rounded, as IEEE 488.2 has it.
+    const double value = std::round(parameter.number);
+    if (value < 0 || value > scpi::REGISTER_MAX) {
+        Fail(scpi::DATA_OUT_OF_RANGE, Decimal(parameter.number) + ": a register value is 0 to 255");
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
 }
 
 std::string CScpiSession::SweepValues(bool frequencies) const {
@@ -484,8 +572,9 @@ std::string CScpiSession::SweepValues(bool frequencies) const {
 
 void CScpiSession::ChooseChipNamed(const scpi::ProgramUnit& unit) {
     const scpi::Parameter& parameter = unit.parameters.front();
-    if (parameter.kind != scpi::Parameter::Kind::String) {
-        Fail(scpi::DATA_TYPE_ERROR, "the chip's name in quotes: PROGram:CHIP \"24C02\"");
+    // In quotes or not: "24C02" or 24C02; a name with other signs than letters and digits needs the quotes.
+    if (parameter.kind != scpi::Parameter::Kind::String && parameter.kind != scpi::Parameter::Kind::Character) {
+        Fail(scpi::DATA_TYPE_ERROR, "the chip's name: PROGram:CHIP \"24C02\"");
         return;
     }
     const ChosenChip chosen = ChooseChip(parameter.text, m_start.catalogueFile);
@@ -516,6 +605,10 @@ void CScpiSession::WriteChip(const scpi::ProgramUnit& unit) {
         return;
     }
     if (!ChipChosen()) return;
+    if (parameter.text.empty()) {
+        Fail(scpi::DATA_OUT_OF_RANGE, "an empty block: the image is 1 to " + std::to_string(m_nChipSize) + " bytes");
+        return;
+    }
     if (parameter.text.size() > m_nChipSize) {
         Fail(scpi::TOO_MUCH_DATA, "a block of " + std::to_string(parameter.text.size()) + " bytes; " + m_strChip +
                                       " holds " + std::to_string(m_nChipSize));
@@ -562,7 +655,13 @@ void CScpiSession::ChipRead(std::span<const std::uint8_t> bytes) {
 }
 
 void CScpiSession::RequestFailed(scpi::Error error) {
-    if (!Waiting()) return;
+    if (m_operation != Operation::Nothing) {
+        // The operation has ended, in failure: *OPC? and *WAI go on, and the queue says why.
+        Fail(error.code, std::move(error.detail));
+        OperationEnded();
+        return;
+    }
+    if (m_awaiting == Awaiting::Nothing) return;
     m_awaiting = Awaiting::Nothing;
     Fail(error.code, std::move(error.detail));
     // The query has no answer; the rest of its message still runs.

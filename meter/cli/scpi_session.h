@@ -3,9 +3,11 @@
 // One SCPI conversation: the bytes a client sends are cut into program messages, each command is run in
 // turn, and the answers to the queries of one message go back together on one line, as IEEE 488.2 has it.
 // Commands run one after the other: a command that needs the instrument holds those after it until the
-// instrument has answered, so *OPC? and *WAI find everything before them done. The error queue, the status
-// registers and the settings (gate, input, sweep, chip) belong to the server, not to a client, as a bench
-// instrument's do.
+// instrument has answered. INITiate and INITiate:FREQuency are overlapped: the sweep or count they start
+// runs while the commands after them do, and those that need the instrument or the result wait for its
+// end, as *WAI and *OPC? do. The error
+// queue, the status registers and the settings (gate, input, sweep, chip) belong to the server, not to a
+// client, as a bench instrument's do.
 
 // Project
 #include "afm/sweep_data.h"
@@ -52,7 +54,10 @@ public:
     // Bytes from the client; the commands they complete run at once, up to the first that waits for the
     // instrument. The caller reads no more from the client while Waiting(): what is held stays bounded.
     void Receive(std::span<const char> bytes);
-    [[nodiscard]] bool Waiting() const { return m_awaiting != Awaiting::Nothing; }
+    [[nodiscard]] bool Waiting() const { return m_awaiting != Awaiting::Nothing || m_bHeld || m_bInputEnded; }
+    // The client sent what cannot be framed (a block larger than any chip): the error has been sent to it,
+    // and its connection is to be closed, as nothing after it can be told from the block's bytes.
+    [[nodiscard]] bool InputEnded() const { return m_bInputEnded; }
     // The client has gone: what it sent and the answers meant for it are dropped. A request the instrument
     // is carrying out ends unseen (a chip write is let finish rather than leave the chip half written).
     void ClientGone();
@@ -65,7 +70,9 @@ public:
     void RequestFailed(scpi::Error error);
 
 private:
-    enum class Awaiting { Nothing, Frequency, Sweep, ChipRead, ChipVerify, ChipWrite };
+    enum class Awaiting { Nothing, Frequency, ChipRead, ChipVerify, ChipWrite };
+    // An overlapped command's work, under way while the commands after it run.
+    enum class Operation { Nothing, Sweep, Count };
 
     void RunUnits();
     void Execute(const scpi::ProgramUnit& unit);
@@ -75,6 +82,9 @@ private:
     void AnswerFrequency(const counter::CounterReading& reading);
     void Fail(int code, std::string detail = {});
     void Reset();
+    void OperationEnded();
+    // The value of *ESE or *SRE, or a queued error.
+    [[nodiscard]] std::optional<int> RegisterValue(const scpi::Parameter& parameter);
 
     // Command groups.
     void SetGate(const scpi::ProgramUnit& unit);
@@ -101,6 +111,12 @@ private:
     bool m_bInMessage = false;
     bool m_bRunning = false;
     Awaiting m_awaiting = Awaiting::Nothing;
+    Operation m_operation = Operation::Nothing;
+    // The next unit waits for the operation to end.
+    bool m_bHeld = false;
+    // *OPC was given while the operation ran: its end sets the operation complete event.
+    bool m_bOpcPending = false;
+    bool m_bInputEnded = false;
     // The client went while the instrument worked: its answer goes nowhere.
     bool m_bAnswerDropped = false;
 
@@ -114,6 +130,7 @@ private:
     // The latest sweep and the settings it was taken with.
     std::optional<afm::CSweepData> m_latestSweep;
     afm::CSweepSettings m_sweptWith;
+    afm::CSweepSettings m_sweeping;  // the settings of the sweep under way
 
     std::string m_strChip;
     catalogue::ChipParams m_chipParams{};

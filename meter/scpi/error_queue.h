@@ -25,6 +25,8 @@ public:
     Error Next();
     void Clear();
     [[nodiscard]] std::size_t Size() const;
+    // The next push turns the newest entry into the overflow.
+    [[nodiscard]] bool Full() const { return m_errors.size() >= m_capacity; }
 
 private:
     std::size_t m_capacity;

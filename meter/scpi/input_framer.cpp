@@ -11,7 +11,7 @@ CInputFramer::CInputFramer(std::size_t maxLineBytes, std::size_t maxBlockBytes)
     : m_maxLineBytes(maxLineBytes), m_maxBlockBytes(maxBlockBytes) {}
 
 void CInputFramer::Feed(std::span<const char> bytes) {
-    while (!bytes.empty()) {
+    while (!bytes.empty() && m_state != State::Ended) {
         std::size_t taken = 0;
         switch (m_state) {
         case State::Text:
@@ -23,8 +23,9 @@ void CInputFramer::Feed(std::span<const char> bytes) {
             taken = TakeBlockHeader(bytes.front());
             break;
         case State::BlockData:
-        case State::SkipBlock:
             taken = TakeBlockBytes(bytes);
+            break;
+        case State::Ended:
             break;
         case State::Drop: {
             const auto* newline = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
@@ -102,9 +103,13 @@ std::size_t CInputFramer::TakeBlockHeader(char c) {
     if (m_blockLength == 0) {
         m_state = State::Text;
     } else if (m_blockBytes + m_blockLength > m_maxBlockBytes) {
+        // Skipping the bytes the header claims would wait for what may never come (a mistyped length of ten
+        // digits) and answer nothing meanwhile; taking a newline among them for the line's end would run
+        // the rest of an image as commands. Neither: the input ends here.
         Fail(Error{TOO_MUCH_DATA, "block of " + std::to_string(m_blockBytes + m_blockLength) + " bytes, at most " +
                                       std::to_string(m_maxBlockBytes)});
-        m_state = State::SkipBlock;
+        m_complete.back().endsInput = true;
+        m_state = State::Ended;
     } else {
         m_message.reserve(m_message.size() + m_blockLength);
         m_state = State::BlockData;
@@ -114,13 +119,11 @@ std::size_t CInputFramer::TakeBlockHeader(char c) {
 
 std::size_t CInputFramer::TakeBlockBytes(std::span<const char> bytes) {
     const std::size_t count = std::min(m_blockRemaining, bytes.size());
-    if (m_state == State::BlockData) {
-        m_message.append(bytes.data(), count);
-        m_blockBytes += count;
-        m_endsWithTextReturn = false;
-    }
+    m_message.append(bytes.data(), count);
+    m_blockBytes += count;
+    m_endsWithTextReturn = false;
     m_blockRemaining -= count;
-    if (m_blockRemaining == 0) m_state = m_state == State::BlockData ? State::Text : State::Drop;
+    if (m_blockRemaining == 0) m_state = State::Text;
     return count;
 }
 
@@ -140,7 +143,7 @@ void CInputFramer::EndMessage() {
     // An empty message asks nothing.
     if (!m_message.empty()) {
         m_completeBytes += m_message.size();
-        m_complete.push_back(FramedMessage{std::move(m_message), std::nullopt});
+        m_complete.push_back(FramedMessage{std::move(m_message), std::nullopt, false});
     }
     m_message = std::string();
     m_blockBytes = 0;
@@ -149,7 +152,7 @@ void CInputFramer::EndMessage() {
 }
 
 void CInputFramer::Fail(Error error) {
-    m_complete.push_back(FramedMessage{{}, std::move(error)});
+    m_complete.push_back(FramedMessage{{}, std::move(error), false});
     m_message = std::string();
     m_blockBytes = 0;
     m_endsWithTextReturn = false;

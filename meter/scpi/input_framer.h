@@ -3,8 +3,10 @@
 // Cuts the byte stream from a client into program messages. A message ends at a newline (a carriage return
 // before it is dropped), but not at one inside a definite-length block (`#<n><n digits><bytes>`), whose
 // bytes are binary, nor inside a quoted string. What a client may send is bounded: a message whose text
-// outgrows the line limit, or whose blocks outgrow the block limit, is reported as an error and the rest of
-// its line is dropped as it arrives, so the framer holds about one line and one block however much is fed.
+// outgrows the line limit is reported as an error and the rest of its line is dropped as it arrives. A block
+// whose header claims more than the block limit is reported at once and ends the input: where its bytes
+// end cannot be told (a mistyped length claims bytes that never come, a real image holds newlines), and
+// nothing after it is taken. The framer holds about one line and one block however much is fed.
 
 // Project
 #include "scpi/scpi_error.h"
@@ -21,6 +23,7 @@ namespace scpi {
 struct FramedMessage {
     std::string text;            // without the newline; empty when error is set
     std::optional<Error> error;  // -223 over a limit, -161 an indefinite-length block
+    bool endsInput = false;      // nothing more comes: the connection is to be closed
 };
 
 class CInputFramer {
@@ -35,7 +38,7 @@ public:
     [[nodiscard]] std::size_t HeldBytes() const;
 
 private:
-    enum class State { Text, Quote, BlockDigitCount, BlockLength, BlockData, SkipBlock, Drop };
+    enum class State { Text, Quote, BlockDigitCount, BlockLength, BlockData, Drop, Ended };
 
     // Each takes bytes from the front of `bytes` and returns how many it took.
     std::size_t TakeText(std::span<const char> bytes);

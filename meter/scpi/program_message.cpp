@@ -174,7 +174,22 @@ private:
             m_pos = afterNumber;
             return std::nullopt;
         }
+        const bool attached = m_pos == afterNumber;
         while (IsLetter(Peek())) parameter.suffix += Upper(m_text[m_pos++]);
+        if (attached && (IsDigit(Peek()) || Peek() == '_') &&
+            std::all_of(m_text.begin() + static_cast<std::ptrdiff_t>(start),
+                        m_text.begin() + static_cast<std::ptrdiff_t>(afterNumber), IsDigit)) {
+            return Word(parameter, start);
+        }
+        return std::nullopt;
+    }
+
+    // Digits, letters and digits again, as in a part name (24C02): no number with a suffix, and taken as
+    // character data although that starts with a letter in the strict form.
+    Fault Word(Parameter& parameter, std::size_t start) {
+        parameter = Parameter{Parameter::Kind::Character, 0, {}, {}};
+        m_pos = start;
+        while (!AtEnd() && (IsLetter(Peek()) || IsDigit(Peek()) || Peek() == '_')) parameter.text += Upper(m_text[m_pos++]);
         return std::nullopt;
     }
 

@@ -21,6 +21,8 @@ int EventBit(int code) {
 
 }  // namespace
 
+CStatusRegisters::CStatusRegisters() = default;
+
 void CStatusRegisters::NoteError(int code) { m_esr |= EventBit(code); }
 
 void CStatusRegisters::NoteOperationComplete() { m_esr |= ESR_OPERATION_COMPLETE; }
@@ -33,8 +35,10 @@ int CStatusRegisters::ReadAndClearEsr() {
 
 void CStatusRegisters::Clear() { m_esr = 0; }
 
-int CStatusRegisters::StatusByte(bool errorQueued) const {
-    return (errorQueued ? STB_ERROR_QUEUE : 0) | (m_esr != 0 ? STB_EVENT_STATUS : 0);
+int CStatusRegisters::StatusByte(bool errorQueued, bool messageAvailable) const {
+    const int summary = (errorQueued ? STB_ERROR_QUEUE : 0) | (messageAvailable ? STB_MESSAGE_AVAILABLE : 0) |
+                        ((m_esr & m_ese) != 0 ? STB_EVENT_STATUS : 0);
+    return summary | ((summary & m_sre) != 0 ? STB_MASTER_SUMMARY : 0);
 }
 
 }  // namespace scpi

@@ -206,17 +206,11 @@ class ServeTest(unittest.TestCase):
         self.assertNoError()
 
     def test_too_much_data_leaves_the_connection_answering(self):
-        chips = subprocess.run([METER_CLI, "chips", "--json", "--catalogue", CATALOGUE], capture_output=True,
-                               text=True, check=True, timeout=RUN_TIMEOUT).stdout
-        largest = max(json.loads(line)["bytes"] for line in chips.splitlines())
         self.client.write('PROG:CHIP "24C02"')
         before = read_file(self.chip)
-        too_large = random_bytes(largest + 1, 2)
-        self.assertIn(b"\n", too_large, "newlines in the skipped block must not end the message early")
+        # A block over the largest chip ends its connection instead: scpi_conformance_e2e.py has it.
         cases = [
             ("line", lambda: self.client.write("SYST:ERR? " + "A" * 5000)),
-            ("block over the largest chip",
-             lambda: self.client.write_binary_values("PROG:WRITE ", too_large, datatype="B")),
             ("block over the chosen chip",
              lambda: self.client.write_binary_values("PROG:WRITE ", bytes(CHIP_24C02 + 1), datatype="B")),
         ]

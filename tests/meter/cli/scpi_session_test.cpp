@@ -143,6 +143,12 @@ TEST_F(ScpiSessionTest, ErrorsAreQueuedInOrderAndACommandErrorEndsItsMessage) {
         {"CONF:FREQ:INP 2\n", "", "-222,\"Data out of range;input 2: the inputs are 1 and 10\""},
         {"PROG:READ?\n", "", "-221,\"Settings conflict;no chip chosen: PROGram:CHIP \"\"24C02\"\" chooses one\""},
         {"PROG:CHIP \"27C512\"\n", "", nullptr},  // not in the catalogue: its own words
+        {"PROG:CHIP 27C512\n", "", nullptr},      // likewise without the quotes
+        {"FETC:SWE:FREQ?\n", "", "-230,\"Data corrupt or stale;no sweep"},
+        {"*ESE 256;*OPC?\n", "1\n", "-222,\"Data out of range;256: a register value is 0 to 255\""},
+        {"*SRE -1\n", "", "-222,"},
+        {"*ESE ON\n", "", "-104,"},
+        {"*SRE 1 HZ\n", "", "-104,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -159,8 +165,10 @@ TEST_F(ScpiSessionTest, ErrorsAreQueuedInOrderAndACommandErrorEndsItsMessage) {
 
 TEST_F(ScpiSessionTest, AFullQueueKeepsTheOldestAndSaysSoLast) {
     for (int i = 0; i < 20; ++i) (void)Send("BAD" + std::to_string(i) + "\n");
-    EXPECT_EQ(Send("*STB?\n"), "36\n");  // an error queued (4) and the event register (32)
-    EXPECT_EQ(Send("*ESR?;*ESR?\n"), "32;0\n");
+    EXPECT_EQ(Send("*STB?\n"), "4\n");  // an error queued; no event is enabled
+    EXPECT_EQ(Send("*ESE 32;*STB?\n"), "36\n");  // and the command error, once enabled
+    // With the power-on event, and the overflow's, a device-dependent error.
+    EXPECT_EQ(Send("*ESR?;*ESR?\n"), std::to_string(scpi::ESR_POWER_ON | scpi::ESR_COMMAND_ERROR | scpi::ESR_DEVICE_ERROR) + ";0\n");
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), scpi::CErrorQueue::DEFAULT_CAPACITY);
     EXPECT_EQ(errors.front(), "-113,\"Undefined header;BAD0\"");
@@ -238,6 +246,91 @@ TEST_F(ScpiSessionTest, ASweepIsFetchedAsVoltsAndFrequenciesOfThePointsItWasTake
     EXPECT_EQ(points.back(), sweptWith.EndHz());
 }
 
+TEST_F(ScpiSessionTest, EnableRegistersHoldWhatIsSetAndTheStatusByteSummarisesThem) {
+    const struct {
+        const char* message;
+        const char* answer;
+    } cases[] = {
+        {"*ESE?;*SRE?\n", "0;0\n"},
+        {"*ESE 36;*ESE?\n", "36\n"},
+        {"*ESE 254.6;*ESE?\n", "255\n"},
+        {"*SRE #H10;*SRE?\n", "16\n"},
+        {"*SRE 255;*SRE?\n", "191\n"},  // bit 6 is the summary, never enabled
+        {"*SRE 0;*ESE 0;*STB?\n", "0\n"},
+        {"*IDN?;*STB?\n", "meter,meter-cli,SIM 1.0,1.2.3;16\n"},  // an answer waits: MAV
+        {"*SRE 16;*IDN?;*STB?\n", "meter,meter-cli,SIM 1.0,1.2.3;80\n"},
+        {"*SRE 0;BAD\n", ""},
+        {"*STB?\n", "4\n"},
+        {"*ESE 32;*STB?\n", "36\n"},
+        {"*SRE 32;*STB?\n", "100\n"},
+        {"*ESR?;*STB?\n", "160;20\n"},  // reading the events clears their summary; its answer waits
+        {"*CLS;*STB?;*ESE?;*SRE?\n", "0;32;32\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Send(c.message), c.answer) << c.message;
+}
+
+// INITiate returns at once; what needs the instrument or the sweep waits for its end, the rest runs.
+TEST_F(ScpiSessionTest, ASweepIsOverlappedAndOpcWaiAndQueriesWaitForIt) {
+    afm::CSweepData data;
+    data.StoreBlock(std::array<std::uint8_t, protocol::SWEEP_REPLY_BYTES>{});
+    const std::string startedAt = Send("FREQ:STAR?\n");
+    (void)Send("*CLS\n");
+
+    EXPECT_EQ(Send("INIT;*OPC;*IDN?;FREQ:STAR 1M;*ESR?\n"), "meter,meter-cli,SIM 1.0,1.2.3;0\n");
+    EXPECT_FALSE(m_session.Waiting());
+    ASSERT_EQ(m_instrument.requests.size(), 1U);
+    EXPECT_EQ(Send("*OPC?\nMEAS:FREQ?\n"), "");
+    EXPECT_TRUE(m_session.Waiting());
+    EXPECT_EQ(m_instrument.requests.size(), 1U) << "the instrument was asked for two things at once";
+    m_session.SweepTaken(data);
+    EXPECT_EQ(Sent(), "1\n");
+    ASSERT_EQ(m_instrument.requests.size(), 2U);
+    EXPECT_EQ(m_instrument.requests.back().kind, Request::Kind::Measure);
+    m_session.FrequencyMeasured(Reading(1000, {1, 0}));
+    EXPECT_EQ(Sent(), "1000\n");
+    EXPECT_EQ(Send("*ESR?;*ESR?\n"), "1;0\n");
+    // The sweep keeps the edges it started with.
+    EXPECT_EQ(Send("FETC:SWE:FREQ?\n").substr(0, startedAt.size() - 1), startedAt.substr(0, startedAt.size() - 1));
+
+    const struct {
+        const char* message;
+        const char* before;  // sent while the sweep runs
+        const char* after;   // once it has ended
+        int esr;
+    } cases[] = {
+        {"INIT;*WAI;*IDN?\n", "", "meter,meter-cli,SIM 1.0,1.2.3\n", 0},
+        {"INIT;*OPC?;*ESR?\n", "", "1;0\n", 0},
+        {"INIT;*OPC\n", "", "", scpi::ESR_OPERATION_COMPLETE},
+        {"INIT;*OPC;*CLS\n", "", "", 0},  // *CLS forgets the *OPC
+        {"INIT;FETC:SWE:FREQ?;*OPC?\n", "", ";1\n", 0},
+        {"*OPC;*ESR?;*ESR?\n", "1;0\n", "", 0},  // nothing under way: complete at once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(Send(c.message), c.before);
+        m_session.SweepTaken(data);
+        const std::string after = Sent();
+        EXPECT_TRUE(after.ends_with(c.after)) << after.substr(after.size() > 60 ? after.size() - 60 : 0);
+        EXPECT_EQ(Send("*ESR?\n"), std::to_string(c.esr) + "\n");
+        EXPECT_FALSE(m_session.Waiting());
+    }
+
+    // A count likewise: the long gate runs while other work is done, and FETCh waits for its reading.
+    EXPECT_EQ(Send("CONF:FREQ:GATE 10;:INIT:FREQ;*OPC;*IDN?;*ESR?\n"), "meter,meter-cli,SIM 1.0,1.2.3;0\n");
+    ASSERT_EQ(m_instrument.requests.back().kind, Request::Kind::Measure);
+    EXPECT_EQ(m_instrument.requests.back().choices, (counter::CounterChoices{0, 0}));
+    EXPECT_EQ(Send("FETC:FREQ?\n"), "");
+    m_session.FrequencyMeasured(Reading(12'345, {0, 0}));
+    EXPECT_EQ(Sent(), "1234.5\n");
+    EXPECT_EQ(Send("*ESR?;FETC:FREQ?\n"), "1;1234.5\n");
+
+    // A sweep that fails has ended all the same: the queue says why.
+    EXPECT_EQ(Send("INIT;*OPC?\n"), "");
+    m_session.RequestFailed({scpi::HARDWARE_MISSING, "No device."});
+    EXPECT_EQ(Sent(), "1\n");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"-241,\"Hardware missing;No device.\""});
+}
+
 TEST_F(ScpiSessionTest, AClippedSweepIsSentAndTheQueueSaysItIsClipped) {
     for (const std::uint16_t top : {std::uint16_t{protocol::SAMPLE_MAX}, std::uint16_t{protocol::SAMPLE_MAX - 1}}) {
         EXPECT_EQ(Send("INIT;FETC:SWE?\n"), "");
@@ -261,7 +354,12 @@ TEST_F(ScpiSessionTest, AClippedSweepIsSentAndTheQueueSaysItIsClipped) {
 }
 
 TEST_F(ScpiSessionTest, AChipIsWrittenFromABlockAndVerifiedAgainstIt) {
+    EXPECT_EQ(Send("PROG:CHIP 24c04;CHIP?\n"), "\"24C04\"\n");
     EXPECT_EQ(Send("PROG:CHIP \"24c02\";CHIP?\n"), "\"24C02\"\n");
+    // An empty block writes nothing.
+    EXPECT_EQ(Send("PROG:WRITE #10\n"), "");
+    EXPECT_TRUE(m_instrument.requests.empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{"-222,\"Data out of range;an empty block: the image is 1 to 256 bytes\""});
     // Larger than the chip: refused, nothing sent to the instrument.
     EXPECT_EQ(Send("PROG:WRITE #3257" + std::string(257, 'x') + "\n"), "");
     EXPECT_TRUE(m_instrument.requests.empty());
@@ -311,6 +409,21 @@ TEST_F(ScpiSessionTest, AClientThatLeavesGetsNoAnswerAndTheNextIsServedAfterTheR
     m_session.RequestFailed({scpi::HARDWARE_MISSING, "No device."});
     EXPECT_EQ(Sent(), "1\n");
     EXPECT_EQ(Errors(), std::vector<std::string>{"-241,\"Hardware missing;No device.\""});
+}
+
+// Where a block larger than any chip ends cannot be told: the error is said, and the connection is to end;
+// the next one starts afresh, the error in the queue.
+TEST_F(ScpiSessionTest, ABlockLargerThanAnyChipIsSaidAndEndsTheInput) {
+    const std::string tooMuch = "-223,\"Too much data;block of 999999999 bytes, at most 512\"";
+    EXPECT_EQ(Send("*OPC?\nPROG:WRITE #9999999999\n*IDN?\n"), "1\n" + tooMuch + "\n");
+    EXPECT_TRUE(m_session.InputEnded());
+    EXPECT_TRUE(m_session.Waiting());
+    EXPECT_EQ(Send("*IDN?\n"), "");
+    m_session.ClientGone();
+    EXPECT_FALSE(m_session.InputEnded());
+    EXPECT_EQ(Send("*IDN?\n"), "meter,meter-cli,SIM 1.0,1.2.3\n");
+    EXPECT_EQ(Errors(), std::vector<std::string>{tooMuch});
+    EXPECT_TRUE(m_instrument.requests.empty());
 }
 
 TEST(FreshMeasurements, OnlyAResultSetUpAfterTheRequestWithItsChoicesIsTaken) {

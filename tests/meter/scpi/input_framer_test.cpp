@@ -12,11 +12,12 @@ namespace {
 constexpr std::size_t LINE_LIMIT = 16;
 constexpr std::size_t BLOCK_LIMIT = 8;
 
-// The messages as text, an error as E<code>.
+// The messages as text, an error as E<code>, and E<code>! when it ends the input.
 std::vector<std::string> Drain(CInputFramer& framer) {
     std::vector<std::string> messages;
     while (auto message = framer.Next()) {
-        messages.push_back(message->error ? "E" + std::to_string(message->error->code) : message->text);
+        messages.push_back(message->error ? "E" + std::to_string(message->error->code) + (message->endsInput ? "!" : "")
+                                          : message->text);
     }
     return messages;
 }
@@ -78,11 +79,14 @@ TEST(InputFramer, MessageOverALimitIsAnErrorAndTheNextOneStillComes) {
         {"A \"12345678901234567890\nB\n", {"E-223", "B"}},
         // Block bytes do not count towards the line.
         {"WWWWWWWW #18abcdefgh\n", {"WWWWWWWW #18abcdefgh"}},
-        {"W #19abcdefghi\nB\n", {"E-223", "B"}},
-        // The block's bytes are skipped by their count, its newline included, then the rest of the line.
-        {"W #19abc\ndefgh;X\nB\n", {"E-223", "B"}},
-        {"W #15abcde,#14fghi\nB\n", {"E-223", "B"}},
         {"W #0abc\nB\n", {"E-161", "B"}},
+        // A block over the limit is an error as soon as its header says so, and the last message: nothing
+        // waits for bytes that may never come, nor reads an image's bytes as commands.
+        {"A\nW #19abcdefghi\nB\n", {"A", "E-223!"}},
+        {"W #19abc\ndefgh;X\nB\n", {"E-223!"}},
+        {"W #9999999999\n*IDN?\n", {"E-223!"}},
+        {"W #9999999999", {"E-223!"}},
+        {"W #15abcde,#14fghi\nB\n", {"E-223!"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Frame(c.stream), c.messages) << c.stream;
 }
@@ -98,18 +102,19 @@ TEST(InputFramer, ErrorsSayWhichLimit) {
 }
 
 // What a client sends must not fill the server's memory: a megabyte without a newline, or a block that
-// claims a megabyte, is held only up to the limits, and the message after it still comes.
+// claims a megabyte, is held only up to the limits; the message after the long line still comes.
 TEST(InputFramer, HoldsNoMoreThanItsLimitsWhateverIsFed) {
     constexpr std::size_t SERVER_LINE = 4096;
     constexpr std::size_t SERVER_BLOCK = 65536;
     const std::string megabyte(1 << 20, 'A');
-    std::string lineWithNewlines = megabyte;
-    for (std::size_t at = 0; at < lineWithNewlines.size(); at += 1000) lineWithNewlines[at] = '\n';
-    const std::string streams[] = {
-        megabyte,
-        "PROG:WRIT #71048576" + lineWithNewlines,
+    const struct {
+        std::string stream;
+        Messages messages;
+    } cases[] = {
+        {megabyte, {"E-223", "*IDN?"}},
+        {"PROG:WRIT #71048576" + megabyte, {"E-223!"}},
     };
-    for (const std::string& stream : streams) {
+    for (const auto& [stream, expected] : cases) {
         CInputFramer framer(SERVER_LINE, SERVER_BLOCK);
         Messages messages;
         std::size_t mostHeld = 0;
@@ -123,7 +128,7 @@ TEST(InputFramer, HoldsNoMoreThanItsLimitsWhateverIsFed) {
         const auto taken = Drain(framer);
         messages.insert(messages.end(), taken.begin(), taken.end());
         EXPECT_LE(mostHeld, SERVER_LINE + SERVER_BLOCK);
-        EXPECT_EQ(messages, (Messages{"E-223", "*IDN?"}));
+        EXPECT_EQ(messages, expected);
     }
 }
 

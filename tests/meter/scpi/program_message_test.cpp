@@ -90,6 +90,18 @@ TEST(ProgramMessage, NumbersKeepTheirSuffix) {
     });
 }
 
+// Digits, letters, then digits again is a part name, not a number with a suffix.
+TEST(ProgramMessage, PartNamesAreCharacterData) {
+    ExpectParsed({
+        {"PROG:CHIP 24C02", "PROG:CHIP 24C02"},
+        {"A 24lc16b,1;B", "A 24LC16B,1 ; B"},
+        {"A 93C46_R", "A 93C46_R"},
+        {"A 10MS", "A 10[MS]"},
+        {"A 1.5C02", "E-103"},
+        {"A 24 C02", "E-103"},
+    });
+}
+
 TEST(ProgramMessage, StringsAndBlocksHoldTheirBytes) {
     ExpectParsed({
         {"PROG:CHIP \"24C02\"", "PROG:CHIP \"24C02\""},

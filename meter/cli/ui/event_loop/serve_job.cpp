@@ -263,6 +263,11 @@ void CServeJob::ReadClient() {
         if (got <= 0) break;
         m_pSession->Receive({chunk, static_cast<std::size_t>(got)});
     }
+    if (m_pClient && m_pSession->InputEnded()) {
+        // The error line goes out before the connection ends.
+        m_pClient->flush();
+        DropClient("it sent a block larger than any chip; closed after the error");
+    }
 }
 
 void CServeJob::SendToClient(std::string_view bytes) {

@@ -153,6 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Require(queue.Size() <= 4);
-    Require(((status.StatusByte(queue.Size() > 0) & scpi::STB_ERROR_QUEUE) != 0) == (queue.Size() > 0));
+    Require(((status.StatusByte(queue.Size() > 0, false) & scpi::STB_ERROR_QUEUE) != 0) == (queue.Size() > 0));
     return 0;
 }
