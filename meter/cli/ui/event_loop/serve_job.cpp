@@ -208,10 +208,19 @@ void CServeJob::LinkLost(const std::string& advice) {
 }
 
 void CServeJob::DeviceAwaited(const std::string& advice) {
-    if (m_bListening)
-        LinkLost(advice);
-    else
+    if (!m_bListening) {
         CJob::DeviceAwaited(advice);
+        return;
+    }
+    // A measurement in hand is taken once the device is back, as the page it measures goes on; a chip
+    // exchange cut off is not done again, and fails as on any lost link.
+    const control::MeterPage page = Session().Engine().GetPage();
+    if (!m_bRequestInHand || (page != control::PAGE_FREQ && page != control::PAGE_AFM)) {
+        LinkLost(advice);
+        return;
+    }
+    m_bLinkUp = false;
+    Warn("No device. " + advice);
 }
 
 void CServeJob::Message(const std::string& text) {
