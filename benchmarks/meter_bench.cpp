@@ -330,13 +330,18 @@ settings::CProfile MeterSettings(const CSimulatorChild& simulator, const std::fi
 }
 
 // The window after the instrument went away in the middle of a count, left on the FREQ page with "No
-// device" showing: a receive thread or a timer that kept working on the dead device shows here. The
-// end-to-end tests only tell such a spin from rest; this is the figure.
+// device" showing and waiting for the device to come back: a receive thread or a timer that kept working
+// on the dead device, or a wait that looked for the device again and again, shows here. The end-to-end
+// tests only tell such a spin from rest; this is the figure.
 void MeasureAfterDeviceGone(const Options& options, const testsupport::TempFolder& folder) {
     const std::string link = (folder / "gone-port").string();
-    // The device comes back behind the same link, so that the simulator lives on to be measured.
+    // The device comes back behind the same link, so that the simulator lives on to be measured, but only
+    // well after the figure has been taken: the window takes it up again by itself.
+    const auto away = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(options.seconds) + std::chrono::minutes(10));
     const CSimulatorChild simulator({"--baud", std::to_string(kPacedBaud), "--link", link, "--fault",
-                                     "counter-setup:vanish=0,times=1", "--reappear-after", "200"});
+                                     "counter-setup:vanish=0,times=1", "--reappear-after",
+                                     std::to_string(away.count())});
     CMeterDlg dialog(MeterSettings(simulator, folder / "gone.ini"));
     dialog.show();
     const std::string label = "idle, device gone";

@@ -7,8 +7,8 @@
 // reading was measured with. A file that is new or empty first gets that line of column names; a file
 // that has lines keeps them and gets the new ones after them.
 //
-// A pause (the counter was not read for a while: its page was left) is a line with the time it began and
-// every value empty,
+// A pause (the counter was not read for a while: its page was left, or its device went away until it came
+// back) is a line with the time it began and every value empty,
 //     2026-12-15T16:07:41.500+01:00,,,,
 // the usual mark of a gap in a series: it has the columns of every other line, so a CSV reader (Python's
 // csv module, a spreadsheet, a data frame) takes it without an option, its time column stays all times,

@@ -68,6 +68,8 @@ std::string OpenFailureText(int error, const std::string& port, const std::strin
 std::string LinkLostAdvice(LinkLoss why, const std::string& port) {
     if (why == LinkLoss::DeviceGone)
         return port + " went away: adapter pulled out or device off. Plug it in again" + std::string(CONNECT_AGAIN);
+    if (why == LinkLoss::DeviceAwaited)
+        return port + " went away: adapter pulled out or device off. Waiting for " + port + " to come back.";
     const std::string happened = why == LinkLoss::NoAnswer ? "No answer on " + port + "." : "Wrong answer on " + port + ".";
     return happened + " Check the cable and the device's power" + std::string(CONNECT_AGAIN);
 }

@@ -21,6 +21,7 @@ enum class LinkLoss {
     NoAnswer,     // the reply did not come, or not all of it, within its time
     WrongAnswer,  // a byte came that is not the acknowledgement asked for
     DeviceGone,   // the device itself went away: an adapter pulled out, or the instrument switched off
+    DeviceAwaited,  // as DeviceGone, and the link is taken up again by itself once the device is back
 };
 
 // The lines under "No device": what the instrument on `port` did and what to check.

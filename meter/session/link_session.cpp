@@ -23,10 +23,16 @@ bool CLinkSession::OpenPort() {
     FlushOutput();
     const std::string device = commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile);
     const bool opening = !m_pPort;
+    // Whoever connects now takes the device up: the wait ends, unless this connect finds it still away.
+    const bool awaited = m_deviceWatch.Waiting();
+    m_deviceWatch.Stop();
     const commlink::ConnectResult result =
         commlink::OpenPort(m_portSettings, device, m_pPort, m_threadParam, m_link, m_receiveBy);
     if (!result.ok) {
-        m_callbacks.portFailed(result.error);
+        if (awaited || m_bTakingUpAgain) (void)m_deviceWatch.Await(device);
+        // A device that is back but not yet ready to open (udev still setting its mode) is waited for
+        // further, without a word: the user asked for nothing.
+        if (!m_bTakingUpAgain) m_callbacks.portFailed(result.error);
         return false;
     }
     if (opening && m_receiveBy == commlink::ReceiveBy::Owner) {
@@ -51,7 +57,7 @@ CLinkSession::Read CLinkSession::ReadWaiting() {
     if (step.bytes == 0) {
         // Readable without a byte: a hang-up, which the event wait tells.
         if (port.GetEvent(false) != 0 || !port.DeviceGone()) return {};
-        Deliver([](control::CProtocolEngine& engine) { engine.OnDeviceLost(); });
+        DeliverDeviceLost();
         return {std::chrono::microseconds{0}, true};
     }
     if (const std::optional<std::uint32_t> exchange = std::exchange(m_completedExchange, std::nullopt))
@@ -78,6 +84,25 @@ void CLinkSession::Deliver(const std::function<void(control::CProtocolEngine&)>&
     if (m_callbacks.afterEvent) m_callbacks.afterEvent();
 }
 
+void CLinkSession::DeliverDeviceLost() {
+    // The wait is set up first, so that the state machine says what is true: that the device is awaited.
+    const bool awaited = m_bFollow && m_pEngine->GetMeasuring() != control::Measuring::Lost &&
+                         m_deviceWatch.Await(commlink::DevicePathForPort(m_portSettings.m_strPort, m_profile));
+    if (awaited && m_callbacks.deviceAwaited) m_callbacks.deviceAwaited();
+    Deliver([awaited](control::CProtocolEngine& engine) {
+        engine.OnDeviceLost(awaited ? commlink::LinkLoss::DeviceAwaited : commlink::LinkLoss::DeviceGone);
+    });
+    // A loss that the state machine did not take (the window closing) leaves nothing to take up again.
+    if (m_pEngine->GetMeasuring() != control::Measuring::Lost) m_deviceWatch.Stop();
+}
+
+void CLinkSession::TakeDeviceEvents() {
+    if (!m_deviceWatch.TakeEvents()) return;
+    m_bTakingUpAgain = true;
+    Deliver([](control::CProtocolEngine& engine) { engine.OnConnect(); });
+    m_bTakingUpAgain = false;
+}
+
 void CLinkSession::PostCommResponse(std::uint32_t exchange) {
     // Read on the owner's loop, the reply goes to the state machine once the read has done its part.
     if (m_receiveBy == commlink::ReceiveBy::Owner) {
@@ -94,7 +119,7 @@ void CLinkSession::PostDeviceLost() {
     m_callbacks.post([this] {
         // The port may have been closed since, and another opened: only the one that is gone is lost.
         if (m_pPort && m_pPort->DeviceGone())
-            Deliver([](control::CProtocolEngine& engine) { engine.OnDeviceLost(); });
+            DeliverDeviceLost();
         else if (m_callbacks.afterEvent)
             m_callbacks.afterEvent();
     });

@@ -9,6 +9,10 @@
 // without a window reads on its own event loop instead (ReceiveBy::Owner): it watches Descriptor() and
 // calls ReadWaiting when the port is readable, which hands a completed reply to the state machine at once.
 // Both read with the same gathering step.
+//
+// An owner that follows the device (FollowDevice) has the link taken up again by itself when a device that
+// went away comes back: the session waits for it with the system's device events, which the owner's loop
+// watches on DeviceWatchDescriptor, and then connects as Connect does, so the page shown is measured on.
 
 // Project
 #include "session/protocol_host.h"
@@ -16,6 +20,7 @@
 #include "link/comm_link.h"
 #include "link/comm_thread.h"
 #include "link/connect_step.h"
+#include "link/device_watch.h"
 #include "link/gather_pause.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
@@ -55,6 +60,8 @@ struct LinkCallbacks {
     std::function<void()> beep{};
     // After each event that the session has handed to the state machine.
     std::function<void()> afterEvent{};
+    // The device went away and is waited for (FollowDevice); told before the state machine hears of it.
+    std::function<void()> deviceAwaited{};
 };
 
 class CLinkSession final : public control::IProtocolLink, private commlink::CCommEvents {
@@ -68,6 +75,15 @@ public:
 
     // Where replies and the loss of the device go; set before the first Connect.
     void Drive(control::CProtocolEngine& engine) { m_pEngine = &engine; }
+
+    // From now on a device that goes away is waited for and the link taken up again once it is back.
+    void FollowDevice(bool follow) { m_bFollow = follow; }
+    // Readable when the system tells of devices while one is waited for; the same for the session's life.
+    [[nodiscard]] int DeviceWatchDescriptor() const { return m_deviceWatch.Descriptor(); }
+    // The owner's loop found DeviceWatchDescriptor readable.
+    void TakeDeviceEvents();
+    // The device that went away is waited for.
+    [[nodiscard]] bool AwaitingDevice() const { return m_deviceWatch.Waiting(); }
 
     // The settings the next connect step applies; the port may be changed for the next Connect.
     [[nodiscard]] commlink::CPortSettings& PortSettings() { return m_portSettings; }
@@ -112,6 +128,8 @@ private:
 
     // Runs `event` on the state machine now, then tells the owner.
     void Deliver(const std::function<void(control::CProtocolEngine&)>& event);
+    // The device is gone: the state machine loses the link, and a device followed is waited for.
+    void DeliverDeviceLost();
 
     commlink::CPortSettings m_portSettings;
     settings::CProfile m_profile;
@@ -124,6 +142,10 @@ private:
     commlink::CReplyGathering m_gathering;
     // Owner reading: the exchange whose reply the read in progress completed.
     std::optional<std::uint32_t> m_completedExchange;
+    bool m_bFollow = false;
+    commlink::CDeviceWatch m_deviceWatch;
+    // The connect in progress is the session's own, for a device that has come back.
+    bool m_bTakingUpAgain = false;
 };
 
 }  // namespace session

@@ -273,11 +273,11 @@ void CProtocolEngine::OnConnect() {
     });
 }
 
-void CProtocolEngine::OnDeviceLost() {
-    Handle([this] {
+void CProtocolEngine::OnDeviceLost(commlink::LinkLoss why) {
+    Handle([this, why] {
         // Closing ends the window at its own time; a link already lost has nothing left to close.
         if (m_nState == State::Closing || !m_bLinkUp) return;
-        LinkLost(commlink::LinkLoss::DeviceGone);
+        LinkLost(why);
     });
 }
 

@@ -55,8 +55,9 @@ public:
     // (Ctrl+C, a kill, a window closed) is still sending the rest of a reply or waiting for the rest of a
     // command, and is ready by then.
     void OnConnect();
-    // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state.
-    void OnDeviceLost();
+    // The device has gone (a USB adapter pulled): the link is lost at once, whatever the state. `why` says
+    // whether the session waits for the device to come back.
+    void OnDeviceLost(commlink::LinkLoss why = commlink::LinkLoss::DeviceGone);
     // The reply of exchange `exchange` is complete. A notice for an exchange that a newer one has replaced
     // (Connect pressed again while a reply was on its way) is dropped.
     void OnCommResponse(std::uint32_t exchange);

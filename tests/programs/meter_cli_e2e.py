@@ -15,6 +15,7 @@ import os
 import random
 import re
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -697,6 +698,73 @@ class ProductionTest(TestCase):
         errors.seek(0)
         self.assertIn("4 chips programmed, 3 verified, 1 failed", errors.read())
         self.assertEqual(next_state(), 1004)
+
+
+class ReplugTest(TestCase):
+    """The adapter pulled and plugged in again under a job that runs until it is stopped: the simulator drops
+    off the line once, removes its link and makes it again 300 ms later."""
+
+    INPUT_HZ = 1000000
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.errors = open(os.path.join(self.folder, "stderr.txt"), "w+")
+        self.addCleanup(self.errors.close)
+
+    def replugging(self, fault):
+        sim = Simulator(self.folder, "--input-hz", str(self.INPUT_HZ), "--time-scale", "0.01", "--fault", fault,
+                        "--reappear-after", "300", name="replug")
+        self.addCleanup(sim.stop)
+        return sim
+
+    def wait_for_error_text(self, text):
+        deadline = time.monotonic() + LINE_TIMEOUT
+        while time.monotonic() < deadline:
+            self.errors.seek(0)
+            if text in self.errors.read():
+                return
+            time.sleep(0.05)
+        self.errors.seek(0)
+        self.fail(f"not said: {text!r}\n{self.errors.read()}")
+
+    def test_count_goes_on_in_the_same_log(self):
+        sim = self.replugging("counter-read:vanish=1,skip=5,times=1")
+        log = os.path.join(self.folder, "counts.csv")
+        job = start([METER_CLI, "count", "-n", "0", "--gate", "1s", "--csv", log, "--settings", sim.settings],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.errors, text=True)
+        self.addCleanup(stop, job)
+        lines = LineReader(job.stdout)
+        self.wait_for_error_text(f"Waiting for {sim.link} to come back")
+        for _ in range(8):  # readings before the gap and some after it
+            self.assertIsNotNone(lines.next(), "the job ended")
+        job.send_signal(signal.SIGINT)
+        self.assertEqual(job.wait(timeout=RUN_TIMEOUT), DONE)
+        with open(log) as rows:
+            rows = list(csv.reader(rows))[1:]
+        gaps = [index for index, row in enumerate(rows) if row[1:] == ["", "", "", ""]]
+        self.assertEqual(len(gaps), 1, rows)
+        self.assertTrue(0 < gaps[0] < len(rows) - 2, rows)
+        self.assertTrue(all(float(row[4]) == self.INPUT_HZ for index, row in enumerate(rows) if index != gaps[0]))
+
+    def test_serve_answers_the_client_that_stayed(self):
+        sim = self.replugging("counter-read:vanish=1,times=1")
+        server = start([METER_CLI, "serve", "--listen", "127.0.0.1:0", "--settings", sim.settings],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.errors, text=True)
+        self.addCleanup(stop, server)
+        serving = re.match(r"^serving SCPI on 127\.0\.0\.1:(\d+)$", LineReader(server.stdout).next() or "")
+        self.assertTrue(serving)
+        with socket.create_connection(("127.0.0.1", int(serving[1])), timeout=LINE_TIMEOUT) as client:
+            answers = client.makefile("r")
+            # The first count drops the device; the measurement is taken once it is back.
+            for _ in range(2):
+                client.sendall(b"MEAS:FREQ?\n")
+                self.assertEqual(float(answers.readline()), self.INPUT_HZ)
+            self.errors.seek(0)
+            self.assertIn(f"Waiting for {sim.link} to come back", self.errors.read())
+            client.sendall(b"SYST:ERR?\n")
+            self.assertEqual(answers.readline().strip(), '0,"No error"')
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QWindow>
 
@@ -161,6 +162,12 @@ CMeterDlg::CMeterDlg(settings::CProfile profile, QWidget* parent)
         ShowChipExchange();
         FollowCloseQuestion();
     });
+    // An adapter pulled out and plugged in again is taken up again, and the page shown measured on.
+    m_session.Link().FollowDevice(true);
+    if (const int watch = m_session.Link().DeviceWatchDescriptor(); watch >= 0) {
+        auto* deviceEvents = new QSocketNotifier(watch, QSocketNotifier::Read, this);
+        connect(deviceEvents, &QSocketNotifier::activated, this, [this] { m_session.Link().TakeDeviceEvents(); });
+    }
 
     const auto onClick = [this](int id, auto handler) {
         connect(dialogs::ControlAs<QAbstractButton>(this, id), &QAbstractButton::clicked, this, handler);

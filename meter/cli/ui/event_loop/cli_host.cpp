@@ -43,6 +43,14 @@ CCliHost::CCliHost(commlink::CPortSettings portSettings, settings::CProfile prof
     m_session.Link().HoldOutput();
     connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { m_session.Link().FlushOutput(); });
+    // Told only while a job that follows the device waits for it (CLinkSession::FollowDevice).
+    if (const int watch = m_session.Link().DeviceWatchDescriptor(); watch >= 0) {
+        auto* deviceEvents = new QSocketNotifier(watch, QSocketNotifier::Read, this);
+        connect(deviceEvents, &QSocketNotifier::activated, this, [this] {
+            m_session.Link().TakeDeviceEvents();
+            m_session.Link().FlushOutput();
+        });
+    }
 }
 
 CCliHost::~CCliHost() { m_session.Link().ClosePort(); }
@@ -89,8 +97,12 @@ void CCliHost::ShowHelloWaits() {
 }
 
 void CCliHost::ExplainLinkLost(commlink::LinkLoss why) {
-    m_events.LinkLost(
-        commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_session.Link().PortSettings().m_strPort)));
+    std::string advice =
+        commlink::AdviceForCommandLine(commlink::LinkLostAdvice(why, m_session.Link().PortSettings().m_strPort));
+    if (why == commlink::LinkLoss::DeviceAwaited)
+        m_events.DeviceAwaited(advice);
+    else
+        m_events.LinkLost(advice);
 }
 
 // ---- timer --------------------------------------------------------------------------------------------

@@ -34,6 +34,9 @@ public:
     virtual void PortFailed(const std::string& error) = 0;
     // The link is lost; `advice` says what became of the exchange and what to check.
     virtual void LinkLost(const std::string& advice) = 0;
+    // The device went away and is waited for: the link is taken up again once it is back (the job said it
+    // follows the device); `advice` says so.
+    virtual void DeviceAwaited(const std::string& advice) = 0;
     // What the main window would show in a message box ("Upgrade completed", "Error Upgrade line 3").
     virtual void Message(const std::string& text) = 0;
     virtual void Progress(const std::string& label, int position, int upper) = 0;

@@ -165,6 +165,10 @@ void CJob::PortFailed(const std::string& error) { Fail(EXIT_NO_DEVICE, error); }
 
 void CJob::LinkLost(const std::string& advice) { Fail(EXIT_NO_DEVICE, "No device. " + advice); }
 
+void CJob::DeviceAwaited(const std::string& advice) {
+    if (!Finished()) Warn("No device. " + advice);
+}
+
 void CJob::Message(const std::string& text) {
     if (!Finished()) Warn(text);
 }

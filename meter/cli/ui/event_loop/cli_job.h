@@ -85,6 +85,8 @@ protected:
     void Identified(const std::string& identification) override;
     void PortFailed(const std::string& error) override;
     void LinkLost(const std::string& advice) override;
+    // Said on standard error; the job goes on once the device is back.
+    void DeviceAwaited(const std::string& advice) override;
     void Message(const std::string& text) override;
     void Progress(const std::string& label, int position, int upper) override;
     void ProgressEnded() override;

@@ -40,6 +40,8 @@ bool CCountJob::Prepare() {
     }
     if (!Options().json) PrintLine(CountHeader());
     Session().Show({.counter = &m_counter});
+    // Counting until interrupted outlasts an adapter pulled out and plugged in again.
+    Session().Link().FollowDevice(Options().repeat == 0);
     Session().Engine().SetPage(control::PAGE_FREQ);
     return true;
 }

@@ -93,6 +93,8 @@ bool CServeJob::Prepare() {
                                                 [this](std::string_view bytes) { SendToClient(bytes); });
     Session().Show({&m_counter, &m_sweep, &m_programmer});
     Session().Engine().SetPage(control::PAGE_NONE);
+    // The clients stay while an adapter is pulled out and plugged in again.
+    Session().Link().FollowDevice(true);
     return true;
 }
 
@@ -203,6 +205,22 @@ void CServeJob::LinkLost(const std::string& advice) {
     // Between commands a lost link is only told to the command that next needs it.
     if (m_bRequestInHand) Warn("No device. " + advice);
     RequestFailed("No device. " + advice);
+}
+
+void CServeJob::DeviceAwaited(const std::string& advice) {
+    if (!m_bListening) {
+        CJob::DeviceAwaited(advice);
+        return;
+    }
+    // A measurement in hand is taken once the device is back, as the page it measures goes on; a chip
+    // exchange cut off is not done again, and fails as on any lost link.
+    const control::MeterPage page = Session().Engine().GetPage();
+    if (!m_bRequestInHand || (page != control::PAGE_FREQ && page != control::PAGE_AFM)) {
+        LinkLost(advice);
+        return;
+    }
+    m_bLinkUp = false;
+    Warn("No device. " + advice);
 }
 
 void CServeJob::Message(const std::string& text) {

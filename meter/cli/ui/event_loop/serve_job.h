@@ -38,6 +38,7 @@ private:
     void Interrupted(int exitStatus) override;
     void PortFailed(const std::string& error) override;
     void LinkLost(const std::string& advice) override;
+    void DeviceAwaited(const std::string& advice) override;
     void Message(const std::string& text) override;
 
     // IScpiInstrument

@@ -54,6 +54,8 @@ bool CSweepJob::Prepare() {
     }
     if (!Options().json) PrintLine(SweepHeader());
     Session().Show({.sweep = &m_model});
+    // Sweeping until interrupted outlasts an adapter pulled out and plugged in again.
+    Session().Link().FollowDevice(Options().repeat == 0);
     Session().Engine().SetPage(control::PAGE_AFM);
     return true;
 }

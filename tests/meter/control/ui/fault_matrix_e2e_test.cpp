@@ -1,6 +1,7 @@
 // Every exchange of the conversation under every fault the simulated instrument can make, with meter's real
 // main window: what the user is left with, that the window still answers and sleeps, and that Connect
-// works again afterwards. One line of output per cell.
+// works again afterwards (where the device vanished, that the window takes it up by itself once it is back).
+// One line of output per cell.
 
 // Project
 #include "common/atomic_file.h"
@@ -96,6 +97,8 @@ constexpr double kLate = 1.2;
 // never stops) takes tens of percent of a core; an idle one next to nothing, though other work on the
 // machine can stretch that to a percent or two. The exact idle figures belong to meter-bench.
 constexpr std::chrono::milliseconds kIdleTime{1000};
+// A vanished device stays away while the cell looks at the window and at its CPU time.
+constexpr std::chrono::milliseconds kAwayFor{2500};
 constexpr double kSpinPercent = 20.0;
 
 // How long the "late" fault holds its reply back, and how long after that it has surely come.
@@ -118,13 +121,15 @@ class FaultMatrixE2eTest : public QObject {
         const char* fault = kFaults[faultIndex];
         const std::string link = (m_folder / "port").string();
         const bool late = std::string(fault) == "late";
+        const bool vanish = std::string(fault) == "vanish";
         const std::string spoil = late ? "late=" + std::to_string(kLateness.count()) : fault;
         const std::string rule = std::string(exchange.command) + ":" + spoil + ",times=1" +
                                  (exchange.skip ? ",skip=" + std::to_string(exchange.skip) : "");
         const auto chipImage = m_folder / "chip.bin";
         QVERIFY(!fileio::WriteFileAtomically(chipImage, std::string(256, '\x5A')));
         testsupport::CSimulatorProcess simulator({"--link", link, "--fault", rule, "--time-scale", "0.01",
-                                                  "--chip-image", chipImage.string(), "--reappear-after", "200"});
+                                                  "--chip-image", chipImage.string(), "--reappear-after",
+                                                  std::to_string(kAwayFor.count())});
         QVERIFY(simulator.ReadLine().has_value());
         const auto settings = m_folder / "meter.ini";
         QVERIFY(!fileio::WriteFileAtomically(settings, "[COM Setting]\nPort=" + link + "\n[Counter]\nDevider=3\n"));
@@ -205,9 +210,10 @@ class FaultMatrixE2eTest : public QObject {
         // pressed before it comes would meet it in the middle of the hello, so the user presses it after.
         if (late && Clock::now() < start + kLateness + kLateCome)
             support::Idle(std::chrono::duration_cast<std::chrono::milliseconds>(start + kLateness + kLateCome - Clock::now()));
-        dialog.OnConnect();
+        // A device that vanished is taken up with no click once it is back.
+        if (!vanish) dialog.OnConnect();
         bool again = false;
-        for (int i = 0; i < 300 && !again; ++i) {
+        for (int i = 0; i < 500 && !again; ++i) {
             QTest::qWait(10);
             again = dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle;
         }
