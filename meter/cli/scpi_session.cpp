@@ -133,7 +133,12 @@ void CScpiSession::ClientGone() {
     m_response.clear();
     m_bAnswered = false;
     m_bInMessage = false;
-    if (Waiting()) m_bAnswerDropped = true;
+    if (m_awaiting == Awaiting::Frequency || m_awaiting == Awaiting::Sweep) {
+        m_awaiting = Awaiting::Nothing;
+        m_instrument.Abandon();
+    } else if (Waiting()) {
+        m_bAnswerDropped = true;
+    }
 }
 
 void CScpiSession::RunUnits() {

@@ -53,8 +53,9 @@ public:
     // instrument. The caller reads no more from the client while Waiting(): what is held stays bounded.
     void Receive(std::span<const char> bytes);
     [[nodiscard]] bool Waiting() const { return m_awaiting != Awaiting::Nothing; }
-    // The client has gone: what it sent and the answers meant for it are dropped. A request the instrument
-    // is carrying out ends unseen (a chip write is let finish rather than leave the chip half written).
+    // The client has gone: what it sent and the answers meant for it are dropped. A reading or a sweep it
+    // waited for is abandoned, so that the next client is served at once; a chip operation ends unseen
+    // first (a write is let finish rather than leave the chip half written).
     void ClientGone();
 
     // The ends of the instrument's requests.

@@ -265,7 +265,8 @@ class ServerLifeTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
-        self.sim = Simulator(folder.name, "--identity", self.IDENTITY)
+        self.transcript = os.path.join(folder.name, "transcript.txt")
+        self.sim = Simulator(folder.name, "--identity", self.IDENTITY, "--transcript", self.transcript)
         self.addCleanup(self.sim.stop)
         self.server = Server(folder.name, self.sim)
         self.addCleanup(self.server.stop)
@@ -281,6 +282,24 @@ class ServerLifeTest(unittest.TestCase):
                 self.assertEqual(client.query("*OPC?"), "1", f"attempt {attempt}")
             finally:
                 client.close()
+
+    def test_a_client_that_leaves_in_a_reading_abandons_it(self):
+        count_read = "PC>SIM 84"
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=LINE_TIMEOUT) as first:
+            first.sendall(b"CONF:FREQ:GATE 10;:MEAS:FREQ?\n")
+            deadline = time.monotonic() + LINE_TIMEOUT
+            while count_read not in read_file(self.transcript).decode() and time.monotonic() < deadline:
+                time.sleep(0.05)
+        client = open_client(self.manager, self.server)
+        self.addCleanup(client.close)
+        self.assertEqual(client.query("*IDN?").split(",")[2], self.IDENTITY)
+        # Answered while the count of 10 s that the first client left is still on the line.
+        on_the_line = read_file(self.transcript).decode().rsplit(count_read, 1)[-1]
+        self.assertNotIn("SIM>PC", on_the_line)
+        # The next reading is one of its own, after the count under way.
+        client.write("CONF:FREQ:GATE 0.01")
+        self.assertEqual(float(client.query("MEAS:FREQ?")), 1e6)
+        self.assertEqual(client.query("SYST:ERR?"), '0,"No error"')
 
     def test_sigterm_ends_serving_and_frees_the_device(self):
         client = open_client(self.manager, self.server)

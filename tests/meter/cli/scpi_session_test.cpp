@@ -38,7 +38,9 @@ public:
     void WriteChip(const catalogue::ChipParams&, std::vector<std::uint8_t> image) override {
         requests.push_back({Request::Kind::Write, {}, image.size(), std::move(image)});
     }
+    void Abandon() override { ++abandoned; }
     std::vector<Request> requests;
+    int abandoned = 0;
 };
 
 afm::CSweepSettings ClockedSweep() {
@@ -297,14 +299,24 @@ TEST_F(ScpiSessionTest, AChipIsWrittenFromABlockAndVerifiedAgainstIt) {
     EXPECT_EQ(Sent(), "#3256" + std::string(chip.begin(), chip.end()) + "\n");
 }
 
-TEST_F(ScpiSessionTest, AClientThatLeavesGetsNoAnswerAndTheNextIsServedAfterTheRequest) {
+TEST_F(ScpiSessionTest, AClientThatLeavesAbandonsItsMeasurementAndTheNextIsServedAtOnce) {
     EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\nPARTIAL:COMM"), "");
     m_session.ClientGone();
-    // The next client's bytes wait for the request in hand; the half command of the last is gone.
-    EXPECT_EQ(Send("*OPC?\n"), "");
+    EXPECT_EQ(m_instrument.abandoned, 1);
+    // The next client is answered at once; the half command of the last is gone, and the reading it left
+    // goes to nobody.
+    EXPECT_EQ(Send("*OPC?\n"), "1\n");
     m_session.FrequencyMeasured(Reading(1000, {1, 0}));
-    EXPECT_EQ(Sent(), "1\n");
+    EXPECT_EQ(Sent(), "");
     EXPECT_TRUE(Errors().empty());
+
+    // A chip write is let finish: the next client's commands wait for it.
+    EXPECT_EQ(Send("PROG:CHIP \"24C02\";WRITE #14abcd;*OPC?\n"), "");
+    m_session.ClientGone();
+    EXPECT_EQ(Send("*OPC?\n"), "");
+    m_session.ChipWritten();
+    EXPECT_EQ(Sent(), "1\n");
+    EXPECT_EQ(m_instrument.abandoned, 1);
 
     // An instrument that cannot carry out a request: the query goes unanswered, the rest is run.
     EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\n"), "");

@@ -174,6 +174,16 @@ void CServeJob::WriteChip(const catalogue::ChipParams& params, std::vector<std::
     });
 }
 
+void CServeJob::Abandon() {
+    // The instrument has no command that stops a count under way: its reply is waited for and dropped, and
+    // no cycle follows it.
+    m_bRequestInHand = false;
+    m_pendingRequest = nullptr;
+    m_counter.Forget();
+    m_sweep.Forget();
+    StopMeasuring();
+}
+
 void CServeJob::RequestFailed(const std::string& why) {
     m_counter.Forget();
     m_sweep.Forget();

@@ -46,6 +46,7 @@ private:
     void Sweep(const afm::CSweepSettings& settings) override;
     void ReadChip(const catalogue::ChipParams& params, std::size_t size) override;
     void WriteChip(const catalogue::ChipParams& params, std::vector<std::uint8_t> image) override;
+    void Abandon() override;
 
     // Runs `request` on a link that is up, connecting first when it is not.
     void WithLink(std::function<void()> request);
