@@ -40,6 +40,9 @@ struct ScpiStart {
     std::filesystem::path catalogueFile;  // empty: found as meter finds it
     std::size_t maxBlockBytes = 0;        // the largest chip of the catalogue
     std::string version;                  // meter-cli's, the fourth field of *IDN?
+    // Why there is no chip catalogue to choose from, as the PROGram commands' error says it (empty: there is
+    // one).
+    std::string noCatalogue;
 };
 
 class CScpiSession {

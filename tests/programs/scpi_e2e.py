@@ -53,12 +53,13 @@ def read_file(path):
 class Server:
     """`meter-cli serve` on a free loopback port; what it says on standard error is kept in a file."""
 
-    def __init__(self, folder, sim):
+    def __init__(self, folder, sim, catalogue=("--catalogue", CATALOGUE), **options):
         self.log = os.path.join(folder, "serve-stderr.txt")
         with open(self.log, "w") as errors:
             self.process = start([METER_CLI, "serve", "--listen", "127.0.0.1:0", "--settings", sim.settings,
-                                  "--catalogue", CATALOGUE],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, text=True)
+                                  *catalogue],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, text=True,
+                                 **options)
         line = LineReader(self.process.stdout).next()
         serving = SERVING.match(line)
         if not serving:
@@ -255,6 +256,38 @@ class OverRangeTest(unittest.TestCase):
         self.client.write("CONF:FREQ:GATE 1")
         self.assertEqual(float(self.client.query("MEAS:FREQ?")), 5e6)
         self.assertEqual(self.client.query("SYST:ERR?"), '0,"No error"')
+
+
+class NoCatalogueTest(unittest.TestCase):
+    """A server that finds no chip catalogue says so as it starts, and its PROGram commands fail at once."""
+
+    def test_the_programmer_commands_answer_the_error(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        # Nothing in the current folder or the user's: only an installed catalogue could be found.
+        environment = dict(os.environ, HOME=folder.name, XDG_DATA_HOME=os.path.join(folder.name, "data"))
+        chips = subprocess.run([METER_CLI, "chips"], cwd=folder.name, env=environment, capture_output=True,
+                               text=True, timeout=RUN_TIMEOUT)
+        if chips.stdout:
+            self.skipTest("a catalogue is installed on this computer")
+        sim = Simulator(folder.name)
+        self.addCleanup(sim.stop)
+        server = Server(folder.name, sim, catalogue=(), cwd=folder.name, env=environment)
+        self.addCleanup(server.stop)
+        self.assertIn("no chip catalogue was found", server.errors())
+        manager = pyvisa.ResourceManager("@py")
+        self.addCleanup(manager.close)
+        client = open_client(manager, server)
+        self.addCleanup(client.close)
+        client.timeout = 10000
+        client.write('PROG:CHIP "24C02"')
+        failed = '-200,"Execution error;no chip catalogue was found'
+        for query in ("PROG:READ?", "PROG:VER?", "PROG:CHIP?"):
+            with self.subTest(query=query):
+                self.assertTrue(client.query(query).startswith(failed))
+        errors = [client.query("SYST:ERR?") for _ in range(5)]
+        self.assertEqual([error[:len(failed)] for error in errors[:4]], [failed] * 4, errors)
+        self.assertEqual(errors[4], '0,"No error"')
 
 
 class ServerLifeTest(unittest.TestCase):

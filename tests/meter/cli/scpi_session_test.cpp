@@ -77,7 +77,7 @@ protected:
     FakeInstrument m_instrument;
     std::string m_sent;
     CScpiSession m_session{m_instrument,
-                           ScpiStart{{1, 0}, ClockedSweep(), m_folder.Path() / "progr.ini", 512, "1.2.3"},
+                           ScpiStart{{1, 0}, ClockedSweep(), m_folder.Path() / "progr.ini", 512, "1.2.3", {}},
                            [this](std::string_view bytes) { m_sent += bytes; }};
 };
 

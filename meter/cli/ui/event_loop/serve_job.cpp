@@ -27,8 +27,7 @@ constexpr qint64 READ_BUFFER = 65536;
 constexpr qint64 OUTPUT_BACKLOG = 1 << 20;
 constexpr std::chrono::seconds STALL_LIMIT{30};
 
-std::size_t LargestChip(const std::filesystem::path& catalogueFile) {
-    const ChipList list = ListChips({}, catalogueFile);
+std::size_t LargestChip(const ChipList& list) {
     std::size_t largest = 0;
     for (const ChipListEntry& chip : list.chips) largest = std::max<std::size_t>(largest, chip.bytes);
     return largest > 0 ? largest : FALLBACK_BLOCK_BYTES;
@@ -84,11 +83,17 @@ bool CServeJob::Prepare() {
         return false;
     }
     const counter::CCounterSettings counterSettings = counter::CCounterSettings::Load(Profile());
+    const ChipList chips = ListChips({}, Options().catalogueFile);
     ScpiStart start{{counterSettings.gateIndex, counterSettings.inputIndex},
                     afm::CSweepSettings::Load(Profile()),
                     Options().catalogueFile,
-                    LargestChip(Options().catalogueFile),
-                    SUITE_VERSION};
+                    LargestChip(chips),
+                    SUITE_VERSION,
+                    chips.error.empty() ? chips.note : "no chip catalogue: " + chips.error};
+    // Said before a client finds out by a failing PROGram command.
+    if (!start.noCatalogue.empty())
+        Warn(start.noCatalogue +
+             ". The PROGram commands answer an error; --catalogue FILE names one");
     m_pSession = std::make_unique<CScpiSession>(static_cast<IScpiInstrument&>(*this), std::move(start),
                                                 [this](std::string_view bytes) { SendToClient(bytes); });
     Session().Show({&m_counter, &m_sweep, &m_programmer});
