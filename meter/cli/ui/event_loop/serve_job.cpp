@@ -82,6 +82,8 @@ bool CServeJob::Prepare() {
         Fail(EXIT_USAGE, "--listen takes an IP address (127.0.0.1, 0.0.0.0, ::1), not '" + Options().listenAddress + "'");
         return false;
     }
+    for (const std::string& network : Options().allowedNetworks)
+        m_allowed.push_back(QHostAddress::parseSubnet(QString::fromStdString(network)));
     const counter::CCounterSettings counterSettings = counter::CCounterSettings::Load(Profile());
     const ChipList chips = ListChips({}, Options().catalogueFile);
     ScpiStart start{{counterSettings.gateIndex, counterSettings.inputIndex},
@@ -112,10 +114,16 @@ void CServeJob::Connected(const std::string& identification) {
             return;
         }
         m_bListening = true;
-        if (!m_listenAddress.isLoopback())
+        if (!m_listenAddress.isLoopback() && m_allowed.empty()) {
             Warn("listening on " + Options().listenAddress +
                  ": SCPI has no authentication, so anyone who can reach this address can drive the instrument "
                  "and write its chips");
+        } else if (!m_listenAddress.isLoopback()) {
+            std::string networks;
+            for (const std::string& network : Options().allowedNetworks)
+                networks += (networks.empty() ? "" : ", ") + network;
+            Warn("listening on " + Options().listenAddress + " for clients of " + networks + " only");
+        }
         QString address = m_server.serverAddress().toString();
         if (m_server.serverAddress().protocol() == QAbstractSocket::IPv6Protocol) address = "[" + address + "]";
         PrintLine("serving SCPI on " + address.toStdString() + ":" + std::to_string(m_server.serverPort()));
@@ -238,8 +246,25 @@ void CServeJob::Interrupted(int) {
 
 // ---- the client's side --------------------------------------------------------------------------------
 
+bool CServeJob::Allowed(const QHostAddress& peer) const {
+    if (m_allowed.empty()) return true;
+    // An IPv4 client of a listen on an IPv6 address comes as ::ffff:a.b.c.d.
+    bool mapped = false;
+    const QHostAddress v4(peer.toIPv4Address(&mapped));
+    const QHostAddress& address = mapped ? v4 : peer;
+    return std::any_of(m_allowed.begin(), m_allowed.end(),
+                       [&address](const std::pair<QHostAddress, int>& network) { return address.isInSubnet(network); });
+}
+
 void CServeJob::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (!Allowed(socket->peerAddress())) {
+            Warn("refused client " + socket->peerAddress().toString().toStdString() + ":" +
+                 std::to_string(socket->peerPort()) + ": not of a network that --allow names");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // A script that closes its session and opens the next at once: the new connection can come before
         // the event loop has seen the old one end. A look at the old socket now notices that end (and drops
         // the client) rather than refuse the newcomer.

@@ -23,6 +23,8 @@ class QTcpSocket;
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace metercli {
 
@@ -56,12 +58,16 @@ private:
     void StopMeasuring();
 
     void Accept();
+    // Whether --allow lets `peer` connect.
+    [[nodiscard]] bool Allowed(const QHostAddress& peer) const;
     void ReadClient();
     void SendToClient(std::string_view bytes);
     void DropClient(const std::string& why);
 
     std::unique_ptr<CScpiSession> m_pSession;
     QHostAddress m_listenAddress;
+    // The networks of --allow; empty: anyone who reaches the address.
+    std::vector<std::pair<QHostAddress, int>> m_allowed;
     QTcpServer m_server;
     QTcpSocket* m_pClient = nullptr;
     QString m_strClient;
