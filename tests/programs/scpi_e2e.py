@@ -53,7 +53,10 @@ def read_file(path):
 class Server:
     """`meter-cli serve` on a free loopback port; what it says on standard error is kept in a file."""
 
-    def __init__(self, folder, sim, catalogue=("--catalogue", CATALOGUE), **options):
+    def __init__(self, folder, sim, catalogue=None, **options):
+        """`catalogue`: the options that name one, the test's unless given."""
+        if catalogue is None:
+            catalogue = ("--catalogue", CATALOGUE)
         self.log = os.path.join(folder, "serve-stderr.txt")
         with open(self.log, "w") as errors:
             self.process = start([METER_CLI, "serve", "--listen", "127.0.0.1:0", "--settings", sim.settings,
