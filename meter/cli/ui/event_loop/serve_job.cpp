@@ -247,13 +247,10 @@ void CServeJob::Interrupted(int) {
 // ---- the client's side --------------------------------------------------------------------------------
 
 bool CServeJob::Allowed(const QHostAddress& peer) const {
-    if (m_allowed.empty()) return true;
-    // An IPv4 client of a listen on an IPv6 address comes as ::ffff:a.b.c.d.
-    bool mapped = false;
-    const QHostAddress v4(peer.toIPv4Address(&mapped));
-    const QHostAddress& address = mapped ? v4 : peer;
-    return std::any_of(m_allowed.begin(), m_allowed.end(),
-                       [&address](const std::pair<QHostAddress, int>& network) { return address.isInSubnet(network); });
+    // A listen on "::" takes IPv6 clients only (Qt's AnyIPv6), so an IPv4 client never comes as ::ffff:a.b.c.d.
+    return m_allowed.empty() ||
+           std::any_of(m_allowed.begin(), m_allowed.end(),
+                       [&peer](const std::pair<QHostAddress, int>& network) { return peer.isInSubnet(network); });
 }
 
 void CServeJob::Accept() {
