@@ -300,15 +300,28 @@ TEST_F(ScpiSessionTest, AChipIsWrittenFromABlockAndVerifiedAgainstIt) {
 }
 
 TEST_F(ScpiSessionTest, AClientThatLeavesAbandonsItsMeasurementAndTheNextIsServedAtOnce) {
-    EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\nPARTIAL:COMM"), "");
-    m_session.ClientGone();
-    EXPECT_EQ(m_instrument.abandoned, 1);
-    // The next client is answered at once; the half command of the last is gone, and the reading it left
-    // goes to nobody.
-    EXPECT_EQ(Send("*OPC?\n"), "1\n");
-    m_session.FrequencyMeasured(Reading(1000, {1, 0}));
-    EXPECT_EQ(Sent(), "");
-    EXPECT_TRUE(Errors().empty());
+    const struct {
+        const char* left;
+        std::function<void()> ends;
+    } cases[] = {
+        {"MEAS:FREQ?", [this] { m_session.FrequencyMeasured(Reading(1000, {1, 0})); }},
+        {"INIT", [this] { m_session.SweepTaken(afm::CSweepData{}); }},
+    };
+    int abandoned = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Send(std::string(c.left) + ";*OPC?\nPARTIAL:COMM"), "") << c.left;
+        m_session.ClientGone();
+        EXPECT_EQ(m_instrument.abandoned, ++abandoned) << c.left;
+        // The next client is answered at once; the half command of the last is gone, and the result it
+        // left goes to nobody.
+        EXPECT_EQ(Send("*OPC?\n"), "1\n") << c.left;
+        c.ends();
+        EXPECT_EQ(Sent(), "") << c.left;
+        EXPECT_TRUE(Errors().empty()) << c.left;
+    }
+    // The sweep left was never taken.
+    EXPECT_EQ(Send("FETC:SWE?\n"), "");
+    EXPECT_EQ(Errors().size(), 1U);
 
     // A chip write is let finish: the next client's commands wait for it.
     EXPECT_EQ(Send("PROG:CHIP \"24C02\";WRITE #14abcd;*OPC?\n"), "");
@@ -316,7 +329,7 @@ TEST_F(ScpiSessionTest, AClientThatLeavesAbandonsItsMeasurementAndTheNextIsServe
     EXPECT_EQ(Send("*OPC?\n"), "");
     m_session.ChipWritten();
     EXPECT_EQ(Sent(), "1\n");
-    EXPECT_EQ(m_instrument.abandoned, 1);
+    EXPECT_EQ(m_instrument.abandoned, abandoned);
 
     // An instrument that cannot carry out a request: the query goes unanswered, the rest is run.
     EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\n"), "");
