@@ -13,6 +13,9 @@
 #include <functional>
 #include <limits>
 
+// System
+#include <arpa/inet.h>
+
 namespace metercli {
 
 namespace {
@@ -238,6 +241,12 @@ std::vector<OptionRule> Rules() {
              o.listenPort = place->port;
              return std::string();
          }},
+        {"--allow", "", true, Bit(Command::Serve),
+         [](Options& o, const std::string& v, const Path&) {
+             if (!IsNetwork(v)) return Bad("--allow", v, "NETWORK/BITS, such as 192.168.1.0/24 or fd00::/64");
+             o.allowedNetworks.push_back(v);
+             return std::string();
+         }},
         {"--chip", "", true, Bit(Command::Checksum),
          [](Options& o, const std::string& v, const Path&) {
              o.chip = v;
@@ -362,6 +371,17 @@ std::optional<ListenPlace> ParseListenPlace(std::string_view text) {
     return ListenPlace{std::string(address), static_cast<std::uint16_t>(*port)};
 }
 
+bool IsNetwork(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return false;
+    const std::string address(text.substr(0, slash));
+    const std::optional<std::uint64_t> bits = ParseWhole(text.substr(slash + 1));
+    unsigned char bytes[16];
+    if (::inet_pton(AF_INET, address.c_str(), bytes) == 1) return bits && *bits <= 32;
+    if (::inet_pton(AF_INET6, address.c_str(), bytes) == 1) return bits && *bits <= 128;
+    return false;
+}
+
 std::optional<std::uint8_t> ParseGate(std::string_view text) {
     // Milliseconds, from "10ms", "10 ms", "1s" or seconds without a unit.
     std::string compact;
@@ -436,9 +456,11 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "                              FIRST to LAST of it; no instrument needed. A .bin file is taken as\n"
            "                              it is; with --chip, the file as write would send it to that chip\n"
            "                              (a hex file needs --chip)\n"
-           "  serve [--listen ADDRESS:PORT]\n"
+           "  serve [--listen ADDRESS:PORT] [--allow NETWORK/BITS]...\n"
            "                              answer SCPI commands over TCP (default 127.0.0.1:5025) until\n"
-           "                              Ctrl+C; one client at a time\n"
+           "                              Ctrl+C; one client at a time; with --allow (repeatable, such as\n"
+           "                              192.168.1.0/24 or fd00::/64) only clients of those networks may\n"
+           "                              connect\n"
            "\n"
            "Production (write):\n"
            "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR; each\n"

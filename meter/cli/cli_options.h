@@ -77,6 +77,8 @@ struct CliOptions {
     // serve: --listen ADDRESS:PORT ("[::1]:5025" for an IPv6 address)
     std::string listenAddress{DEFAULT_LISTEN_ADDRESS};
     std::uint16_t listenPort = DEFAULT_LISTEN_PORT;
+    // serve: --allow NETWORK/BITS, each given; empty: anyone who reaches the address may connect
+    std::vector<std::string> allowedNetworks;
 };
 
 struct ParsedCommandLine {
@@ -95,6 +97,9 @@ struct ListenPlace {
 // "127.0.0.1:5025", "0.0.0.0:5025", "[::1]:5025", "localhost:5025": an address (or host name) and a port
 // from 0 to 65535, 0 for any free one. Empty when the text is not one.
 [[nodiscard]] std::optional<ListenPlace> ParseListenPlace(std::string_view text);
+
+// "192.168.1.0/24", "10.0.0.7/32", "fd00::/64": an IPv4 or IPv6 address and a prefix length that fits it.
+[[nodiscard]] bool IsNetwork(std::string_view text);
 
 // A gate as "10ms", "100 ms", "1s", "10s", or in seconds ("0.01" … "10"): the counter page's gate index.
 [[nodiscard]] std::optional<std::uint8_t> ParseGate(std::string_view text);

@@ -24,6 +24,9 @@ inline constexpr int EXIT_SIGNAL_BASE = 128;
 inline constexpr int EXIT_HANG_UP = EXIT_SIGNAL_BASE + SIGHUP;
 inline constexpr int EXIT_INTERRUPTED = EXIT_SIGNAL_BASE + SIGINT;
 inline constexpr int EXIT_TERMINATED = EXIT_SIGNAL_BASE + SIGTERM;
+// Standard output closed (the reader of a pipe went, as head does): the job stops as on Ctrl+C, with the
+// status the shell gives a program that SIGPIPE ended, so that scripts see what they saw before.
+inline constexpr int EXIT_OUTPUT_CLOSED = EXIT_SIGNAL_BASE + SIGPIPE;
 
 struct ExitStatusRow {
     int status;
@@ -31,7 +34,8 @@ struct ExitStatusRow {
 };
 
 inline constexpr ExitStatusRow EXIT_STATUS_TABLE[] = {
-    {EXIT_DONE, "done; also a count or sweep with -n 0, and serve, stopped by Ctrl+C, SIGTERM or SIGHUP"},
+    {EXIT_DONE, "done; also a count or sweep with -n 0, and serve, stopped by Ctrl+C, SIGTERM, SIGHUP or a "
+                "standard output that closed"},
     {EXIT_JOB_FAILED, "the instrument answered, but the job failed: a verify error, a chip not blank, an upgrade "
                       "refused, a chip of a production run that failed, a count with a reading over range"},
     {EXIT_USAGE, "usage: an unknown command or option, a bad value, a chip the catalogue lacks"},
@@ -40,6 +44,7 @@ inline constexpr ExitStatusRow EXIT_STATUS_TABLE[] = {
     {EXIT_CANNOT_LISTEN, "serve could not listen on its address and port"},
     {EXIT_HANG_UP, "stopped by SIGHUP (the terminal closed)"},
     {EXIT_INTERRUPTED, "stopped by Ctrl+C (SIGINT)"},
+    {EXIT_OUTPUT_CLOSED, "stopped because standard output closed (the reader of a pipe ended, as head does)"},
     {EXIT_TERMINATED, "stopped by a termination request (SIGTERM)"},
 };
 

@@ -28,6 +28,9 @@ public:
     virtual void Sweep(const afm::CSweepSettings& settings) = 0;
     virtual void ReadChip(const catalogue::ChipParams& params, std::size_t size) = 0;
     virtual void WriteChip(const catalogue::ChipParams& params, std::vector<std::uint8_t> image) = 0;
+    // The reading or sweep in hand is given up (its client left): its end is told to nobody, and the
+    // instrument stops measuring as soon as its protocol lets it, after the exchange on the line.
+    virtual void Abandon() = 0;
 };
 
 }  // namespace metercli

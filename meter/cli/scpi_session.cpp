@@ -67,6 +67,9 @@ constexpr scpi::CommandPattern kCommands[] = {
     {"PROGram:VERify?", CHIP_VERIFY},
 };
 
+// The programmer's commands, which need the chip catalogue.
+constexpr std::array kChipCommands = {CHIP, CHIP_QUERY, CHIP_READ, CHIP_WRITE, CHIP_VERIFY};
+
 // The commands that take one parameter; every other takes none.
 constexpr std::array kOneParameter = {GATE, INPUT, START, STOP, CHIP, CHIP_WRITE, ESE, SRE};
 
@@ -148,7 +151,15 @@ void CScpiSession::ClientGone() {
     m_bInMessage = false;
     m_bHeld = false;
     m_bInputEnded = false;
-    if (m_awaiting != Awaiting::Nothing) m_bAnswerDropped = true;
+    if (m_awaiting == Awaiting::Frequency || m_operation != Operation::Nothing) {
+        // Nobody is left to read the reading, or to fetch or wait for what an INIT started.
+        if (m_awaiting == Awaiting::Frequency) m_awaiting = Awaiting::Nothing;
+        m_operation = Operation::Nothing;
+        m_bOpcPending = false;
+        m_instrument.Abandon();
+    } else if (m_awaiting != Awaiting::Nothing) {
+        m_bAnswerDropped = true;
+    }
 }
 
 void CScpiSession::RunUnits() {
@@ -237,6 +248,16 @@ void CScpiSession::Execute(const scpi::ProgramUnit& unit) {
     if (takesOne && unit.parameters.empty()) {
         Fail(scpi::MISSING_PARAMETER, HeaderText(unit));
         m_units.clear();
+        return;
+    }
+
+    if (!m_start.noCatalogue.empty() &&
+        std::find(kChipCommands.begin(), kChipCommands.end(), *command) != kChipCommands.end()) {
+        // Said at once, and a query answers the error itself: a script waiting for a chip's bytes learns
+        // why there are none instead of running out of time.
+        const scpi::Error error{scpi::EXECUTION_ERROR, m_start.noCatalogue};
+        if (unit.query) Answer(scpi::FormatError(error));
+        Fail(error.code, error.detail);
         return;
     }
 

@@ -42,6 +42,9 @@ struct ScpiStart {
     std::filesystem::path catalogueFile;  // empty: found as meter finds it
     std::size_t maxBlockBytes = 0;        // the largest chip of the catalogue
     std::string version;                  // meter-cli's, the fourth field of *IDN?
+    // Why there is no chip catalogue to choose from, as the PROGram commands' error says it (empty: there is
+    // one).
+    std::string noCatalogue;
 };
 
 class CScpiSession {
@@ -58,8 +61,9 @@ public:
     // The client sent what cannot be framed (a block larger than any chip): the error has been sent to it,
     // and its connection is to be closed, as nothing after it can be told from the block's bytes.
     [[nodiscard]] bool InputEnded() const { return m_bInputEnded; }
-    // The client has gone: what it sent and the answers meant for it are dropped. A request the instrument
-    // is carrying out ends unseen (a chip write is let finish rather than leave the chip half written).
+    // The client has gone: what it sent and the answers meant for it are dropped. A reading or a sweep it
+    // waited for, or started, is abandoned, so that the next client is served at once; a chip operation
+    // ends unseen first (a write is let finish rather than leave the chip half written).
     void ClientGone();
 
     // The ends of the instrument's requests.

@@ -34,7 +34,7 @@ RUN_TIMEOUT = 60
 LINE_TIMEOUT = e2e_processes.LINE_TIMEOUT
 
 # Exit statuses as scripts test them.
-DONE, JOB_FAILED, USAGE, FILE_ERROR, NO_DEVICE, INTERRUPTED = 0, 1, 2, 3, 4, 130
+DONE, JOB_FAILED, USAGE, FILE_ERROR, NO_DEVICE, INTERRUPTED, OUTPUT_CLOSED = 0, 1, 2, 3, 4, 130, 141
 
 CHIP_24C02 = 256
 CHIP_24C256 = 32768
@@ -556,6 +556,58 @@ class InterruptTest(TestCase):
                 self.assertStatus(run, int(listed[1]))
                 self.sim.stop()
                 self.start_simulator()
+
+
+class OutputClosedTest(TestCase):
+    """A standard output whose reader goes (`| head -2`) stops a job as Ctrl+C does, for every command that
+    talks to the instrument: no death by SIGPIPE, and what the job says at its end still said."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.sim = Simulator(self.folder, "--time-scale", "0.01")
+        self.addCleanup(self.sim.stop)
+        # Paced so that a 24C256 takes half a minute to write.
+        self.slow = Simulator(self.folder, "--baud", "9600", name="slow")
+        self.addCleanup(self.slow.stop)
+
+    def run_reading(self, arguments, lines):
+        """The job, its output's reader gone after `lines` lines."""
+        errors = open(os.path.join(self.folder, "stderr.txt"), "w+")
+        self.addCleanup(errors.close)
+        job = start([METER_CLI, *arguments], stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE, stderr=errors, text=True)
+        self.addCleanup(stop, job)
+        for _ in range(lines):
+            job.stdout.readline()
+        job.stdout.close()
+        status = job.wait(timeout=RUN_TIMEOUT)
+        errors.seek(0)
+        return status, errors.read()
+
+    def test_each_job_stops_with_its_status_and_its_last_words(self):
+        image = write_file(os.path.join(self.folder, "image.bin"), random_bytes(CHIP_24C256, 9))
+        read_into = os.path.join(self.folder, "read.bin")
+        fast, slow = ["--settings", self.sim.settings], ["--settings", self.slow.settings]
+        chips = ["--catalogue", CATALOGUE]
+        cases = [
+            # (arguments, lines read, status, what standard error says)
+            (["count", "-n", "0", "--gate", "10ms", *fast], 2, DONE, "# Readings: "),
+            (["count", "-n", "1000000", "--gate", "10ms", *fast], 2, OUTPUT_CLOSED, "# Readings: "),
+            (["sweep", "-n", "0", *fast], 1, DONE, "standard output closed"),
+            (["read", "24C02", "-o", read_into, *chips, *fast], 0, DONE, ""),
+            (["serve", "--listen", "127.0.0.1:0", *chips, *fast], 0, DONE, "standard output closed"),
+            # The fast station's result line finds the output gone while the slow one writes its chip.
+            (["write", "24C256", image, *chips, *slow, "--port", self.sim.link, "--port", self.slow.link], 0,
+             OUTPUT_CLOSED, "the write was stopped: the chip is incomplete"),
+        ]
+        for arguments, lines, status, said in cases:
+            with self.subTest(command=arguments[0], repeat=arguments[2]):
+                ended, errors = self.run_reading(arguments, lines)
+                self.assertEqual(ended, status, errors)
+                self.assertIn(said, errors)
+        self.assertEqual(os.path.getsize(read_into), CHIP_24C02)
 
 
 class ReadyAfterInterruptTest(TestCase):

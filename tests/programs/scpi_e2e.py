@@ -53,12 +53,16 @@ def read_file(path):
 class Server:
     """`meter-cli serve` on a free loopback port; what it says on standard error is kept in a file."""
 
-    def __init__(self, folder, sim):
+    def __init__(self, folder, sim, catalogue=None, **options):
+        """`catalogue`: the options that name one, the test's unless given."""
+        if catalogue is None:
+            catalogue = ("--catalogue", CATALOGUE)
         self.log = os.path.join(folder, "serve-stderr.txt")
         with open(self.log, "w") as errors:
             self.process = start([METER_CLI, "serve", "--listen", "127.0.0.1:0", "--settings", sim.settings,
-                                  "--catalogue", CATALOGUE],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, text=True)
+                                  *catalogue],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors, text=True,
+                                 **options)
         line = LineReader(self.process.stdout).next()
         serving = SERVING.match(line)
         if not serving:
@@ -251,6 +255,38 @@ class OverRangeTest(unittest.TestCase):
         self.assertEqual(self.client.query("SYST:ERR?"), '0,"No error"')
 
 
+class NoCatalogueTest(unittest.TestCase):
+    """A server that finds no chip catalogue says so as it starts, and its PROGram commands fail at once."""
+
+    def test_the_programmer_commands_answer_the_error(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        # Nothing in the current folder or the user's: only an installed catalogue could be found.
+        environment = dict(os.environ, HOME=folder.name, XDG_DATA_HOME=os.path.join(folder.name, "data"))
+        chips = subprocess.run([METER_CLI, "chips"], cwd=folder.name, env=environment, capture_output=True,
+                               text=True, timeout=RUN_TIMEOUT)
+        if chips.stdout:
+            self.skipTest("a catalogue is installed on this computer")
+        sim = Simulator(folder.name)
+        self.addCleanup(sim.stop)
+        server = Server(folder.name, sim, catalogue=(), cwd=folder.name, env=environment)
+        self.addCleanup(server.stop)
+        self.assertIn("no chip catalogue was found", server.errors())
+        manager = pyvisa.ResourceManager("@py")
+        self.addCleanup(manager.close)
+        client = open_client(manager, server)
+        self.addCleanup(client.close)
+        client.timeout = 10000
+        client.write('PROG:CHIP "24C02"')
+        failed = '-200,"Execution error;no chip catalogue was found'
+        for query in ("PROG:READ?", "PROG:VER?", "PROG:CHIP?"):
+            with self.subTest(query=query):
+                self.assertTrue(client.query(query).startswith(failed))
+        errors = [client.query("SYST:ERR?") for _ in range(5)]
+        self.assertEqual([error[:len(failed)] for error in errors[:4]], [failed] * 4, errors)
+        self.assertEqual(errors[4], '0,"No error"')
+
+
 class ServerLifeTest(unittest.TestCase):
     """A server of its own for each test: clients coming and going, and the end of serving."""
 
@@ -259,7 +295,8 @@ class ServerLifeTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
-        self.sim = Simulator(folder.name, "--identity", self.IDENTITY)
+        self.transcript = os.path.join(folder.name, "transcript.txt")
+        self.sim = Simulator(folder.name, "--identity", self.IDENTITY, "--transcript", self.transcript)
         self.addCleanup(self.sim.stop)
         self.server = Server(folder.name, self.sim)
         self.addCleanup(self.server.stop)
@@ -275,6 +312,24 @@ class ServerLifeTest(unittest.TestCase):
                 self.assertEqual(client.query("*OPC?"), "1", f"attempt {attempt}")
             finally:
                 client.close()
+
+    def test_a_client_that_leaves_in_a_reading_abandons_it(self):
+        count_read = "PC>SIM 84"
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=LINE_TIMEOUT) as first:
+            first.sendall(b"CONF:FREQ:GATE 10;:MEAS:FREQ?\n")
+            deadline = time.monotonic() + LINE_TIMEOUT
+            while count_read not in read_file(self.transcript).decode() and time.monotonic() < deadline:
+                time.sleep(0.05)
+        client = open_client(self.manager, self.server)
+        self.addCleanup(client.close)
+        self.assertEqual(client.query("*IDN?").split(",")[2], self.IDENTITY)
+        # Answered while the count of 10 s that the first client left is still on the line.
+        on_the_line = read_file(self.transcript).decode().rsplit(count_read, 1)[-1]
+        self.assertNotIn("SIM>PC", on_the_line)
+        # The next reading is one of its own, after the count under way.
+        client.write("CONF:FREQ:GATE 0.01")
+        self.assertEqual(float(client.query("MEAS:FREQ?")), 1e6)
+        self.assertEqual(client.query("SYST:ERR?"), '0,"No error"')
 
     def test_sigterm_ends_serving_and_frees_the_device(self):
         client = open_client(self.manager, self.server)

@@ -105,6 +105,10 @@ TEST(CliOptions, MistakesAreNamed) {
          "option '--range' takes FIRST:LAST, two addresses with the second not below the first (0x for hex), not '0x20:0x1F'"},
         {"checksum", "usage: meter-cli checksum FILE"},
         {"read 24C02 -o a.bin --range 0:1", "option '--range' does not go with read"},
+        {"serve --allow 192.168.1.7", "option '--allow' takes NETWORK/BITS, such as 192.168.1.0/24 or fd00::/64, not '192.168.1.7'"},
+        {"serve --allow 192.168.1.0/33", "option '--allow' takes NETWORK/BITS, such as 192.168.1.0/24 or fd00::/64, not '192.168.1.0/33'"},
+        {"serve --allow fd00::/129", "option '--allow' takes NETWORK/BITS, such as 192.168.1.0/24 or fd00::/64, not 'fd00::/129'"},
+        {"serve --allow lab/24", "option '--allow' takes NETWORK/BITS, such as 192.168.1.0/24 or fd00::/64, not 'lab/24'"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.line);

@@ -38,7 +38,9 @@ public:
     void WriteChip(const catalogue::ChipParams&, std::vector<std::uint8_t> image) override {
         requests.push_back({Request::Kind::Write, {}, image.size(), std::move(image)});
     }
+    void Abandon() override { ++abandoned; }
     std::vector<Request> requests;
+    int abandoned = 0;
 };
 
 afm::CSweepSettings ClockedSweep() {
@@ -75,7 +77,7 @@ protected:
     FakeInstrument m_instrument;
     std::string m_sent;
     CScpiSession m_session{m_instrument,
-                           ScpiStart{{1, 0}, ClockedSweep(), m_folder.Path() / "progr.ini", 512, "1.2.3"},
+                           ScpiStart{{1, 0}, ClockedSweep(), m_folder.Path() / "progr.ini", 512, "1.2.3", {}},
                            [this](std::string_view bytes) { m_sent += bytes; }};
 };
 
@@ -395,14 +397,37 @@ TEST_F(ScpiSessionTest, AChipIsWrittenFromABlockAndVerifiedAgainstIt) {
     EXPECT_EQ(Sent(), "#3256" + std::string(chip.begin(), chip.end()) + "\n");
 }
 
-TEST_F(ScpiSessionTest, AClientThatLeavesGetsNoAnswerAndTheNextIsServedAfterTheRequest) {
-    EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\nPARTIAL:COMM"), "");
+TEST_F(ScpiSessionTest, AClientThatLeavesAbandonsItsMeasurementAndTheNextIsServedAtOnce) {
+    const struct {
+        const char* left;
+        std::function<void()> ends;
+    } cases[] = {
+        {"MEAS:FREQ?", [this] { m_session.FrequencyMeasured(Reading(1000, {1, 0})); }},
+        {"INIT", [this] { m_session.SweepTaken(afm::CSweepData{}); }},
+    };
+    int abandoned = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Send(std::string(c.left) + ";*OPC?\nPARTIAL:COMM"), "") << c.left;
+        m_session.ClientGone();
+        EXPECT_EQ(m_instrument.abandoned, ++abandoned) << c.left;
+        // The next client is answered at once; the half command of the last is gone, and the result it
+        // left goes to nobody.
+        EXPECT_EQ(Send("*OPC?\n"), "1\n") << c.left;
+        c.ends();
+        EXPECT_EQ(Sent(), "") << c.left;
+        EXPECT_TRUE(Errors().empty()) << c.left;
+    }
+    // The sweep left was never taken.
+    EXPECT_EQ(Send("FETC:SWE?\n"), "");
+    EXPECT_EQ(Errors().size(), 1U);
+
+    // A chip write is let finish: the next client's commands wait for it.
+    EXPECT_EQ(Send("PROG:CHIP \"24C02\";WRITE #14abcd;*OPC?\n"), "");
     m_session.ClientGone();
-    // The next client's bytes wait for the request in hand; the half command of the last is gone.
     EXPECT_EQ(Send("*OPC?\n"), "");
-    m_session.FrequencyMeasured(Reading(1000, {1, 0}));
+    m_session.ChipWritten();
     EXPECT_EQ(Sent(), "1\n");
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(m_instrument.abandoned, abandoned);
 
     // An instrument that cannot carry out a request: the query goes unanswered, the rest is run.
     EXPECT_EQ(Send("MEAS:FREQ?;*OPC?\n"), "");

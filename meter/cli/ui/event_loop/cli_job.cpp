@@ -1,6 +1,7 @@
 #include "cli/ui/event_loop/cli_job.h"
 
 // Project
+#include "cli/ui/event_loop/interrupt_notice.h"
 #include "common/json_line.h"
 
 // Qt
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 // Standard
+#include <cerrno>
 #include <cstdio>
 
 // System
@@ -56,6 +58,7 @@ void CJob::NameStation(std::string station) {
 void CJob::Interrupt(int exitStatus) {
     if (Finished()) return;
     m_progress.End();
+    if (exitStatus == EXIT_OUTPUT_CLOSED) Warn("standard output closed: stopped");
     Interrupted(exitStatus);
 }
 
@@ -110,6 +113,7 @@ void CJob::Fail(int status, const std::string& why) {
 std::string CJob::Station() const { return m_strStation.empty() ? std::string() : m_strStation + ": "; }
 
 void CJob::PrintLine(const std::string& line) {
+    if (m_bOutputClosed) return;
     if (!m_strStation.empty()) {
         if (m_options.json && line.starts_with('{')) {
             std::fwrite("{", 1, 1, stdout);
@@ -127,10 +131,11 @@ void CJob::PrintLine(const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fputc('\n', stdout);
+    NoteOutputError();
     // A person at a terminal sees each line as it comes. A pipe gets them in batches at least every
     // FLUSH_INTERVAL: a write per line would cost a sweep at full speed more than its own formatting.
     if (m_bTerminalOutput) {
-        std::fflush(stdout);
+        FlushOutput();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -143,8 +148,26 @@ void CJob::PrintLine(const std::string& line) {
 
 void CJob::FlushOutput() {
     m_flushLater.stop();
-    std::fflush(stdout);
+    if (!m_bOutputClosed) {
+        std::fflush(stdout);
+        NoteOutputError();
+    }
     m_lastFlush = std::chrono::steady_clock::now();
+}
+
+void CJob::NoteOutputError() {
+    if (m_bOutputClosed || !std::ferror(stdout) || errno != EPIPE) return;
+    m_bOutputClosed = true;
+    // Through the loop, as Ctrl+C comes: every job of the run stops, after the handler now running.
+    CInterruptNotice::OutputClosed();
+}
+
+void CJob::PrintSummaryLine(const std::string& line) {
+    if (!m_bOutputClosed) {
+        PrintLine(line);
+        return;
+    }
+    std::fprintf(stderr, "%s%s\n", Station().c_str(), line.c_str());
 }
 
 void CJob::Warn(const std::string& text) {

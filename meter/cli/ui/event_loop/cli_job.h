@@ -69,6 +69,9 @@ protected:
     void Fail(int status, const std::string& why);
     // A result line on standard output, written at once.
     void PrintLine(const std::string& line);
+    // A line that sums up the job (the count's statistics): a result line, or on standard error once standard
+    // output has closed, so that the figures are not lost with it.
+    void PrintSummaryLine(const std::string& line);
     // A remark on standard error that does not end the job.
     void Warn(const std::string& text);
     // The program ends `quiet` after the port has closed instead of at once: the line stays silent that long.
@@ -112,6 +115,9 @@ private:
     // Result lines waiting in the output buffer go out at least this often.
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{50};
     void FlushOutput();
+    // A write to standard output failed with EPIPE: nothing more goes there, and the job is stopped.
+    void NoteOutputError();
+    bool m_bOutputClosed = false;
     bool m_bTerminalOutput = false;
     std::chrono::steady_clock::time_point m_lastFlush;
     QTimer m_flushLater;

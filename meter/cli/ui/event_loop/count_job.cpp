@@ -71,7 +71,7 @@ void CCountJob::Interrupted(int exitStatus) {
 void CCountJob::EndWithStatistics(int status) {
     // A count still on its way as the job ends is no reading of the job's.
     m_counter.StopLog();
-    for (const std::string& line : StatisticsLines(m_counter.Series(), Options().json)) PrintLine(line);
+    for (const std::string& line : StatisticsLines(m_counter.Series(), Options().json)) PrintSummaryLine(line);
     // A script that asked for readings and got full-scale counts got no measurement.
     Finish(status == EXIT_DONE && m_nOverRange > 0 ? EXIT_JOB_FAILED : status);
 }

@@ -27,6 +27,12 @@ extern "C" void WriteSignal(int signal) {
 
 }  // namespace
 
+void CInterruptNotice::OutputClosed() {
+    if (g_signalPipe[1] < 0) return;
+    const auto byte = static_cast<unsigned char>(SIGPIPE);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
 CInterruptNotice::CInterruptNotice(std::function<void(int)> interrupted) : m_interrupted(std::move(interrupted)) {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_pNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
@@ -39,6 +45,9 @@ CInterruptNotice::CInterruptNotice(std::function<void(int)> interrupted) : m_int
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
+    // A reader that went (head) makes a write fail with EPIPE, which the job notices, instead of ending the
+    // program in the middle of its work.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 CInterruptNotice::~CInterruptNotice() {

@@ -27,8 +27,7 @@ constexpr qint64 READ_BUFFER = 65536;
 constexpr qint64 OUTPUT_BACKLOG = 1 << 20;
 constexpr std::chrono::seconds STALL_LIMIT{30};
 
-std::size_t LargestChip(const std::filesystem::path& catalogueFile) {
-    const ChipList list = ListChips({}, catalogueFile);
+std::size_t LargestChip(const ChipList& list) {
     std::size_t largest = 0;
     for (const ChipListEntry& chip : list.chips) largest = std::max<std::size_t>(largest, chip.bytes);
     return largest > 0 ? largest : FALLBACK_BLOCK_BYTES;
@@ -83,12 +82,20 @@ bool CServeJob::Prepare() {
         Fail(EXIT_USAGE, "--listen takes an IP address (127.0.0.1, 0.0.0.0, ::1), not '" + Options().listenAddress + "'");
         return false;
     }
+    for (const std::string& network : Options().allowedNetworks)
+        m_allowed.push_back(QHostAddress::parseSubnet(QString::fromStdString(network)));
     const counter::CCounterSettings counterSettings = counter::CCounterSettings::Load(Profile());
+    const ChipList chips = ListChips({}, Options().catalogueFile);
     ScpiStart start{{counterSettings.gateIndex, counterSettings.inputIndex},
                     afm::CSweepSettings::Load(Profile()),
                     Options().catalogueFile,
-                    LargestChip(Options().catalogueFile),
-                    SUITE_VERSION};
+                    LargestChip(chips),
+                    SUITE_VERSION,
+                    chips.error.empty() ? chips.note : "no chip catalogue: " + chips.error};
+    // Said before a client finds out by a failing PROGram command.
+    if (!start.noCatalogue.empty())
+        Warn(start.noCatalogue +
+             ". The PROGram commands answer an error; --catalogue FILE names one");
     m_pSession = std::make_unique<CScpiSession>(static_cast<IScpiInstrument&>(*this), std::move(start),
                                                 [this](std::string_view bytes) { SendToClient(bytes); });
     Session().Show({&m_counter, &m_sweep, &m_programmer});
@@ -109,10 +116,16 @@ void CServeJob::Connected(const std::string& identification) {
             return;
         }
         m_bListening = true;
-        if (!m_listenAddress.isLoopback())
+        if (!m_listenAddress.isLoopback() && m_allowed.empty()) {
             Warn("listening on " + Options().listenAddress +
                  ": SCPI has no authentication, so anyone who can reach this address can drive the instrument "
                  "and write its chips");
+        } else if (!m_listenAddress.isLoopback()) {
+            std::string networks;
+            for (const std::string& network : Options().allowedNetworks)
+                networks += (networks.empty() ? "" : ", ") + network;
+            Warn("listening on " + Options().listenAddress + " for clients of " + networks + " only");
+        }
         QString address = m_server.serverAddress().toString();
         if (m_server.serverAddress().protocol() == QAbstractSocket::IPv6Protocol) address = "[" + address + "]";
         PrintLine("serving SCPI on " + address.toStdString() + ":" + std::to_string(m_server.serverPort()));
@@ -174,6 +187,16 @@ void CServeJob::WriteChip(const catalogue::ChipParams& params, std::vector<std::
         Session().Engine().SetPage(control::PAGE_PROG);
         Session().Requests().RequestChipWrite(params.bytes);
     });
+}
+
+void CServeJob::Abandon() {
+    // The instrument has no command that stops a count under way: its reply is waited for and dropped, and
+    // no cycle follows it.
+    m_bRequestInHand = false;
+    m_pendingRequest = nullptr;
+    m_counter.Forget();
+    m_sweep.Forget();
+    StopMeasuring();
 }
 
 void CServeJob::RequestFailed(const std::string& why) {
@@ -241,8 +264,22 @@ void CServeJob::Interrupted(int) {
 
 // ---- the client's side --------------------------------------------------------------------------------
 
+bool CServeJob::Allowed(const QHostAddress& peer) const {
+    // A listen on "::" takes IPv6 clients only (Qt's AnyIPv6), so an IPv4 client never comes as ::ffff:a.b.c.d.
+    return m_allowed.empty() ||
+           std::any_of(m_allowed.begin(), m_allowed.end(),
+                       [&peer](const std::pair<QHostAddress, int>& network) { return peer.isInSubnet(network); });
+}
+
 void CServeJob::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (!Allowed(socket->peerAddress())) {
+            Warn("refused client " + socket->peerAddress().toString().toStdString() + ":" +
+                 std::to_string(socket->peerPort()) + ": not of a network that --allow names");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // A script that closes its session and opens the next at once: the new connection can come before
         // the event loop has seen the old one end. A look at the old socket now notices that end (and drops
         // the client) rather than refuse the newcomer.

@@ -23,6 +23,8 @@ class QTcpSocket;
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace metercli {
 
@@ -47,6 +49,7 @@ private:
     void Sweep(const afm::CSweepSettings& settings) override;
     void ReadChip(const catalogue::ChipParams& params, std::size_t size) override;
     void WriteChip(const catalogue::ChipParams& params, std::vector<std::uint8_t> image) override;
+    void Abandon() override;
 
     // Runs `request` on a link that is up, connecting first when it is not.
     void WithLink(std::function<void()> request);
@@ -56,12 +59,16 @@ private:
     void StopMeasuring();
 
     void Accept();
+    // Whether --allow lets `peer` connect.
+    [[nodiscard]] bool Allowed(const QHostAddress& peer) const;
     void ReadClient();
     void SendToClient(std::string_view bytes);
     void DropClient(const std::string& why);
 
     std::unique_ptr<CScpiSession> m_pSession;
     QHostAddress m_listenAddress;
+    // The networks of --allow; empty: anyone who reaches the address.
+    std::vector<std::pair<QHostAddress, int>> m_allowed;
     QTcpServer m_server;
     QTcpSocket* m_pClient = nullptr;
     QString m_strClient;
