@@ -238,6 +238,11 @@ std::vector<OptionRule> Rules() {
              o.listenPort = place->port;
              return std::string();
          }},
+        {"--no-announce", "", false, Bit(Command::Serve),
+         [](Options& o, const std::string&, const Path&) {
+             o.announce = false;
+             return std::string();
+         }},
         {"--chip", "", true, Bit(Command::Checksum),
          [](Options& o, const std::string& v, const Path&) {
              o.chip = v;
@@ -436,9 +441,11 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "                              FIRST to LAST of it; no instrument needed. A .bin file is taken as\n"
            "                              it is; with --chip, the file as write would send it to that chip\n"
            "                              (a hex file needs --chip)\n"
-           "  serve [--listen ADDRESS:PORT]\n"
+           "  serve [--listen ADDRESS:PORT] [--no-announce]\n"
            "                              answer SCPI commands over TCP (default 127.0.0.1:5025) until\n"
-           "                              Ctrl+C; one client at a time\n"
+           "                              Ctrl+C; one client at a time. Announced over mDNS (DNS-SD,\n"
+           "                              _scpi-raw._tcp) where the address is reached, unless\n"
+           "                              --no-announce\n"
            "\n"
            "Production (write):\n"
            "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR; each\n"

@@ -77,6 +77,7 @@ struct CliOptions {
     // serve: --listen ADDRESS:PORT ("[::1]:5025" for an IPv6 address)
     std::string listenAddress{DEFAULT_LISTEN_ADDRESS};
     std::uint16_t listenPort = DEFAULT_LISTEN_PORT;
+    bool announce = true;  // over DNS-SD, on the interfaces the address is reached through
 };
 
 struct ParsedCommandLine {
