@@ -93,7 +93,7 @@ std::optional<AnnounceScope> ScopeOfListenAddress(std::string_view listenAddress
     const bool loopback = IsLoopback(*listen);
     for (const NetworkAddress& entry : addresses) {
         const std::optional<BinaryAddress> address = Parse(entry.address);
-        if (!address || address->family != listen->family) continue;
+        if (!address) continue;
         if (loopback ? !entry.loopback : !(*address == *listen)) continue;
         if (std::find(scope.interfaces.begin(), scope.interfaces.end(), entry.interfaceIndex) == scope.interfaces.end())
             scope.interfaces.push_back(entry.interfaceIndex);
