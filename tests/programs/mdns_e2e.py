@@ -94,8 +94,7 @@ class AvahiDaemon:
 
     def __init__(self, folder, bus):
         config = os.path.join(folder, "avahi-daemon.conf")
-        run = os.path.join(folder, "run")
-        os.mkdir(run)
+        run = tempfile.mkdtemp(dir=folder, prefix="run-")
         with open(config, "w") as out:
             out.write(AVAHI_CONFIG)
         self.process = start(["unshare", "--mount", "--propagation", "private", "sh", "-c",
@@ -129,13 +128,13 @@ class Server:
         with open(self.log) as errors:
             return errors.read()
 
-    def announced_name(self):
-        """The name it says it is announced under, once it says so."""
+    def announced_name(self, times=1):
+        """The name it says it is announced under, once it has said so `times` times."""
         deadline = time.monotonic() + LINE_TIMEOUT
         while time.monotonic() < deadline:
-            for line in self.errors().splitlines():
-                if match := ANNOUNCED.search(line):
-                    return match[1]
+            names = [match[1] for match in map(ANNOUNCED.search, self.errors().splitlines()) if match]
+            if len(names) >= times:
+                return names[-1]
             if self.process.poll() is not None:
                 raise AssertionError("serve ended:\n" + self.errors())
             time.sleep(0.1)
@@ -231,12 +230,29 @@ class AnnouncedTest(unittest.TestCase):
         cls.bus = SystemBus(cls.folder.name)
         cls.addClassCleanup(cls.bus.stop)
         cls.daemon = AvahiDaemon(cls.folder.name, cls.bus)
-        cls.addClassCleanup(cls.daemon.stop)
+        cls.addClassCleanup(lambda: cls.daemon.stop())
 
     def serve(self, *options, listen="127.0.0.1:0"):
         server = Server(self.folder.name, self.sim, self.bus.address, listen, *options)
         self.addCleanup(server.stop)
         return server
+
+    def test_a_daemon_that_starts_later_announces_it(self):
+        self.daemon.stop()
+        server = self.serve()
+        try:
+            # Started without a daemon, then one starts; then that one stops and the next starts.
+            for start in (1, 2):
+                self.__class__.daemon = AvahiDaemon(self.folder.name, self.bus)
+                name = server.announced_name(times=start)
+                self.assertIn(server.port, {entry[4] for entry in browse(self.bus) if entry[2] == name})
+                if start == 1:
+                    self.daemon.stop()
+        finally:
+            server.stop()
+        said = server.errors()
+        self.assertIn("no Avahi daemon is running", said)
+        self.assertIn("the Avahi daemon stopped", said)
 
     def test_avahi_browse_and_lxi_find_it_on_loopback_alone(self):
         server = self.serve()
