@@ -87,7 +87,6 @@ function(suite_unity_build_exceptions)
   endforeach()
 
   suite_unity_build_apart(common atomic_file.cpp)                       # LastError(), as file_access.cpp
-  suite_unity_build_apart(common/ui combo_accessible.cpp)                # MakeInterface(), as spoken_notice.cpp
   suite_unity_build_apart(meter/link exact_speed.cpp                     # the kernel's termios, not libc's
                           port_display.cpp)                              # BY_ID_FOLDER
   suite_unity_build_apart(meter/afm sweep_analysis.cpp)                  # SECTION

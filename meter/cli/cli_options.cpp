@@ -247,6 +247,11 @@ std::vector<OptionRule> Rules() {
              o.allowedNetworks.push_back(v);
              return std::string();
          }},
+        {"--no-announce", "", false, Bit(Command::Serve),
+         [](Options& o, const std::string&, const Path&) {
+             o.announce = false;
+             return std::string();
+         }},
         {"--chip", "", true, Bit(Command::Checksum),
          [](Options& o, const std::string& v, const Path&) {
              o.chip = v;
@@ -456,11 +461,12 @@ std::string CliHelpText(const std::filesystem::path& settingsFile) {
            "                              FIRST to LAST of it; no instrument needed. A .bin file is taken as\n"
            "                              it is; with --chip, the file as write would send it to that chip\n"
            "                              (a hex file needs --chip)\n"
-           "  serve [--listen ADDRESS:PORT] [--allow NETWORK/BITS]...\n"
+           "  serve [--listen ADDRESS:PORT] [--allow NETWORK/BITS]... [--no-announce]\n"
            "                              answer SCPI commands over TCP (default 127.0.0.1:5025) until\n"
            "                              Ctrl+C; one client at a time; with --allow (repeatable, such as\n"
            "                              192.168.1.0/24 or fd00::/64) only clients of those networks may\n"
-           "                              connect\n"
+           "                              connect. Announced over mDNS (DNS-SD, _scpi-raw._tcp) where the\n"
+           "                              address is reached, unless --no-announce\n"
            "\n"
            "Production (write):\n"
            "  --serial ADDR:BYTES:START[:STEP]  stamp a serial number into each chip's image at ADDR; each\n"

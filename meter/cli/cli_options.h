@@ -79,6 +79,7 @@ struct CliOptions {
     std::uint16_t listenPort = DEFAULT_LISTEN_PORT;
     // serve: --allow NETWORK/BITS, each given; empty: anyone who reaches the address may connect
     std::vector<std::string> allowedNetworks;
+    bool announce = true;  // over DNS-SD, on the interfaces the address is reached through
 };
 
 struct ParsedCommandLine {

@@ -129,6 +129,10 @@ void CServeJob::Connected(const std::string& identification) {
         QString address = m_server.serverAddress().toString();
         if (m_server.serverAddress().protocol() == QAbstractSocket::IPv6Protocol) address = "[" + address + "]";
         PrintLine("serving SCPI on " + address.toStdString() + ":" + std::to_string(m_server.serverPort()));
+        if (Options().announce)
+            m_pAnnouncement = std::make_unique<CNetworkAnnouncement>(
+                Options().listenAddress, m_server.serverPort(), m_strIdentification, SUITE_VERSION,
+                [this](const std::string& line) { Warn(line); });
     }
     if (m_pendingRequest) std::exchange(m_pendingRequest, nullptr)();
 }
@@ -252,6 +256,7 @@ void CServeJob::Message(const std::string& text) {
 
 void CServeJob::Interrupted(int) {
     m_server.close();
+    m_pAnnouncement.reset();
     if (m_pClient) DropClient({});
     // Serving ends with Ctrl+C or a termination request: that is its normal end, also in the middle of a chip
     // write, which is told on standard error as the client's connection is gone.

@@ -9,6 +9,7 @@
 #include "cli/scpi_instrument.h"
 #include "cli/scpi_session.h"
 #include "cli/ui/event_loop/cli_job.h"
+#include "cli/ui/event_loop/network_announcement.h"
 #include "programmer/chip_image.h"
 #include "session/programmer_page_data.h"
 
@@ -77,6 +78,7 @@ private:
 
     std::string m_strIdentification;
     bool m_bListening = false;
+    std::unique_ptr<CNetworkAnnouncement> m_pAnnouncement;
     bool m_bLinkUp = false;
     // The request waiting for the link to come up.
     std::function<void()> m_pendingRequest;
