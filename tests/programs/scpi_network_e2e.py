@@ -89,14 +89,20 @@ class DocExamplesTest(unittest.TestCase):
         self.assertTrue(lines[0].startswith("meter,meter-cli,SIM 1.0,"), lines)
         self.assertEqual(float(lines[1]), SIMULATED_HZ, lines)
 
-    def test_the_python_example(self):
+    def test_the_python_examples(self):
+        """The first block is the whole example; the ones after it go on from it, as a reader types them into
+        the same session."""
         examples = doc_blocks("python")
-        self.assertEqual(len(examples), 1, "one Python example")
+        self.assertTrue(examples, "no Python example")
         # Debian's python3, which sees Debian's PyVISA.
-        run = subprocess.run(["/usr/bin/python3", "-c", examples[0]], capture_output=True, text=True,
-                             timeout=RUN_TIMEOUT)
+        run = subprocess.run(["/usr/bin/python3", "-c", "\n".join(examples)], capture_output=True, text=True,
+                             timeout=RUN_TIMEOUT + 15 * (len(examples) - 1))
         self.assertEqual(run.returncode, 0, run.stderr + self.server.errors())
-        self.assertAnswers(run.stdout.splitlines())
+        lines = run.stdout.splitlines()
+        self.assertAnswers(lines[:2])
+        if len(examples) > 1:
+            # The overlapped count's reading, fetched once it is done.
+            self.assertEqual(float(lines[-1]), SIMULATED_HZ, lines)
 
     def test_the_lxi_tools_example(self):
         commands = [shlex.split(line) for block in doc_blocks("sh") for line in block.splitlines()
