@@ -4,6 +4,7 @@
 #include "afm/sweep_analysis.h"
 #include "cli/catalogue_choice.h"
 #include "common/decimal_text.h"
+#include "programmer/address_text.h"
 #include "programmer/chip_check.h"
 #include "protocol/command_bytes.h"
 #include "scpi/command_table.h"
@@ -107,12 +108,6 @@ std::string Decimal(double value) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') text.pop_back();
     }
-    return text;
-}
-
-std::string Hex(std::size_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%.4zX", value);
     return text;
 }
 
@@ -666,7 +661,7 @@ void CScpiSession::ChipRead(std::span<const std::uint8_t> bytes) {
         }
         if (differing > 0)
             Fail(VERIFY_FAILED, "Verify failed;" + std::to_string(differing) + " bytes differ, the first at " +
-                                    Hex(*first));
+                                    "0x" + programmer::AddressText(*first));
         if (!m_bAnswerDropped) Answer(differing == 0 ? "1" : "0");
     } else if (!m_bAnswerDropped) {
         Answer(scpi::FormatBlock(bytes));

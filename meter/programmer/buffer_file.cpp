@@ -2,6 +2,7 @@
 
 // Project
 #include "common/atomic_file.h"
+#include "programmer/address_text.h"
 #include "programmer/hex_file.h"
 
 // Standard
@@ -15,12 +16,6 @@
 namespace programmer {
 
 namespace {
-
-std::string Address(std::size_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.4zX", address);
-    return text;
-}
 
 // "addresses 0080 to 00FF of the image kept their bytes", or what else became of them.
 std::string Uncovered(const std::string& addresses, bool one, EUncoveredBytes uncovered) {
@@ -56,7 +51,7 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
     } else if (content->size() < image.size()) {
         const bool one = image.size() - content->size() == 1;
         const std::string addresses =
-            one ? Address(content->size()) : Address(content->size()) + " to " + Address(image.size() - 1);
+            one ? AddressText(content->size()) : AddressText(content->size()) + " to " + AddressText(image.size() - 1);
         result.message = file.string() + " holds " + std::to_string(content->size()) + " bytes, fewer than the chip's " +
                          std::to_string(image.size()) + ": " + Uncovered(addresses, one, uncovered);
     }
@@ -67,7 +62,7 @@ BufferFileResult LoadBinaryFile(const std::filesystem::path& file, std::span<std
 constexpr std::size_t NAMED_RANGES = 3;
 
 std::string RangeText(const AddressRange& range) {
-    return range.first == range.last ? Address(range.first) : Address(range.first) + " to " + Address(range.last);
+    return range.first == range.last ? AddressText(range.first) : AddressText(range.first) + " to " + AddressText(range.last);
 }
 
 // As a short binary file is told: which addresses of the image a hex file left as they were.

@@ -2,6 +2,7 @@
 
 // Project
 #include "common/checksums.h"
+#include "programmer/address_text.h"
 
 // Standard
 #include <algorithm>
@@ -9,19 +10,9 @@
 
 namespace programmer {
 
-namespace {
-
-std::string Address(std::size_t offset) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%.4zX", offset);
-    return text;
-}
-
-}  // namespace
-
 std::string AddressRangeText(std::size_t first, std::size_t count) {
     if (count == 0) return "no bytes";
-    return Address(first) + " to " + Address(first + count - 1) + " (" + std::to_string(count) +
+    return AddressText(first) + " to " + AddressText(first + count - 1) + " (" + std::to_string(count) +
            (count == 1 ? " byte)" : " bytes)");
 }
 

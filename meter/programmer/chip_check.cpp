@@ -1,6 +1,7 @@
 #include "programmer/chip_check.h"
 
 // Project
+#include "programmer/address_text.h"
 #include "programmer/verify_result.h"
 
 // Standard
@@ -12,14 +13,6 @@ namespace programmer {
 
 namespace {
 
-
-// Four digits, as the hex view's address column shows them.
-std::string Address(std::size_t offset) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%.4zX", offset);
-    return text;
-}
-
 std::string Bytes(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
 // "0010, 0011 and 01A0", and how many more there are beyond those named.
@@ -29,7 +22,7 @@ std::string AddressList(const VerifyResult& result) {
     const std::size_t more = result.differences - named;
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0) text += i + 1 == named && more == 0 ? " and " : ", ";
-        text += Address(result.firstOffsets[i]);
+        text += AddressText(result.firstOffsets[i]);
     }
     if (more > 0) text += " and " + std::to_string(more) + " more";
     return text;
@@ -46,7 +39,7 @@ std::string BlankCheckText(std::span<const std::uint8_t> chip) {
     if (!result.firstDifference) return "The chip is blank: all its " + Bytes(chip.size()) + " are 0xFF.";
     return "The chip is not blank: " + Bytes(result.differences) + " of " + std::to_string(chip.size()) +
            (result.differences == 1 ? " is" : " are") + " not 0xFF, the first at address " +
-           Address(*result.firstDifference) + ".";
+           AddressText(*result.firstDifference) + ".";
 }
 
 std::string CompareText(std::span<const std::uint8_t> image, std::span<const std::uint8_t> chip) {

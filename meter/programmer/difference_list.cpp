@@ -1,20 +1,13 @@
 #include "programmer/difference_list.h"
 
+// Project
+#include "programmer/address_text.h"
+
 // Standard
 #include <algorithm>
 #include <cstdio>
 
 namespace programmer {
-
-namespace {
-
-std::string Hex(std::size_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%.*zX", digits, value);
-    return text;
-}
-
-}  // namespace
 
 void CDifferenceList::Take(const std::string& chipName, std::span<const std::uint8_t> image,
                            std::span<const std::uint8_t> chip) {
@@ -52,9 +45,9 @@ std::optional<SDifferenceStep> CDifferenceList::Previous(std::size_t address) co
 std::string CDifferenceList::Describe(std::size_t index, std::span<const std::uint8_t> image) const {
     const SDifference& difference = m_differences[index];
     std::string text = "Difference " + std::to_string(index + 1) + " of " + std::to_string(m_differences.size()) +
-                       " at " + Hex(difference.address, 4) + ": image ";
-    text += difference.address < image.size() ? Hex(image[difference.address], 2) : std::string("--");
-    text += ", chip " + Hex(difference.chip, 2);
+                       " at " + HexDigits(difference.address, 4) + ": image ";
+    text += difference.address < image.size() ? HexDigits(image[difference.address], 2) : std::string("--");
+    text += ", chip " + HexDigits(difference.chip, 2);
     if (difference.address < image.size() && image[difference.address] == difference.chip)
         text += " (the image now matches)";
     return text;

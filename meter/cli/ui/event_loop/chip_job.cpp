@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_location.h"
 #include "cli/catalogue_choice.h"
 #include "cli/result_lines.h"
+#include "programmer/address_text.h"
 #include "programmer/buffer_file.h"
 #include "programmer/chip_check.h"
 #include "programmer/file_result.h"
@@ -20,23 +21,13 @@
 
 namespace metercli {
 
-namespace {
-
-std::string Hex(std::size_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%.*zX", digits, value);
-    return text;
-}
-
-}  // namespace
-
 std::optional<std::string> StoppedChipWriteText(const control::CProtocolEngine& engine) {
     const std::optional<control::CProtocolEngine::Transfer> transfer = engine.RunningTransfer();
     if (!transfer || transfer->kind != control::CProtocolEngine::Transfer::Kind::ChipWrite) return std::nullopt;
     // The chip holds the image up to where the write came, and whatever it held before beyond that.
     return "the write was stopped: the chip is incomplete. " + std::to_string(transfer->done) + " of " +
            std::to_string(transfer->total) + " bytes were sent; the first not written is at address " +
-           Hex(static_cast<std::size_t>(transfer->done), 4) + ".";
+           "0x" + programmer::AddressText(transfer->done) + ".";
 }
 
 CChipJob::CChipJob(const CliOptions& options, const settings::CProfile& profile, commlink::CPortSettings portSettings)
