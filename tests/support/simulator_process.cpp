@@ -32,7 +32,7 @@ CSimulatorProcess::CSimulatorProcess(std::vector<std::string> arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    arguments.insert(arguments.begin(), INSTRUMENT_SIM_PATH);
+    arguments.insert(arguments.begin(), {INSTRUMENT_SIM_PATH, "--exit-with-parent"});
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -16,6 +16,7 @@
 
 // System
 #include <sys/prctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << sim::HelpText();
         return 0;
+    }
+    if (options.exitWithParent) {
+        // SIGTERM is taken as Ctrl+C is, so the device and the link go as on any end. A parent that ended
+        // before the request was made is seen by the parent id: the process was handed to init.
+        const pid_t parent = ::getppid();
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || parent == 1) return 0;
     }
     // A reader of the device path that has gone away must not end the simulator.
     std::signal(SIGPIPE, SIG_IGN);

@@ -128,6 +128,10 @@ private:
             instrument.chipWriteProtected = true;
             return true;
         }
+        if (m_option == "--exit-with-parent") {
+            options.exitWithParent = true;
+            return true;
+        }
         if (std::find(VALUE_OPTIONS.begin(), VALUE_OPTIONS.end(), m_option) == VALUE_OPTIONS.end()) {
             m_error = "unknown option " + std::string(m_option);
             return false;
@@ -311,6 +315,8 @@ std::string HelpText() {
            "                           half the reply by default, then the device drops off the line)\n"
            "  --reappear-after MS      a vanished device comes back on a new device after MS ms, or\n"
            "                           never (then the simulator ends) (1000)\n"
+           "  --exit-with-parent       end when the program that started the simulator ends (for test\n"
+           "                           harnesses, so that a crashed test leaves no simulator behind)\n"
            "  --help                   this text\n";
 }
 

@@ -24,6 +24,9 @@ struct SimOptions {
     std::optional<std::filesystem::path> transcript;
     // How long a vanished device stays away before it comes back on a new device; nullopt: for good.
     std::optional<std::chrono::milliseconds> reappearAfter{std::chrono::milliseconds{1000}};
+    // Ends the simulator when the program that started it ends: a test that crashes leaves no simulator
+    // behind holding its output open.
+    bool exitWithParent = false;
     bool help = false;
 };
 

@@ -211,12 +211,17 @@ class FaultMatrixE2eTest : public QObject {
         if (late && Clock::now() < start + kLateness + kLateCome)
             support::Idle(std::chrono::duration_cast<std::chrono::milliseconds>(start + kLateness + kLateCome - Clock::now()));
         // A device that vanished is taken up with no click once it is back.
+        // A box that Connect shows is answered and told, so that the cell fails with its text rather than
+        // wait for ever on a box that nobody closes.
+        std::optional<support::ModalDriver> againDriver(std::in_place);
         if (!vanish) dialog.OnConnect();
         bool again = false;
         for (int i = 0; i < 500 && !again; ++i) {
             QTest::qWait(10);
             again = dialog.StatusText().endsWith("SIM 1.0") && dialog.Engine().GetState() == State::Idle;
         }
+        const QStringList againMessages = againDriver->Texts();
+        againDriver.reset();
         const double lostAfter = lost ? std::chrono::duration<double>(*lost - start).count() : 0;
         qInfo("%-17s %-9s | %-12s | lost at %4.1f s | state %2d | connect %-5s | window %-8s | msgs [%s] | buffer %s | "
               "cpu %.2f %% | again %s",
@@ -236,6 +241,7 @@ class FaultMatrixE2eTest : public QObject {
         QVERIFY(enabled);
         QVERIFY(bufferKept);
         QVERIFY2(cpu < kSpinPercent, qPrintable(QString("CPU %1 %").arg(cpu)));
+        QCOMPARE(againMessages, QStringList{});
         QVERIFY(again);
     }
 
